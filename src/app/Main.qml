@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zembrio
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    width: 440
+    height: 860
+    minimumWidth: 360
+    minimumHeight: 560
+    visible: true
+    title: qsTrId("appTitle")
+    color: Theme.background
+
+    Material.theme: Material.Dark
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
+    Material.background: Theme.background
+
+    // Persian lays the whole interface out right to left.
+    LayoutMirroring.enabled: AppLocaleController.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    locale: Qt.locale(AppLocaleController.effectiveLocale === "zh_Hans" ? "zh_CN" : AppLocaleController.effectiveLocale)
+    font.pixelSize: Math.round(Theme.baseFontSize * ZembrioApp.textScale)
+
+    PageStack {
+        anchors.fill: parent
+    }
+
+    NoticeBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+    }
+}

@@ -1,0 +1,36 @@
+#include "app/async.h"
+
+#include "app/logging.h"
+
+#include <exception>
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace {
+QCoro::Task<> runLogged(QCoro::Task<> task, QString what)
+{
+    try {
+        co_await task;
+    } catch (const std::exception& e) {
+        qCWarning(lcDebug).noquote() << what << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcDebug).noquote() << what << "failed with an unknown error";
+    }
+}
+} // namespace
+
+void startDetached(QCoro::Task<> task, const QString& what)
+{
+    // A QCoro task that is dropped keeps running and frees itself when it ends; the wrapper makes
+    // sure nothing it throws goes unnoticed.
+    auto wrapped = runLogged(std::move(task), what);
+    Q_UNUSED(wrapped);
+}
+
+QCoro::Task<> sleepFor(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}

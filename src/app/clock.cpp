@@ -1,0 +1,7 @@
+#include "app/clock.h"
+
+Clock& Clock::system()
+{
+    static SystemClock clock;
+    return clock;
+}

@@ -1,0 +1,63 @@
+#include "app/deep_links.h"
+
+#include <QLocalSocket>
+#include <unistd.h>
+
+DeepLinkReceiver::DeepLinkReceiver(const QString& socketName, QObject* parent)
+    : QObject(parent)
+    , m_socketName(socketName)
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine())
+                    return;
+                const QByteArray line = socket->readLine(4096).trimmed();
+                const QUrl link(QString::fromUtf8(line), QUrl::StrictMode);
+                if (link.isValid() && !link.scheme().isEmpty())
+                    Q_EMIT linkReceived(link);
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
+QString DeepLinkReceiver::defaultSocketName()
+{
+    return QStringLiteral("run.qimo.zembrio.links.%1").arg(getuid());
+}
+
+std::optional<QUrl> DeepLinkReceiver::linkFromArguments(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1String("zembrio:"))) {
+            const QUrl link(arguments[i], QUrl::StrictMode);
+            if (link.isValid())
+                return link;
+        }
+    }
+    return std::nullopt;
+}
+
+bool DeepLinkReceiver::forwardToRunningInstance(const QString& socketName, const QUrl& link)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(link.toEncoded() + '\n');
+    socket.waitForBytesWritten(500);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool DeepLinkReceiver::listen()
+{
+    if (m_server.listen(m_socketName))
+        return true;
+    // A stale socket left by a crashed instance: nobody answers on it.
+    QLocalServer::removeServer(m_socketName);
+    return m_server.listen(m_socketName);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+// One category per component; the category name is the component's logger name. Every line
+// carries its bracketed tag in the text ("[api] ...").
+Q_DECLARE_LOGGING_CATEGORY(lcApi)           // ApiClient
+Q_DECLARE_LOGGING_CATEGORY(lcAuth)          // AuthService
+Q_DECLARE_LOGGING_CATEGORY(lcDynamicConfig) // UserDynamicConfigService
+Q_DECLARE_LOGGING_CATEGORY(lcServerGroups)  // ServerGroupsService
+Q_DECLARE_LOGGING_CATEGORY(lcCredential)    // VpnCredentialService
+Q_DECLARE_LOGGING_CATEGORY(lcVpnPlatform)   // VpnPlatform
+Q_DECLARE_LOGGING_CATEGORY(lcHome)          // VpnHomePage
+Q_DECLARE_LOGGING_CATEGORY(lcSessionNotif)  // VpnSessionNotificationService
+Q_DECLARE_LOGGING_CATEGORY(lcRenew)         // VpnSessionRenewPage
+Q_DECLARE_LOGGING_CATEGORY(lcBrowser)       // BrowserPage
+Q_DECLARE_LOGGING_CATEGORY(lcBrowserProxy)  // BrowserProxyPlatform
+Q_DECLARE_LOGGING_CATEGORY(lcAi)            // AiService
+Q_DECLARE_LOGGING_CATEGORY(lcAiModel)       // AiModelService
+Q_DECLARE_LOGGING_CATEGORY(lcIrc)           // IrcService
+Q_DECLARE_LOGGING_CATEGORY(lcChat)          // ChatPage
+Q_DECLARE_LOGGING_CATEGORY(lcSkills)        // SkillsService
+Q_DECLARE_LOGGING_CATEGORY(lcDebug)         // debug lines without a component tag
+Q_DECLARE_LOGGING_CATEGORY(lcNativeChannel) // NativeChannel
+
+namespace Log {
+// How a secret may appear in a log line: its length, never its value.
+QString secret(const QString& value);
+QString secret(const QByteArray& value);
+} // namespace Log

@@ -1,0 +1,199 @@
+#include "app/navigator.h"
+
+#include <QFile>
+
+Navigator::Navigator(QObject* parent)
+    : QAbstractListModel(parent)
+{}
+
+Navigator* Navigator::instance()
+{
+    static QPointer<Navigator> navigator = new Navigator(qApp);
+    return navigator;
+}
+
+Navigator* Navigator::create(QQmlEngine*, QJSEngine*)
+{
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+namespace {
+// Where the QML module's files live in the resources (the import path Qt searches by default).
+constexpr auto moduleRoot = ":/qt-project.org/imports/Zembrio";
+} // namespace
+
+QUrl Navigator::mainWindowSource()
+{
+    return QUrl(QStringLiteral("qrc%1/app/Main.qml").arg(QLatin1String(moduleRoot)));
+}
+
+QUrl Navigator::sourceFor(const QString& type)
+{
+    for (const char* folder : {"pages", "sheets", "widgets", "app"}) {
+        const QString path =
+            QStringLiteral("%1/%2/%3.qml").arg(QLatin1String(moduleRoot), QLatin1String(folder), type);
+        if (QFile::exists(path))
+            return QUrl(QStringLiteral("qrc") + path);
+    }
+    return {};
+}
+
+int Navigator::push(const QString& type, const QVariantMap& properties, Kind kind)
+{
+    const int oldTop = topEntryId();
+    const int id = add(type, properties, kind);
+    notifyTopChange(oldTop);
+    return id;
+}
+
+int Navigator::replace(int entryId, const QString& type, const QVariantMap& properties)
+{
+    const int oldTop = topEntryId();
+    int row = -1;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].id == entryId)
+            row = i;
+    if (row < 0)
+        return 0; // the caller is no longer on the stack: nothing to replace
+    removeFrom(row, {}, -1);
+    const int id = add(type, properties, Kind::Page);
+    notifyTopChange(oldTop);
+    return id;
+}
+
+int Navigator::replaceAll(const QString& type, const QVariantMap& properties)
+{
+    const int oldTop = topEntryId();
+    if (!m_entries.isEmpty())
+        removeFrom(0, {}, -1);
+    const int id = add(type, properties, Kind::Page);
+    notifyTopChange(oldTop);
+    return id;
+}
+
+void Navigator::close(int entryId, const QVariant& result)
+{
+    const int oldTop = topEntryId();
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].id == entryId) {
+            removeFrom(i, result, entryId);
+            notifyTopChange(oldTop);
+            return;
+        }
+    }
+}
+
+bool Navigator::isTop(int entryId) const
+{
+    return !m_entries.isEmpty() && m_entries.last().id == entryId;
+}
+
+bool Navigator::contains(int entryId) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == entryId; });
+}
+
+QCoro::Task<QVariant> Navigator::pushAndWait(const QString& type, const QVariantMap& properties, Kind kind)
+{
+    const int id = push(type, properties, kind);
+    co_return co_await CloseAwaiter{this, id, {}};
+}
+
+QStringList Navigator::typeNames() const
+{
+    QStringList names;
+    for (const auto& e : m_entries)
+        names << e.type;
+    return names;
+}
+
+int Navigator::add(const QString& type, const QVariantMap& properties, Kind kind)
+{
+    Entry entry{m_nextId++, type, kind, properties};
+    const int row = int(m_entries.size());
+    beginInsertRows({}, row, row);
+    m_entries.append(entry);
+    endInsertRows();
+    refreshCovered();
+    Q_EMIT stackChanged();
+    return entry.id;
+}
+
+void Navigator::removeFrom(int row, const QVariant& result, int resultFor)
+{
+    QList<Entry> removed = m_entries.mid(row);
+    beginRemoveRows({}, row, int(m_entries.size()) - 1);
+    m_entries.erase(m_entries.begin() + row, m_entries.end());
+    endRemoveRows();
+    refreshCovered();
+    Q_EMIT stackChanged();
+    // Waiters learn about their entry's end after the stack is consistent again.
+    QList<CloseWaiter> ready;
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        const QVariant entryResult = it->id == resultFor ? result : QVariant();
+        if (auto waiter = m_waiters.take(it->id); waiter.handle) {
+            *waiter.result = entryResult;
+            ready << waiter;
+        }
+        Q_EMIT entryClosed(it->id, entryResult);
+    }
+    for (const CloseWaiter& waiter : ready)
+        waiter.handle.resume();
+}
+
+void Navigator::notifyTopChange(int oldTop)
+{
+    const int newTop = topEntryId();
+    if (oldTop == newTop)
+        return;
+    if (oldTop && contains(oldTop))
+        Q_EMIT didPushNext(oldTop);
+    if (newTop)
+        Q_EMIT didPopNext(newTop);
+}
+
+void Navigator::refreshCovered()
+{
+    if (!m_entries.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_entries.size()) - 1), {CoveredRole});
+}
+
+int Navigator::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant Navigator::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const Entry& e = m_entries[index.row()];
+    switch (role) {
+    case EntryIdRole:
+        return e.id;
+    case TypeRole:
+        return e.type;
+    case SourceRole:
+        return sourceFor(e.type);
+    case KindRole:
+        return QVariant::fromValue(e.kind);
+    case PropertiesRole:
+        return e.properties;
+    case CoveredRole: {
+        // Hidden when a full page lies above it: nothing of it can be seen.
+        for (int i = index.row() + 1; i < m_entries.size(); ++i)
+            if (m_entries[i].kind == Kind::Page)
+                return true;
+        return false;
+    }
+    }
+    return {};
+}
+
+QHash<int, QByteArray> Navigator::roleNames() const
+{
+    return {{EntryIdRole, "entryId"},       {TypeRole, "type"},
+            {SourceRole, "source"},         {KindRole, "kind"},
+            {PropertiesRole, "properties"}, {CoveredRole, "covered"}};
+}

@@ -1,0 +1,94 @@
+#include "app/startup.h"
+
+#include "app/build_settings.h"
+#include "app/deep_links.h"
+#include "app/logging.h"
+#include "app/navigator.h"
+#include "app/zembrio_app.h"
+#include "build_config.h"
+#include "platform/local_socket_channel.h"
+#include "services/api_clients.h"
+#include "services/tweaks_service.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+
+namespace Startup {
+Options parseArguments(const QStringList& arguments)
+{
+    Options options;
+    options.deepLink = DeepLinkReceiver::linkFromArguments(arguments);
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (arg == QLatin1String("--dev-config")) {
+            if (!hasValue)
+                return {std::nullopt, {}, std::nullopt, QStringLiteral("--dev-config needs a file")};
+            options.devConfigPath = arguments[++i];
+        } else if (arg == QLatin1String("--inspector")) {
+            bool ok = false;
+            const uint port = hasValue ? arguments[++i].toUInt(&ok) : 0;
+            if (!ok || port > 65535)
+                return {
+                    std::nullopt, {}, std::nullopt, QStringLiteral("--inspector needs a port (0 for any)")};
+            options.inspectorPort = quint16(port);
+        }
+    }
+#if ZEMBRIO_DEVELOPER_BUILD
+    if (!options.devConfigPath.isEmpty()) {
+        QFile file(options.devConfigPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            options.error = QStringLiteral("cannot read dev config %1").arg(options.devConfigPath);
+            return options;
+        }
+        BuildSettings settings = BuildSettings::current();
+        const QString problem = settings.applyDevConfig(file.readAll());
+        if (!problem.isEmpty()) {
+            options.error = problem;
+            return options;
+        }
+        BuildSettings::setCurrent(settings);
+    }
+#else
+    // A release build takes its settings from the build only.
+    options.devConfigPath.clear();
+    options.inspectorPort.reset();
+#endif
+    return options;
+}
+
+void connectNativeChannels()
+{
+    const BuildSettings& settings = BuildSettings::current();
+    NativeApiClient::setSharedChannel(std::make_shared<LocalSocketChannel>(settings.vpnChannel));
+}
+
+QCoro::Task<> loadDevFlags()
+{
+    co_await TweaksService::loadDevFlags();
+}
+
+QCoro::Task<> initExpiryNotifications()
+{
+    // The expiry-warning service arrives with the VPN screens; nothing to initialise before it.
+    co_return;
+}
+
+QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, const Options& options)
+{
+    auto* engine = new QQmlApplicationEngine(&app);
+    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(), &app);
+    links->setInitialLink(options.deepLink);
+    if (!links->listen())
+        qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
+    new ZembrioApp(locales, engine, links, &app);
+
+    engine->load(Navigator::mainWindowSource());
+    if (engine->rootObjects().isEmpty())
+        throw std::runtime_error("the main window failed to load");
+    Navigator::instance()->setAttached(true);
+    Navigator::instance()->push(QStringLiteral("StartupGate"));
+    co_return;
+}
+} // namespace Startup

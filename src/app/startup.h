@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <QCoroTask>
+#include <QStringList>
+#include <QUrl>
+
+class QGuiApplication;
+class AppLocaleController;
+
+// The steps of the start sequence that main.cpp runs in order.
+namespace Startup {
+struct Options {
+    std::optional<QUrl> deepLink;
+    QString devConfigPath;                // developer builds only
+    std::optional<quint16> inspectorPort; // developer builds only
+    QString error;                        // set when the command line cannot be used
+};
+
+Options parseArguments(const QStringList& arguments);
+
+// Points the request layer and the push service at the native core's channels.
+void connectNativeChannels();
+QCoro::Task<> loadDevFlags();
+QCoro::Task<> initExpiryNotifications();
+// Creates the engine and the root, loads the window and shows the first page.
+QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, const Options& options);
+} // namespace Startup

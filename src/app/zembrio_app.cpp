@@ -1,0 +1,113 @@
+#include "app/zembrio_app.h"
+
+#include "app/async.h"
+#include "app/deep_links.h"
+#include "app/logging.h"
+#include "app/navigator.h"
+#include "l10n/app_locale_controller.h"
+#include "services/auth_service.h"
+#include "services/session_manager.h"
+#include "services/user_dynamic_config_service.h"
+
+#include <QFont>
+#include <QGuiApplication>
+
+namespace {
+QPointer<ZembrioApp>& instanceSlot()
+{
+    static QPointer<ZembrioApp> app;
+    return app;
+}
+
+// The platform's text size relative to its default (10 pt on the desktop platforms we ship on).
+double systemTextScale()
+{
+    const double points = QGuiApplication::font().pointSizeF();
+    return points > 0 ? points / 10.0 : 1.0;
+}
+} // namespace
+
+ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLinkReceiver* links,
+                       QObject* parent)
+    : QObject(parent)
+    , m_locales(locales)
+    , m_engine(engine)
+    , m_links(links)
+{
+    instanceSlot() = this;
+    // 1. Application lifecycle.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ZembrioApp::onApplicationStateChanged);
+    // 2. Session invalidation.
+    SessionManager::instance().onSessionInvalidated = [this](QString token) {
+        return handleSessionInvalidated(std::move(token));
+    };
+    // 3 and 4. Deep links: those arriving while running, then the one that opened the app.
+    if (m_links) {
+        connect(m_links, &DeepLinkReceiver::linkReceived, this, &ZembrioApp::handleDeepLink);
+        if (auto link = m_links->initialLink())
+            handleDeepLink(*link);
+    }
+    // 5. A language change rebuilds every text of the interface.
+    if (m_locales) {
+        connect(m_locales, &AppLocaleController::changed, this, [this] {
+            if (m_engine)
+                m_engine->retranslate();
+        });
+    }
+    setSystemTextScale(systemTextScale());
+    connect(qGuiApp, &QGuiApplication::fontChanged, this, [this] { setSystemTextScale(systemTextScale()); });
+}
+
+ZembrioApp::~ZembrioApp()
+{
+    SessionManager::instance().onSessionInvalidated = nullptr;
+    disconnect(qGuiApp, nullptr, this, nullptr);
+}
+
+ZembrioApp* ZembrioApp::instance()
+{
+    return instanceSlot();
+}
+
+ZembrioApp* ZembrioApp::create(QQmlEngine*, QJSEngine*)
+{
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+double ZembrioApp::clampTextScale(double systemScale)
+{
+    return std::clamp(systemScale, minTextScale, maxTextScale);
+}
+
+void ZembrioApp::setSystemTextScale(double systemScale)
+{
+    const double scale = clampTextScale(systemScale);
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    Q_EMIT textScaleChanged();
+}
+
+void ZembrioApp::handleDeepLink(const QUrl& uri)
+{
+    qCInfo(lcDebug).noquote() << QStringLiteral("Deep link: %1").arg(uri.toString());
+}
+
+QCoro::Task<> ZembrioApp::handleSessionInvalidated(QString token)
+{
+    co_await UserDynamicConfigService::instance().clearCachedForCurrentUser(token);
+    co_await AuthService().clearToken();
+    auto* navigator = Navigator::instance();
+    if (navigator->isAttached())
+        navigator->replaceAll(QStringLiteral("LockScreen"));
+}
+
+void ZembrioApp::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    const bool resumed = state == Qt::ApplicationActive && m_lastState != Qt::ApplicationActive;
+    m_lastState = state;
+    if (resumed)
+        startDetached(UserDynamicConfigService::instance().refresh(),
+                      QStringLiteral("dynamic config refresh on resume"));
+}

@@ -1,0 +1,79 @@
+// The start sequence. Each step completes before the next begins, so the first frame already has the
+// server-group list, the developer flags, the notification service and the saved language.
+
+#include "app/async.h"
+#include "app/build_settings.h"
+#include "app/deep_links.h"
+#include "app/log_file.h"
+#include "app/navigator.h"
+#include "app/startup.h"
+#include "app/zembrio_app.h"
+#include "l10n/app_locale_controller.h"
+#include "services/server_groups_service.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
+
+namespace {
+QCoro::Task<> start(QGuiApplication& app, Startup::Options options)
+{
+    // The channels to the native core and the push provider, named by the build settings.
+    Startup::connectNativeChannels();
+    // 2. The server-group list, from the asset or the cache.
+    co_await ServerGroupsService::instance().init();
+    // 3. Developer carrier override.
+    co_await Startup::loadDevFlags();
+    // 4. Expiry notifications, whose tap opens the renewal page.
+    co_await Startup::initExpiryNotifications();
+    // 5. The saved language, before the first frame.
+    auto* locales = new AppLocaleController(nullptr, {}, &app);
+    AppLocaleController::setInstance(locales);
+    locales->load();
+    locales->installInto(&app);
+    // 6. The interface.
+    co_await Startup::startInterface(app, locales, options);
+    // 7. A newer server-group list, looked for in the background.
+    startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
+                  QStringLiteral("server-group refresh"));
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // 1. The window toolkit, so platform facilities can be used before the first frame.
+    QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
+    QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    auto options = Startup::parseArguments(app.arguments());
+    if (!options.error.isEmpty()) {
+        fprintf(stderr, "zembrio: %s\n", qPrintable(options.error));
+        return 2;
+    }
+    if (options.deepLink &&
+        DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), *options.deepLink))
+        return 0; // the running instance took the link
+    LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                     QStringLiteral("/logs"));
+
+    auto sequence = [&]() -> QCoro::Task<> {
+        try {
+            co_await start(app, options);
+        } catch (const std::exception& e) {
+            qCritical("Start-up failed: %s", e.what());
+            app.exit(1);
+        }
+    }();
+    return app.exec();
+}

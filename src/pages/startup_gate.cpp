@@ -1,0 +1,46 @@
+#include "pages/startup_gate.h"
+
+#include "app/async.h"
+#include "app/logging.h"
+#include "app/navigator.h"
+#include "services/intro_service.h"
+
+#include <QPointer>
+
+StartupGateController::StartupGateController(QObject* parent)
+    : QObject(parent)
+    , m_intro(std::make_shared<IntroService>())
+{}
+
+StartupGateController::~StartupGateController() = default;
+
+void StartupGateController::setEntryId(int id)
+{
+    m_entryId = id;
+    if (!m_started) {
+        m_started = true;
+        decide();
+    }
+}
+
+void StartupGateController::decide()
+{
+    startDetached(
+        [](QPointer<StartupGateController> self, std::shared_ptr<IntroService> intro) -> QCoro::Task<> {
+            bool showIntro = false;
+            try {
+                showIntro = co_await intro->shouldShowIntro();
+            } catch (const std::exception& e) {
+                // Without a readable store or version the introduction is skipped: the lock screen
+                // is the safe way on.
+                qCWarning(lcDebug).noquote() << "Intro decision failed:" << e.what();
+            }
+            if (!self)
+                co_return;
+            self->m_pending = false;
+            Q_EMIT self->pendingChanged();
+            Navigator::instance()->replace(self->m_entryId, showIntro ? QStringLiteral("IntroPage")
+                                                                      : QStringLiteral("LockScreen"));
+        }(QPointer<StartupGateController>(this), m_intro),
+        QStringLiteral("start-up gate"));
+}

@@ -1,0 +1,143 @@
+#include "app/deep_links.h"
+#include "app/navigator.h"
+#include "app/tap_guard.h"
+#include "app/zembrio_app.h"
+#include "l10n/app_locale_controller.h"
+#include "platform/preference_store.h"
+#include "support/fake_stores.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
+
+namespace {
+QQuickItem* findItem(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (auto* item = qobject_cast<QQuickItem*>(root); item && item->objectName() == name && item->isVisible())
+        return item;
+    for (QObject* child : root->children())
+        if (auto* found = findItem(child, name))
+            return found;
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (auto* found = findItem(child, name))
+                return found;
+    return nullptr;
+}
+
+void click(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+} // namespace
+
+class TestAppShell : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
+    AppLocaleController* locales = nullptr;
+    QQmlApplicationEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+
+    QQuickItem* waitFor(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; }, 5000);
+        if (!item)
+            qWarning("no visible item named %s", qPrintable(name));
+        return item;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        PreferenceStore::setShared(prefs);
+        locales = new AppLocaleController(
+            prefs.get(), [] { return QStringList{QStringLiteral("en-US")}; }, this);
+        AppLocaleController::setInstance(locales);
+        locales->load();
+        locales->installInto(qApp);
+        engine = new QQmlApplicationEngine(this);
+        new ZembrioApp(locales, engine, nullptr, this);
+        engine->load(Navigator::mainWindowSource());
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Navigator::instance()->setAttached(true);
+    }
+
+    void init() { Navigator::instance()->replaceAll(QStringLiteral("LockScreen")); }
+
+    void windowTitleIsTheAppTitle() { QCOMPARE(window->title(), QStringLiteral("Zembrio")); }
+
+    void switchingToPersianMirrorsTheLayoutAndTranslates()
+    {
+        QQuickItem* tagline = waitFor(QStringLiteral("lockTagline"));
+        QCOMPARE(tagline->property("text").toString(), QStringLiteral("Your private VPN"));
+
+        click(window, waitFor(QStringLiteral("languageButton")));
+        QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("LanguageSheet"));
+        click(window, waitFor(QStringLiteral("language_fa")));
+
+        QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
+        QCOMPARE(prefs->values.value(QStringLiteral("app_locale")).toString(), QStringLiteral("fa"));
+        QTRY_VERIFY(tagline->property("text").toString() != QStringLiteral("Your private VPN"));
+        const QString persian = tagline->property("text").toString();
+        QVERIFY2(std::any_of(persian.begin(), persian.end(),
+                             [](QChar c) { return c.script() == QChar::Script_Arabic; }),
+                 qPrintable(persian));
+        QCOMPARE(qApp->layoutDirection(), Qt::RightToLeft);
+
+        // The check mark of the chosen row sits on the left in a right-to-left layout.
+        click(window, waitFor(QStringLiteral("languageButton")));
+        QQuickItem* row = waitFor(QStringLiteral("language_fa"));
+        QQuickItem* mark = findItem(row, QStringLiteral("checkMark"));
+        QVERIFY(mark);
+        QVERIFY(mark->mapToItem(row, QPointF(0, 0)).x() < row->width() / 2);
+
+        click(window, waitFor(QStringLiteral("automatic")));
+        QTRY_COMPARE(qApp->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(!prefs->values.contains(QStringLiteral("app_locale")));
+        QTRY_COMPARE(tagline->property("text").toString(), QStringLiteral("Your private VPN"));
+    }
+
+    void guardedTapIgnoredWhileASheetIsOpen()
+    {
+        QQuickItem* button = waitFor(QStringLiteral("languageButton"));
+        int runs = 0;
+        auto tap = TapGuard::guarded(button, [&] { ++runs; });
+        QVERIFY(!TapGuard::guarded(button, nullptr));
+        const int sheet =
+            Navigator::instance()->push(QStringLiteral("LanguageSheet"), {}, Navigator::Kind::Sheet);
+        tap();
+        QCOMPARE(runs, 0);
+        Navigator::instance()->close(sheet);
+        tap();
+        QCOMPARE(runs, 1);
+        QVERIFY(TapGuard::isTopRoute(nullptr)); // outside any page
+    }
+
+    void deepLinkIsOnlyLogged()
+    {
+        QTest::ignoreMessage(QtInfoMsg, "Deep link: zembrio://open/home");
+        const QStringList before = Navigator::instance()->typeNames();
+        ZembrioApp::instance()->handleDeepLink(QUrl(QStringLiteral("zembrio://open/home")));
+        QCOMPARE(Navigator::instance()->typeNames(), before);
+        QCOMPARE(DeepLinkReceiver::linkFromArguments({"zembrio", "--x", "zembrio://a/b"})->toString(),
+                 QStringLiteral("zembrio://a/b"));
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"

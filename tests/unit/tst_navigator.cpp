@@ -1,0 +1,94 @@
+#include "app/navigator.h"
+#include "app/zembrio_app.h"
+#include "support/qcoro_test.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestNavigator : public QObject {
+    Q_OBJECT
+
+    Navigator* nav = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        nav = Navigator::instance();
+        if (nav->depth() > 0)
+            nav->close(nav->entries().first().id);
+    }
+
+    void pushReplaceAndReplaceAll()
+    {
+        const int gate = nav->push(QStringLiteral("StartupGate"));
+        const int lock = nav->replace(gate, QStringLiteral("LockScreen"));
+        QCOMPARE(nav->typeNames(), QStringList{QStringLiteral("LockScreen")});
+        nav->push(QStringLiteral("LanguageSheet"), {}, Navigator::Kind::Sheet);
+        QCOMPARE(nav->typeNames(),
+                 (QStringList{QStringLiteral("LockScreen"), QStringLiteral("LanguageSheet")}));
+        QVERIFY(!nav->isTop(lock));
+        nav->replaceAll(QStringLiteral("AuthPage"));
+        QCOMPARE(nav->typeNames(), QStringList{QStringLiteral("AuthPage")});
+    }
+
+    void replacingAGonePageDoesNothing()
+    {
+        const int page = nav->push(QStringLiteral("LockScreen"));
+        nav->replaceAll(QStringLiteral("AuthPage"));
+        QCOMPARE(nav->replace(page, QStringLiteral("VpnHomePage")), 0);
+        QCOMPARE(nav->typeNames(), QStringList{QStringLiteral("AuthPage")});
+    }
+
+    void sheetsLeaveThePageBelowVisibleButPagesCoverIt()
+    {
+        nav->push(QStringLiteral("LockScreen"));
+        nav->push(QStringLiteral("LanguageSheet"), {}, Navigator::Kind::Sheet);
+        QCOMPARE(nav->data(nav->index(0), Navigator::CoveredRole).toBool(), false);
+        nav->push(QStringLiteral("AuthPage"));
+        QCOMPARE(nav->data(nav->index(0), Navigator::CoveredRole).toBool(), true);
+        QCOMPARE(nav->data(nav->index(1), Navigator::CoveredRole).toBool(), true);
+        QCOMPARE(nav->data(nav->index(2), Navigator::CoveredRole).toBool(), false);
+    }
+
+    void closingAnEntryClosesEverythingAboveAndDeliversTheResult()
+    {
+        nav->push(QStringLiteral("LockScreen"));
+        auto waiting = nav->pushAndWait(QStringLiteral("DeviceLimitDialog"), {}, Navigator::Kind::Dialog);
+        const int dialog = nav->topEntryId();
+        nav->push(QStringLiteral("LanguageSheet"), {}, Navigator::Kind::Sheet);
+        nav->close(dialog, QStringLiteral("done"));
+        QCOMPARE(awaitTask(std::move(waiting)).toString(), QStringLiteral("done"));
+        QCOMPARE(nav->typeNames(), QStringList{QStringLiteral("LockScreen")});
+    }
+
+    void routeObserverSeesPushAndPop()
+    {
+        const int page = nav->push(QStringLiteral("LockScreen"));
+        QSignalSpy pushedOver(nav, &Navigator::didPushNext);
+        QSignalSpy poppedTo(nav, &Navigator::didPopNext);
+        const int sheet = nav->push(QStringLiteral("LanguageSheet"), {}, Navigator::Kind::Sheet);
+        QCOMPARE(pushedOver.count(), 1);
+        QCOMPARE(pushedOver.at(0).at(0).toInt(), page);
+        nav->close(sheet);
+        QCOMPARE(poppedTo.last().at(0).toInt(), page);
+    }
+
+    void textScaleClamp_data()
+    {
+        QTest::addColumn<double>("system");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("smaller") << 0.8 << 1.0;
+        QTest::newRow("normal") << 1.0 << 1.0;
+        QTest::newRow("a little larger") << 1.15 << 1.15;
+        QTest::newRow("much larger") << 2.0 << 1.3;
+    }
+    void textScaleClamp()
+    {
+        QFETCH(double, system);
+        QFETCH(double, shown);
+        QCOMPARE(ZembrioApp::clampTextScale(system), shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNavigator)
+#include "tst_navigator.moc"
