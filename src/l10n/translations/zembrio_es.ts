@@ -1,0 +1,1189 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="en">
+<context>
+    <name>Zembrio</name>
+    <message id="aboutCopyright">
+        <source>Copyright</source>
+        <translation>Derechos de autor</translation>
+    </message>
+    <message id="aboutCustomerService">
+        <source>Customer Service</source>
+        <translation>Atención al cliente</translation>
+    </message>
+    <message id="aboutLoading">
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
+    </message>
+    <message id="aboutNoEmailApp">
+        <source>No email app is available.</source>
+        <translation>No hay ninguna app de correo disponible.</translation>
+    </message>
+    <message id="aboutPrivacyOpenFailed">
+        <source>Unable to open privacy policy.</source>
+        <translation>No se pudo abrir la política de privacidad.</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy Policy</source>
+        <translation>Política de privacidad</translation>
+    </message>
+    <message id="aboutSubtitle">
+        <source>Zembrio app information</source>
+        <translation>Información de la app Zembrio</translation>
+    </message>
+    <message id="aboutSupportEmailSubject">
+        <source>Zembrio support</source>
+        <translation>Soporte de Zembrio</translation>
+    </message>
+    <message id="aboutTermsOfUse">
+        <source>Terms of Use</source>
+        <translation>Términos de uso</translation>
+    </message>
+    <message id="aboutTermsOpenFailed">
+        <source>Unable to open terms of use.</source>
+        <translation>No se pudieron abrir los términos de uso.</translation>
+    </message>
+    <message id="aboutUnavailable">
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message id="aboutVersion">
+        <source>Version</source>
+        <translation>Versión</translation>
+    </message>
+    <message id="aboutViewOnline">
+        <source>View online</source>
+        <translation>Ver en línea</translation>
+    </message>
+    <message id="aiAssistantSubtitle">
+        <source>Ask anything</source>
+        <translation>Pregunta lo que quieras</translation>
+    </message>
+    <message id="aiAssistantTitle">
+        <source>AI Assistant</source>
+        <translation>Asistente de IA</translation>
+    </message>
+    <message id="aiBackendDeleteButton">
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message id="aiBackendDeleteFailed">
+        <source>Delete failed: %1</source>
+        <translation>No se pudo eliminar: %1</translation>
+    </message>
+    <message id="aiBackendDeleteMessage">
+        <source>This will permanently remove your dedicated AI server. You can reserve a new one at any time.</source>
+        <translation>Se eliminará de forma permanente tu servidor de IA dedicado. Puedes reservar uno nuevo cuando quieras.</translation>
+    </message>
+    <message id="aiBackendDeleteTitle">
+        <source>Delete AI Backend?</source>
+        <translation>¿Eliminar el backend de IA?</translation>
+    </message>
+    <message id="aiBackendReserveButton">
+        <source>Reserve</source>
+        <translation>Reservar</translation>
+    </message>
+    <message id="aiBackendReserveFailed">
+        <source>Could not reserve AI backend. Please try again.</source>
+        <translation>No se pudo reservar el backend de IA. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="aiBackendReserveSubtitle">
+        <source>Get your own private AI on a dedicated server.</source>
+        <translation>Ten tu propia IA privada en un servidor dedicado.</translation>
+    </message>
+    <message id="aiBackendReserveTitle">
+        <source>Reserve AI Backend</source>
+        <translation>Reservar backend de IA</translation>
+    </message>
+    <message id="aiBackendRestartButton">
+        <source>Restart</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message id="aiBackendRestartFailed">
+        <source>Restart failed: %1</source>
+        <translation>No se pudo reiniciar: %1</translation>
+    </message>
+    <message id="aiBackendRestartingSnack">
+        <source>AI backend restarting…</source>
+        <translation>Reiniciando el backend de IA…</translation>
+    </message>
+    <message id="aiBackendSettingUpSubtitle">
+        <source>Your private AI backend is being provisioned…</source>
+        <translation>Estamos preparando tu backend de IA privado…</translation>
+    </message>
+    <message id="aiBackendSettingUpTitle">
+        <source>Setting Up Your AI</source>
+        <translation>Configurando tu IA</translation>
+    </message>
+    <message id="aiBackendUnavailableSubtitle">
+        <source>Could not reach the AI backend. Tap to retry.</source>
+        <translation>No se pudo conectar con el backend de IA. Pulsa para reintentar.</translation>
+    </message>
+    <message id="aiBackendUnavailableTitle">
+        <source>AI Backend Unavailable</source>
+        <translation>Backend de IA no disponible</translation>
+    </message>
+    <message id="aiModel">
+        <source>AI Model</source>
+        <translation>Modelo de IA</translation>
+    </message>
+    <message id="aiUsageRequestsThisWeek">
+        <source>%1 requests this week</source>
+        <translation>%1 solicitudes esta semana</translation>
+    </message>
+    <message id="aiUsageTitle">
+        <source>AI Usage</source>
+        <translation>Uso de IA</translation>
+    </message>
+    <message id="aiUsageUnavailable">
+        <source>Usage unavailable</source>
+        <translation>Uso no disponible</translation>
+    </message>
+    <message id="aiUsageWeeklyLimit">
+        <source>%1 of weekly limit</source>
+        <translation>%1 del límite semanal</translation>
+    </message>
+    <message id="appTitle">
+        <source>Zembrio</source>
+        <translation>Zembrio</translation>
+    </message>
+    <message id="authConfirmPassword">
+        <source>Confirm Password</source>
+        <translation>Confirmar contraseña</translation>
+    </message>
+    <message id="authConfirmRequired">
+        <source>Please confirm your password</source>
+        <translation>Confirma tu contraseña</translation>
+    </message>
+    <message id="authDeviceFailed">
+        <source>Device authentication failed. Restart the app.</source>
+        <translation>No se pudo autenticar el dispositivo. Reinicia la app.</translation>
+    </message>
+    <message id="authDeviceNotReady">
+        <source>Device not ready. Restart the app and try again.</source>
+        <translation>El dispositivo no está listo. Reinicia la app e inténtalo de nuevo.</translation>
+    </message>
+    <message id="authEmail">
+        <source>Email</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message id="authEmailRequired">
+        <source>Email is required</source>
+        <translation>El correo electrónico es obligatorio</translation>
+    </message>
+    <message id="authEnterEmailFirst">
+        <source>Enter your email first.</source>
+        <translation>Primero introduce tu correo electrónico.</translation>
+    </message>
+    <message id="authForgotPassword">
+        <source>Forgot password?</source>
+        <translation>¿Olvidaste tu contraseña?</translation>
+    </message>
+    <message id="authGenericError">
+        <source>Something went wrong. Please try again.</source>
+        <translation>Algo salió mal. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="authGo">
+        <source>GO!</source>
+        <translation>¡VAMOS!</translation>
+    </message>
+    <message id="authHaveAccount">
+        <source>Already have an account? </source>
+        <translation>¿Ya tienes una cuenta? </translation>
+    </message>
+    <message id="authJoinUs">
+        <source>Join us!</source>
+        <translation>¡Únete!</translation>
+    </message>
+    <message id="authNoAccount">
+        <source>Don’t have an account? </source>
+        <translation>¿No tienes una cuenta? </translation>
+    </message>
+    <message id="authPassword">
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message id="authPasswordMinimum">
+        <source>Minimum 8 characters</source>
+        <translation>Mínimo 8 caracteres</translation>
+    </message>
+    <message id="authPasswordRequired">
+        <source>Password is required</source>
+        <translation>La contraseña es obligatoria</translation>
+    </message>
+    <message id="authPasswordsMismatch">
+        <source>Passwords do not match</source>
+        <translation>Las contraseñas no coinciden</translation>
+    </message>
+    <message id="authRegister">
+        <source>Register</source>
+        <translation>Regístrate</translation>
+    </message>
+    <message id="authRegisterSubtitle">
+        <source>Create a new account.</source>
+        <translation>Crea una cuenta nueva.</translation>
+    </message>
+    <message id="authSignIn">
+        <source>Sign in</source>
+        <translation>Inicia sesión</translation>
+    </message>
+    <message id="authSignInSubtitle">
+        <source>Sign in to continue.</source>
+        <translation>Inicia sesión para continuar.</translation>
+    </message>
+    <message id="authTermsNoticeConnector">
+        <source> and </source>
+        <translation> y la </translation>
+    </message>
+    <message id="authTermsNoticePrefix">
+        <source>By registering, you agree to Zembrio&apos;s </source>
+        <translation>Al registrarte, aceptas los </translation>
+    </message>
+    <message id="authTermsNoticePrivacy">
+        <source>Privacy Policy</source>
+        <translation>Política de privacidad</translation>
+    </message>
+    <message id="authTermsNoticeSuffix">
+        <source>.</source>
+        <translation> de Zembrio.</translation>
+    </message>
+    <message id="authTermsNoticeTerms">
+        <source>Terms of Use</source>
+        <translation>Términos de uso</translation>
+    </message>
+    <message id="authValidEmail">
+        <source>Enter a valid email</source>
+        <translation>Introduce un correo electrónico válido</translation>
+    </message>
+    <message id="authWelcome">
+        <source>Welcome!</source>
+        <translation>¡Te damos la bienvenida!</translation>
+    </message>
+    <message id="automatic">
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message id="badConnectionMessage">
+        <source>Zembrio can&apos;t reach the network right now. Check your internet connection and try again.</source>
+        <translation>Zembrio no puede conectarse a la red en este momento. Comprueba tu conexión a internet y vuelve a intentarlo.</translation>
+    </message>
+    <message id="badConnectionTitle">
+        <source>No connection</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message id="browserBack">
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message id="browserCloseTab">
+        <source>Close tab</source>
+        <translation>Cerrar pestaña</translation>
+    </message>
+    <message id="browserDeviceLimit">
+        <source>Device limit reached. Remove another device to use the browser proxy on this device.</source>
+        <translation>Alcanzaste el límite de dispositivos. Quita otro dispositivo para usar el proxy del navegador en este.</translation>
+    </message>
+    <message id="browserForward">
+        <source>Forward</source>
+        <translation>Adelante</translation>
+    </message>
+    <message id="browserGo">
+        <source>Go</source>
+        <translation>Ir</translation>
+    </message>
+    <message id="browserNewTab">
+        <source>New tab</source>
+        <translation>Nueva pestaña</translation>
+    </message>
+    <message id="browserProxyFailed">
+        <source>Browser proxy failed to start.</source>
+        <translation>No se pudo iniciar el proxy del navegador.</translation>
+    </message>
+    <message id="browserProxyUnsupported">
+        <source>Browser proxy is available on Android and iOS 17 or later.</source>
+        <translation>El proxy del navegador está disponible en Android y en iOS 17 o posterior.</translation>
+    </message>
+    <message id="browserReload">
+        <source>Reload</source>
+        <translation>Recargar</translation>
+    </message>
+    <message id="browserSearchHint">
+        <source>Search or enter address</source>
+        <translation>Busca o escribe una dirección</translation>
+    </message>
+    <message id="browserSignInAgain">
+        <source>Please sign in again before using the browser proxy.</source>
+        <translation>Vuelve a iniciar sesión para usar el proxy del navegador.</translation>
+    </message>
+    <message id="browserStop">
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message id="browserTabs">
+        <source>Tabs</source>
+        <translation>Pestañas</translation>
+    </message>
+    <message id="browserUnlockAgain">
+        <source>Please unlock the app again before using the browser proxy.</source>
+        <translation>Vuelve a desbloquear la app para usar el proxy del navegador.</translation>
+    </message>
+    <message id="cancel">
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message id="changePasswordAtLeast8">
+        <source>At least 8 characters</source>
+        <translation>Al menos 8 caracteres</translation>
+    </message>
+    <message id="changePasswordConfirm">
+        <source>Confirm new password</source>
+        <translation>Confirmar nueva contraseña</translation>
+    </message>
+    <message id="changePasswordCurrent">
+        <source>Current password</source>
+        <translation>Contraseña actual</translation>
+    </message>
+    <message id="changePasswordMustDiffer">
+        <source>Must differ from current password</source>
+        <translation>Debe ser distinta de la actual</translation>
+    </message>
+    <message id="changePasswordNew">
+        <source>New password</source>
+        <translation>Nueva contraseña</translation>
+    </message>
+    <message id="changePasswordRequired">
+        <source>Required</source>
+        <translation>Obligatorio</translation>
+    </message>
+    <message id="changePasswordSubtitle">
+        <source>Enter your current password and a new one.</source>
+        <translation>Introduce tu contraseña actual y una nueva.</translation>
+    </message>
+    <message id="changePasswordTitle">
+        <source>Change Password</source>
+        <translation>Cambiar contraseña</translation>
+    </message>
+    <message id="changePasswordUpdate">
+        <source>Update password</source>
+        <translation>Actualizar contraseña</translation>
+    </message>
+    <message id="changePasswordUpdateFailed">
+        <source>Failed to update password. Please try again.</source>
+        <translation>No se pudo actualizar la contraseña. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="chooseLanguage">
+        <source>Choose language</source>
+        <translation>Elegir idioma</translation>
+    </message>
+    <message id="deleteAccountConfirmBody">
+        <source>This permanently deletes your account and all of its data. This cannot be undone.</source>
+        <translation>Se eliminarán de forma permanente tu cuenta y todos sus datos. Esta acción no se puede deshacer.</translation>
+    </message>
+    <message id="deleteAccountConfirmButton">
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message id="deleteAccountConfirmTitle">
+        <source>Delete account?</source>
+        <translation>¿Eliminar la cuenta?</translation>
+    </message>
+    <message id="deleteAccountEnterPassword">
+        <source>Enter your password to confirm.</source>
+        <translation>Introduce tu contraseña para confirmar.</translation>
+    </message>
+    <message id="deleteAccountFailed">
+        <source>Failed to delete account. Please try again.</source>
+        <translation>No se pudo eliminar la cuenta. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="deleteAccountSubmit">
+        <source>Delete my account</source>
+        <translation>Eliminar mi cuenta</translation>
+    </message>
+    <message id="deleteAccountSubtitle">
+        <source>Permanently remove your account and data.</source>
+        <translation>Elimina de forma permanente tu cuenta y tus datos.</translation>
+    </message>
+    <message id="deleteAccountWarning">
+        <source>Deleting your account is permanent. Your linked devices, your AI server with its installed skills, and your history are removed with it. This cannot be undone.</source>
+        <translation>La eliminación de la cuenta es permanente. Con ella se eliminan tus dispositivos vinculados, tu servidor de IA con sus habilidades instaladas y tu historial. Esta acción no se puede deshacer.</translation>
+    </message>
+    <message id="deviceLimitBody">
+        <source>Your device slots are full. To use Zembrio on this device:</source>
+        <translation>Todas tus plazas de dispositivo están ocupadas. Para usar Zembrio en este dispositivo:</translation>
+    </message>
+    <message id="deviceLimitClose">
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message id="deviceLimitFreeSlotBody">
+        <source>Open Zembrio on a device you no longer use and tap “Unlink this device” on its Devices page.</source>
+        <translation>Abre Zembrio en un dispositivo que ya no uses y pulsa «Desvincular este dispositivo» en su página Dispositivos.</translation>
+    </message>
+    <message id="deviceLimitFreeSlotTitle">
+        <source>Free up a slot</source>
+        <translation>Libera una plaza</translation>
+    </message>
+    <message id="deviceLimitNewAccountBody">
+        <source>Each Zembrio account comes with its own device slots.</source>
+        <translation>Cada cuenta de Zembrio tiene sus propias plazas de dispositivo.</translation>
+    </message>
+    <message id="deviceLimitNewAccountTitle">
+        <source>Create a new account</source>
+        <translation>Crea una cuenta nueva</translation>
+    </message>
+    <message id="deviceLimitTitle">
+        <source>Device limit reached</source>
+        <translation>Límite de dispositivos alcanzado</translation>
+    </message>
+    <message id="devicesCountUsed">
+        <source>%1 of %2 devices used</source>
+        <translation>%1 de %2 dispositivos en uso</translation>
+    </message>
+    <message id="devicesEmpty">
+        <source>No linked devices yet</source>
+        <translation>Aún no hay dispositivos vinculados</translation>
+    </message>
+    <message id="devicesLinkedDate">
+        <source>Linked %1</source>
+        <translation>Vinculado el %1</translation>
+    </message>
+    <message id="devicesLoadFailed">
+        <source>Failed to load devices.</source>
+        <translation>No se pudieron cargar los dispositivos.</translation>
+    </message>
+    <message id="devicesSubtitle">
+        <source>Devices linked to your account</source>
+        <translation>Dispositivos vinculados a tu cuenta</translation>
+    </message>
+    <message id="devicesTitle">
+        <source>Linked Devices</source>
+        <translation>Dispositivos vinculados</translation>
+    </message>
+    <message id="devicesUnlinkButton">
+        <source>Unlink this device</source>
+        <translation>Desvincular este dispositivo</translation>
+    </message>
+    <message id="devicesUnlinkConfirmAction">
+        <source>Unlink</source>
+        <translation>Desvincular</translation>
+    </message>
+    <message id="devicesUnlinkConfirmBody">
+        <source>This frees one of your %2 device slots and disconnects the VPN on this device. You&apos;ll stay signed in, and connecting again will re-link it. You have %1 unlinks left this month.</source>
+        <translation>Se liberará una de tus %2 plazas de dispositivo y se desconectará la VPN en este dispositivo. Seguirás con la sesión iniciada y, al volver a conectarte, se vinculará de nuevo. Te quedan %1 desvinculaciones este mes.</translation>
+    </message>
+    <message id="devicesUnlinkConfirmTitle">
+        <source>Unlink this device?</source>
+        <translation>¿Desvincular este dispositivo?</translation>
+    </message>
+    <message id="devicesUnlinkFailed">
+        <source>Couldn&apos;t unlink this device. Please try again.</source>
+        <translation>No se pudo desvincular este dispositivo. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="devicesUnlinkLimitReached">
+        <source>You&apos;ve reached the device-unlink limit for this month. Please try again next month.</source>
+        <translation>Alcanzaste el límite de desvinculaciones de este mes. Inténtalo de nuevo el mes que viene.</translation>
+    </message>
+    <message id="devicesUnlinkSuccess">
+        <source>This device was unlinked.</source>
+        <translation>Este dispositivo se desvinculó.</translation>
+    </message>
+    <message id="devicesUnlinksLeft">
+        <source>%1 unlinks left this month</source>
+        <translation>Te quedan %1 desvinculaciones este mes</translation>
+    </message>
+    <message id="english">
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message id="farsi">
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message id="helpSupportAlternativeEmailLabel">
+        <source>Alternative reply email</source>
+        <translation>Correo alternativo para la respuesta</translation>
+    </message>
+    <message id="helpSupportAlternativeEmailRequired">
+        <source>Enter an alternative reply email address.</source>
+        <translation>Introduce un correo alternativo para la respuesta.</translation>
+    </message>
+    <message id="helpSupportContactTitle">
+        <source>Contact support</source>
+        <translation>Contactar con soporte</translation>
+    </message>
+    <message id="helpSupportDescriptionLabel">
+        <source>Description of issue</source>
+        <translation>Descripción del problema</translation>
+    </message>
+    <message id="helpSupportDescriptionRequired">
+        <source>Enter a description of the issue.</source>
+        <translation>Describe el problema.</translation>
+    </message>
+    <message id="helpSupportDescriptionTooLong">
+        <source>Keep the description under 4,000 characters.</source>
+        <translation>La descripción debe tener menos de 4000 caracteres.</translation>
+    </message>
+    <message id="helpSupportEmailDivider">
+        <source>Email support request</source>
+        <translation>Solicitud de soporte por correo</translation>
+    </message>
+    <message id="helpSupportOpenTelegram">
+        <source>Chat with Telegram support bot</source>
+        <translation>Chatear con el bot de soporte en Telegram</translation>
+    </message>
+    <message id="helpSupportSendFailed">
+        <source>Failed to send your support request.</source>
+        <translation>No se pudo enviar tu solicitud de soporte.</translation>
+    </message>
+    <message id="helpSupportSendRequest">
+        <source>Send request</source>
+        <translation>Enviar solicitud</translation>
+    </message>
+    <message id="helpSupportSending">
+        <source>Sending...</source>
+        <translation>Enviando...</translation>
+    </message>
+    <message id="helpSupportSent">
+        <source>Support request sent.</source>
+        <translation>Solicitud de soporte enviada.</translation>
+    </message>
+    <message id="helpSupportSignedInAccount">
+        <source>Signed in account</source>
+        <translation>Cuenta con sesión iniciada</translation>
+    </message>
+    <message id="helpSupportSignedInAs">
+        <source>Signed in as %1</source>
+        <translation>Sesión iniciada como %1</translation>
+    </message>
+    <message id="helpSupportTelegramOpenFailed">
+        <source>Could not open Telegram support.</source>
+        <translation>No se pudo abrir el soporte de Telegram.</translation>
+    </message>
+    <message id="homeBrowser">
+        <source>Browser</source>
+        <translation>Navegador</translation>
+    </message>
+    <message id="homeBrowserUnavailable">
+        <source>Browser is available on Android and iOS 17 or later.</source>
+        <translation>El navegador está disponible en Android y en iOS 17 o posterior.</translation>
+    </message>
+    <message id="homeClosingTunnel">
+        <source>Closing tunnel...</source>
+        <translation>Cerrando el túnel...</translation>
+    </message>
+    <message id="homeConnecting">
+        <source>CONNECTING...</source>
+        <translation>CONECTANDO...</translation>
+    </message>
+    <message id="homeConnectionFailed">
+        <source>Connection failed. Please try again.</source>
+        <translation>No se pudo conectar. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="homeConnectionSecured">
+        <source>CONNECTION SECURED</source>
+        <translation>CONEXIÓN PROTEGIDA</translation>
+    </message>
+    <message id="homeDisconnecting">
+        <source>DISCONNECTING...</source>
+        <translation>DESCONECTANDO...</translation>
+    </message>
+    <message id="homeEstablishingTunnel">
+        <source>Establishing tunnel...</source>
+        <translation>Estableciendo el túnel...</translation>
+    </message>
+    <message id="homeHiUser">
+        <source>Hi, %1!</source>
+        <translation>¡Hola, %1!</translation>
+    </message>
+    <message id="homeMacInstallRequired">
+        <source>Move Zembrio to Applications, reopen it, then try VPN again.</source>
+        <translation>Mueve Zembrio a Aplicaciones, vuelve a abrirlo y prueba de nuevo la VPN.</translation>
+    </message>
+    <message id="homeSecureConnection">
+        <source>SECURE YOUR CONNECTION</source>
+        <translation>PROTEGE TU CONEXIÓN</translation>
+    </message>
+    <message id="homeTapDisconnect">
+        <source>Tap to disconnect</source>
+        <translation>Pulsa para desconectar</translation>
+    </message>
+    <message id="homeTapSecure">
+        <source>Tap to secure connection</source>
+        <translation>Pulsa para proteger la conexión</translation>
+    </message>
+    <message id="homeThere">
+        <source>there</source>
+        <translation>tú</translation>
+    </message>
+    <message id="homeWelcomeBack">
+        <source>Welcome back</source>
+        <translation>Qué bueno verte de nuevo</translation>
+    </message>
+    <message id="introBulletAds">
+        <source>Ads account tuning</source>
+        <translation>Optimización de cuentas publicitarias</translation>
+    </message>
+    <message id="introBulletAmazon">
+        <source>Amazon store management</source>
+        <translation>Gestión de tiendas en Amazon</translation>
+    </message>
+    <message id="introBulletLogistics">
+        <source>Logistics monitoring</source>
+        <translation>Seguimiento logístico</translation>
+    </message>
+    <message id="introBulletStock">
+        <source>Stock watching</source>
+        <translation>Seguimiento de acciones</translation>
+    </message>
+    <message id="introGetStarted">
+        <source>Get started</source>
+        <translation>Empezar</translation>
+    </message>
+    <message id="introNext">
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message id="introSkip">
+        <source>Skip</source>
+        <translation>Omitir</translation>
+    </message>
+    <message id="introSlideAgentBody">
+        <source>Your own personal AI agent, running on a server that belongs to you alone — not a shared cloud. Always available, always private.</source>
+        <translation>Tu propio agente de IA personal, en un servidor que es solo tuyo, no en una nube compartida. Siempre disponible, siempre privado.</translation>
+    </message>
+    <message id="introSlideAgentTitle">
+        <source>A private AI agent
+in your pocket</source>
+        <translation>Un agente de IA privado
+en tu bolsillo</translation>
+    </message>
+    <message id="introSlideBrowserBody">
+        <source>Browse the open web anonymously and push back against surveillance, with no trail left behind.</source>
+        <translation>Navega por la web abierta de forma anónima y plántale cara a la vigilancia, sin dejar rastro.</translation>
+    </message>
+    <message id="introSlideBrowserTitle">
+        <source>Anonymous web browser</source>
+        <translation>Navegador web anónimo</translation>
+    </message>
+    <message id="introSlideSecureBody">
+        <source>An encrypted, censorship-resistant tunnel keeps your AI and your web browsing safe and private — wherever you are.</source>
+        <translation>Un túnel cifrado y resistente a la censura mantiene tu IA y tu navegación seguras y privadas, estés donde estés.</translation>
+    </message>
+    <message id="introSlideSecureTitle">
+        <source>Secure connection</source>
+        <translation>Conexión segura</translation>
+    </message>
+    <message id="introSlideSkillsBody">
+        <source>Put your agent to work on real tasks:</source>
+        <translation>Pon a tu agente a trabajar en tareas reales:</translation>
+    </message>
+    <message id="introSlideSkillsTitle">
+        <source>Hundreds of AI skills</source>
+        <translation>Cientos de habilidades de IA</translation>
+    </message>
+    <message id="language">
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message id="lockBiometricFailed">
+        <source>Biometric authentication failed. Please try again.</source>
+        <translation>Falló la autenticación biométrica. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="lockDeviceUnauthorized">
+        <source>This device is no longer authorized. Please contact support.</source>
+        <translation>Este dispositivo ya no está autorizado. Contacta con el soporte.</translation>
+    </message>
+    <message id="lockServerUnreachable">
+        <source>Could not reach the server. Check your connection and retry.</source>
+        <translation>No se pudo conectar con el servidor. Comprueba tu conexión y vuelve a intentarlo.</translation>
+    </message>
+    <message id="lockTagline">
+        <source>Your private VPN</source>
+        <translation>Tu VPN privada</translation>
+    </message>
+    <message id="lockUnexpectedError">
+        <source>An unexpected error occurred. Please try again.</source>
+        <translation>Se produjo un error inesperado. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="lockVerifyingDevice">
+        <source>Verifying device…</source>
+        <translation>Verificando el dispositivo…</translation>
+    </message>
+    <message id="metricsAverage10s">
+        <source>10s avg %1</source>
+        <translation>Media 10 s: %1</translation>
+    </message>
+    <message id="metricsDownload">
+        <source>Download</source>
+        <translation>Descarga</translation>
+    </message>
+    <message id="metricsLatency">
+        <source>Latency</source>
+        <translation>Latencia</translation>
+    </message>
+    <message id="metricsLatencyAverage10s">
+        <source>10s avg %1ms</source>
+        <translation>Media 10 s: %1 ms</translation>
+    </message>
+    <message id="metricsUpload">
+        <source>Upload</source>
+        <translation>Subida</translation>
+    </message>
+    <message id="navAi">
+        <source>AI</source>
+        <translation>IA</translation>
+    </message>
+    <message id="navMetrics">
+        <source>Metrics</source>
+        <translation>Métricas</translation>
+    </message>
+    <message id="navSettings">
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message id="navSkills">
+        <source>Skills</source>
+        <translation>Habilidades</translation>
+    </message>
+    <message id="notificationsAllowed">
+        <source>Allowed</source>
+        <translation>Permitidas</translation>
+    </message>
+    <message id="notificationsAsk">
+        <source>Ask</source>
+        <translation>Preguntar</translation>
+    </message>
+    <message id="notificationsBlocked">
+        <source>Blocked</source>
+        <translation>Bloqueadas</translation>
+    </message>
+    <message id="notificationsLoadFailed">
+        <source>Failed to load notification settings.</source>
+        <translation>No se pudieron cargar los ajustes de notificaciones.</translation>
+    </message>
+    <message id="notificationsOff">
+        <source>Off</source>
+        <translation>Desactivado</translation>
+    </message>
+    <message id="notificationsOffPermissionBlocked">
+        <source>Off · permission blocked</source>
+        <translation>Desactivado · permiso bloqueado</translation>
+    </message>
+    <message id="notificationsOffPermissionNotRequested">
+        <source>Off · permission not requested</source>
+        <translation>Desactivado · permiso no solicitado</translation>
+    </message>
+    <message id="notificationsOn">
+        <source>On</source>
+        <translation>Activado</translation>
+    </message>
+    <message id="notificationsPermissionDenied">
+        <source>App notification permission is not granted</source>
+        <translation>La app no tiene permiso para mostrar notificaciones</translation>
+    </message>
+    <message id="notificationsPermissionEnabled">
+        <source>App notification permission is enabled</source>
+        <translation>La app tiene permiso para mostrar notificaciones</translation>
+    </message>
+    <message id="notificationsPermissionNotGranted">
+        <source>Notification permission was not granted.</source>
+        <translation>No se concedió el permiso de notificaciones.</translation>
+    </message>
+    <message id="notificationsPermissionUnsupported">
+        <source>Push permission is not available on this platform</source>
+        <translation>El permiso de notificaciones push no está disponible en esta plataforma</translation>
+    </message>
+    <message id="notificationsPermissionWillAsk">
+        <source>Permission will be requested before turning on</source>
+        <translation>Se pedirá permiso antes de activarlas</translation>
+    </message>
+    <message id="notificationsPushTitle">
+        <source>Push Notifications</source>
+        <translation>Notificaciones push</translation>
+    </message>
+    <message id="notificationsSubtitle">
+        <source>Push alerts from Zembrio</source>
+        <translation>Avisos push de Zembrio</translation>
+    </message>
+    <message id="notificationsSystemPermissionTitle">
+        <source>System Permission</source>
+        <translation>Permiso del sistema</translation>
+    </message>
+    <message id="notificationsUpdateFailed">
+        <source>Failed to update notification settings.</source>
+        <translation>No se pudieron actualizar los ajustes de notificaciones.</translation>
+    </message>
+    <message id="profileAbout">
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message id="profileAccount">
+        <source>Account</source>
+        <translation>Cuenta</translation>
+    </message>
+    <message id="profileDeleteAccount">
+        <source>Delete Account</source>
+        <translation>Eliminar cuenta</translation>
+    </message>
+    <message id="profileDevices">
+        <source>Devices</source>
+        <translation>Dispositivos</translation>
+    </message>
+    <message id="profileHelpSupport">
+        <source>Help &amp; Support</source>
+        <translation>Ayuda y soporte</translation>
+    </message>
+    <message id="profileNotifications">
+        <source>Notifications</source>
+        <translation>Notificaciones</translation>
+    </message>
+    <message id="profileSecurityPrivacy">
+        <source>Security &amp; Privacy</source>
+        <translation>Seguridad y privacidad</translation>
+    </message>
+    <message id="profileSignOut">
+        <source>Sign Out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message id="profileTweaks">
+        <source>Tweaks</source>
+        <translation>Ajustes de prueba</translation>
+    </message>
+    <message id="refresh">
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message id="retry">
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message id="russian">
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message id="securityChangePasswordSubtitle">
+        <source>Requires your current password</source>
+        <translation>Requiere tu contraseña actual</translation>
+    </message>
+    <message id="securityCheckingStatus">
+        <source>Checking status...</source>
+        <translation>Comprobando el estado...</translation>
+    </message>
+    <message id="securityLoad2faFailed">
+        <source>Failed to load 2FA status.</source>
+        <translation>No se pudo cargar el estado de la verificación en dos pasos.</translation>
+    </message>
+    <message id="securityOn">
+        <source>On</source>
+        <translation>Activado</translation>
+    </message>
+    <message id="securitySubtitle">
+        <source>Keep your account safe</source>
+        <translation>Mantén tu cuenta segura</translation>
+    </message>
+    <message id="securityTwoFactorEnabledManage">
+        <source>Enabled · tap to manage</source>
+        <translation>Activada · pulsa para gestionar</translation>
+    </message>
+    <message id="securityTwoFactorOffProtect">
+        <source>Off · protect your account with an authenticator app</source>
+        <translation>Desactivada · protege tu cuenta con una app de autenticación</translation>
+    </message>
+    <message id="settingsSectionTitle">
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message id="simplifiedChinese">
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message id="skillInstall">
+        <source>Install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message id="skillInstalled">
+        <source>Installed</source>
+        <translation>Instalada</translation>
+    </message>
+    <message id="skillInstalling">
+        <source>Installing…</source>
+        <translation>Instalando…</translation>
+    </message>
+    <message id="skillsAllHeader">
+        <source>All</source>
+        <translation>Todas</translation>
+    </message>
+    <message id="skillsEmpty">
+        <source>No skills found</source>
+        <translation>No se encontraron habilidades</translation>
+    </message>
+    <message id="skillsFeaturedHeader">
+        <source>Featured</source>
+        <translation>Destacadas</translation>
+    </message>
+    <message id="skillsInstallFailed">
+        <source>Install failed</source>
+        <translation>Error al instalar</translation>
+    </message>
+    <message id="skillsInstalledHeader">
+        <source>Installed Skills</source>
+        <translation>Habilidades instaladas</translation>
+    </message>
+    <message id="skillsLoadError">
+        <source>Could not load skills</source>
+        <translation>No se pudieron cargar las habilidades</translation>
+    </message>
+    <message id="skillsReserveButton">
+        <source>Reserve AI Backend</source>
+        <translation>Reservar backend de IA</translation>
+    </message>
+    <message id="skillsReserveFirstSubtitle">
+        <source>Skills install onto your own private AI server. Reserve a backend, then come back to install skills.</source>
+        <translation>Las habilidades se instalan en tu propio servidor de IA privado. Reserva un backend y vuelve para instalarlas.</translation>
+    </message>
+    <message id="skillsReserveFirstTitle">
+        <source>Reserve an AI backend first</source>
+        <translation>Primero reserva un backend de IA</translation>
+    </message>
+    <message id="skillsSearchHint">
+        <source>Search skills</source>
+        <translation>Buscar habilidades</translation>
+    </message>
+    <message id="skillsSettingUpAiSubtitle">
+        <source>Your private AI backend is being provisioned. Skills can be installed once it’s ready.</source>
+        <translation>Estamos preparando tu backend de IA privado. Podrás instalar habilidades cuando esté listo.</translation>
+    </message>
+    <message id="skillsSettingUpAiTitle">
+        <source>Setting up your AI</source>
+        <translation>Configurando tu IA</translation>
+    </message>
+    <message id="skillsViewAiBackend">
+        <source>View AI Backend</source>
+        <translation>Ver backend de IA</translation>
+    </message>
+    <message id="smartTipsSubtitle">
+        <source>Meet Zembrio AI Assistant</source>
+        <translation>Conoce al asistente de IA de Zembrio</translation>
+    </message>
+    <message id="smartTipsTitle">
+        <source>Smart Tips</source>
+        <translation>Consejos útiles</translation>
+    </message>
+    <message id="spanish">
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message id="tweaksCopy">
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message id="tweaksFirstTimeUse">
+        <source>First Time Use</source>
+        <translation>Primer uso</translation>
+    </message>
+    <message id="tweaksHideServerGroups">
+        <source>Hide Server Groups</source>
+        <translation>Ocultar grupos de servidores</translation>
+    </message>
+    <message id="tweaksReset">
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message id="tweaksResetAppStateBody">
+        <source>This clears local login, device, cache, and chat data.</source>
+        <translation>Se borrarán los datos locales de inicio de sesión, dispositivo, caché y chat.</translation>
+    </message>
+    <message id="tweaksResetAppStateTitle">
+        <source>Reset app state?</source>
+        <translation>¿Restablecer el estado de la app?</translation>
+    </message>
+    <message id="tweaksResetFailed">
+        <source>Reset failed: %1</source>
+        <translation>No se pudo restablecer: %1</translation>
+    </message>
+    <message id="tweaksResetIntroPages">
+        <source>Reset Intro Pages</source>
+        <translation>Restablecer introducción</translation>
+    </message>
+    <message id="tweaksSendTestNotification">
+        <source>Send Test Expiry Notification</source>
+        <translation>Enviar aviso de caducidad de prueba</translation>
+    </message>
+    <message id="tweaksServerGroupsCopied">
+        <source>Server groups copied.</source>
+        <translation>Grupos de servidores copiados.</translation>
+    </message>
+    <message id="tweaksShowServerGroups">
+        <source>Show Server Groups</source>
+        <translation>Mostrar grupos de servidores</translation>
+    </message>
+    <message id="tweaksTestLanguage">
+        <source>Test Language</source>
+        <translation>Idioma de prueba</translation>
+    </message>
+    <message id="tweaksTestLanguageWithValue">
+        <source>Test Language: %1</source>
+        <translation>Idioma de prueba: %1</translation>
+    </message>
+    <message id="twoFactorAuthenticatorStatus">
+        <source>Authenticator: %1</source>
+        <translation>Autenticador: %1</translation>
+    </message>
+    <message id="twoFactorDisableConfirm">
+        <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
+        <translation>Introduce un código de 6 dígitos de tu app de autenticación para confirmar que quieres desactivar la verificación en dos pasos.</translation>
+    </message>
+    <message id="twoFactorDisableFailed">
+        <source>Disable failed.</source>
+        <translation>No se pudo desactivar.</translation>
+    </message>
+    <message id="twoFactorDisabledSnack">
+        <source>Two-factor authentication disabled.</source>
+        <translation>Verificación en dos pasos desactivada.</translation>
+    </message>
+    <message id="twoFactorEnabledSnack">
+        <source>Two-factor authentication enabled.</source>
+        <translation>Verificación en dos pasos activada.</translation>
+    </message>
+    <message id="twoFactorEnrollmentStartFailed">
+        <source>Failed to start enrollment.</source>
+        <translation>No se pudo iniciar la configuración.</translation>
+    </message>
+    <message id="twoFactorEnterCode">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>Introduce el código de 6 dígitos de tu app.</translation>
+    </message>
+    <message id="twoFactorEnterCodeStep">
+        <source>2. Enter the 6-digit code from the app</source>
+        <translation>2. Introduce el código de 6 dígitos de la app</translation>
+    </message>
+    <message id="twoFactorManualKeyPrompt">
+        <source>Can&apos;t scan? Enter this key manually:</source>
+        <translation>¿No puedes escanearlo? Introduce esta clave manualmente:</translation>
+    </message>
+    <message id="twoFactorOffDescription">
+        <source>Use an app like Google Authenticator, Authy, or 1Password to generate one-time codes when signing in.</source>
+        <translation>Usa una app como Google Authenticator, Authy o 1Password para generar códigos de un solo uso al iniciar sesión.</translation>
+    </message>
+    <message id="twoFactorOnDescription">
+        <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
+        <translation>La verificación en dos pasos está activa en tu cuenta. Cada vez que inicies sesión, te pediremos un código de tu app de autenticación.</translation>
+    </message>
+    <message id="twoFactorScanCodeStep">
+        <source>1. Scan this code with your authenticator app</source>
+        <translation>1. Escanea este código con tu app de autenticación</translation>
+    </message>
+    <message id="twoFactorSecretCopied">
+        <source>Secret copied to clipboard.</source>
+        <translation>Clave secreta copiada al portapapeles.</translation>
+    </message>
+    <message id="twoFactorSetup">
+        <source>Set up authenticator</source>
+        <translation>Configurar autenticador</translation>
+    </message>
+    <message id="twoFactorSubtitle">
+        <source>Adds a one-time code to every sign-in.</source>
+        <translation>Añade un código de un solo uso a cada inicio de sesión.</translation>
+    </message>
+    <message id="twoFactorTitle">
+        <source>Authenticator (2FA)</source>
+        <translation>Autenticador (2FA)</translation>
+    </message>
+    <message id="twoFactorTurnOff">
+        <source>Turn off</source>
+        <translation>Desactivar</translation>
+    </message>
+    <message id="twoFactorTurnOffButton">
+        <source>Turn off two-factor</source>
+        <translation>Desactivar la verificación en dos pasos</translation>
+    </message>
+    <message id="twoFactorVerificationFailed">
+        <source>Verification failed.</source>
+        <translation>No se pudo verificar.</translation>
+    </message>
+    <message id="twoFactorVerifyEnable">
+        <source>Verify and enable</source>
+        <translation>Verificar y activar</translation>
+    </message>
+    <message id="verifyAlreadyVerified">
+        <source>This account is already verified — please sign in.</source>
+        <translation>Esta cuenta ya está verificada. Inicia sesión.</translation>
+    </message>
+    <message id="verifyBack">
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message id="verifyCodeResent">
+        <source>Code resent to %1</source>
+        <translation>Código reenviado a %1</translation>
+    </message>
+    <message id="verifyEmailSubtitle">
+        <source>Enter the 6-digit code we sent to %1.</source>
+        <translation>Introduce el código de 6 dígitos que enviamos a %1.</translation>
+    </message>
+    <message id="verifyEmailTitle">
+        <source>Verify your email</source>
+        <translation>Verifica tu correo electrónico</translation>
+    </message>
+    <message id="verifyInvalidCode">
+        <source>That code is invalid or has expired.</source>
+        <translation>El código no es válido o ha caducado.</translation>
+    </message>
+    <message id="verifyResendCode">
+        <source>Resend code</source>
+        <translation>Reenviar código</translation>
+    </message>
+    <message id="verifyResendError">
+        <source>Could not resend code. Try again later.</source>
+        <translation>No se pudo reenviar el código. Inténtalo más tarde.</translation>
+    </message>
+    <message id="verifyResendIn">
+        <source>Resend code in %1s</source>
+        <translation>Reenviar código en %1 s</translation>
+    </message>
+    <message id="verifyResetSubtitle">
+        <source>Enter the 6-digit code we sent to %1 to continue.</source>
+        <translation>Introduce el código de 6 dígitos que enviamos a %1 para continuar.</translation>
+    </message>
+    <message id="verifyResetTitle">
+        <source>Reset your password</source>
+        <translation>Restablece tu contraseña</translation>
+    </message>
+    <message id="vpnExpiryNotif10min">
+        <source>Tap to renew — expires in 10 minutes</source>
+        <translation>Pulsa para renovar: caduca en 10 minutos</translation>
+    </message>
+    <message id="vpnExpiryNotif1min">
+        <source>Tap to renew — expires in 1 minute</source>
+        <translation>Pulsa para renovar: caduca en 1 minuto</translation>
+    </message>
+    <message id="vpnExpiryNotif5min">
+        <source>Tap to renew — expires in 5 minutes</source>
+        <translation>Pulsa para renovar: caduca en 5 minutos</translation>
+    </message>
+    <message id="vpnExpiryNotifTitle">
+        <source>VPN session expiring</source>
+        <translation>La sesión VPN está a punto de caducar</translation>
+    </message>
+    <message id="vpnRenewError">
+        <source>Renewal failed. Tap to retry.</source>
+        <translation>No se pudo renovar. Pulsa para reintentar.</translation>
+    </message>
+    <message id="vpnRenewExpiresIn">
+        <source>Expires in %1</source>
+        <translation>Caduca en %1</translation>
+    </message>
+    <message id="vpnRenewRenewing">
+        <source>Renewing your session…</source>
+        <translation>Renovando tu sesión…</translation>
+    </message>
+    <message id="vpnRenewSuccess">
+        <source>Connected — session renewed</source>
+        <translation>Conectado: sesión renovada</translation>
+    </message>
+    <message id="vpnRenewTitle">
+        <source>Renew Session</source>
+        <translation>Renovar sesión</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,1189 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru" sourcelanguage="en">
+<context>
+    <name>Zembrio</name>
+    <message id="aboutCopyright">
+        <source>Copyright</source>
+        <translation>Авторские права</translation>
+    </message>
+    <message id="aboutCustomerService">
+        <source>Customer Service</source>
+        <translation>Служба поддержки</translation>
+    </message>
+    <message id="aboutLoading">
+        <source>Loading...</source>
+        <translation>Загрузка...</translation>
+    </message>
+    <message id="aboutNoEmailApp">
+        <source>No email app is available.</source>
+        <translation>Нет доступного почтового приложения.</translation>
+    </message>
+    <message id="aboutPrivacyOpenFailed">
+        <source>Unable to open privacy policy.</source>
+        <translation>Не удалось открыть политику конфиденциальности.</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy Policy</source>
+        <translation>Политика конфиденциальности</translation>
+    </message>
+    <message id="aboutSubtitle">
+        <source>Zembrio app information</source>
+        <translation>Информация о приложении Zembrio</translation>
+    </message>
+    <message id="aboutSupportEmailSubject">
+        <source>Zembrio support</source>
+        <translation>Поддержка Zembrio</translation>
+    </message>
+    <message id="aboutTermsOfUse">
+        <source>Terms of Use</source>
+        <translation>Условия использования</translation>
+    </message>
+    <message id="aboutTermsOpenFailed">
+        <source>Unable to open terms of use.</source>
+        <translation>Не удалось открыть условия использования.</translation>
+    </message>
+    <message id="aboutUnavailable">
+        <source>Unavailable</source>
+        <translation>Недоступно</translation>
+    </message>
+    <message id="aboutVersion">
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message id="aboutViewOnline">
+        <source>View online</source>
+        <translation>Открыть в браузере</translation>
+    </message>
+    <message id="aiAssistantSubtitle">
+        <source>Ask anything</source>
+        <translation>Спросите что угодно</translation>
+    </message>
+    <message id="aiAssistantTitle">
+        <source>AI Assistant</source>
+        <translation>ИИ-ассистент</translation>
+    </message>
+    <message id="aiBackendDeleteButton">
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message id="aiBackendDeleteFailed">
+        <source>Delete failed: %1</source>
+        <translation>Не удалось удалить: %1</translation>
+    </message>
+    <message id="aiBackendDeleteMessage">
+        <source>This will permanently remove your dedicated AI server. You can reserve a new one at any time.</source>
+        <translation>Ваш выделенный ИИ-сервер будет удалён безвозвратно. Новый можно зарезервировать в любой момент.</translation>
+    </message>
+    <message id="aiBackendDeleteTitle">
+        <source>Delete AI Backend?</source>
+        <translation>Удалить ИИ-сервер?</translation>
+    </message>
+    <message id="aiBackendReserveButton">
+        <source>Reserve</source>
+        <translation>Зарезервировать</translation>
+    </message>
+    <message id="aiBackendReserveFailed">
+        <source>Could not reserve AI backend. Please try again.</source>
+        <translation>Не удалось зарезервировать ИИ-сервер. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="aiBackendReserveSubtitle">
+        <source>Get your own private AI on a dedicated server.</source>
+        <translation>Личный ИИ на выделенном сервере — только для вас.</translation>
+    </message>
+    <message id="aiBackendReserveTitle">
+        <source>Reserve AI Backend</source>
+        <translation>Зарезервировать ИИ-сервер</translation>
+    </message>
+    <message id="aiBackendRestartButton">
+        <source>Restart</source>
+        <translation>Перезапустить</translation>
+    </message>
+    <message id="aiBackendRestartFailed">
+        <source>Restart failed: %1</source>
+        <translation>Не удалось перезапустить: %1</translation>
+    </message>
+    <message id="aiBackendRestartingSnack">
+        <source>AI backend restarting…</source>
+        <translation>ИИ-сервер перезапускается…</translation>
+    </message>
+    <message id="aiBackendSettingUpSubtitle">
+        <source>Your private AI backend is being provisioned…</source>
+        <translation>Ваш личный ИИ-сервер готовится…</translation>
+    </message>
+    <message id="aiBackendSettingUpTitle">
+        <source>Setting Up Your AI</source>
+        <translation>Настраиваем ваш ИИ</translation>
+    </message>
+    <message id="aiBackendUnavailableSubtitle">
+        <source>Could not reach the AI backend. Tap to retry.</source>
+        <translation>Не удалось связаться с ИИ-сервером. Нажмите, чтобы повторить.</translation>
+    </message>
+    <message id="aiBackendUnavailableTitle">
+        <source>AI Backend Unavailable</source>
+        <translation>ИИ-сервер недоступен</translation>
+    </message>
+    <message id="aiModel">
+        <source>AI Model</source>
+        <translation>ИИ-модель</translation>
+    </message>
+    <message id="aiUsageRequestsThisWeek">
+        <source>%1 requests this week</source>
+        <translation>Запросов за неделю: %1</translation>
+    </message>
+    <message id="aiUsageTitle">
+        <source>AI Usage</source>
+        <translation>Использование ИИ</translation>
+    </message>
+    <message id="aiUsageUnavailable">
+        <source>Usage unavailable</source>
+        <translation>Данные об использовании недоступны</translation>
+    </message>
+    <message id="aiUsageWeeklyLimit">
+        <source>%1 of weekly limit</source>
+        <translation>%1 недельного лимита</translation>
+    </message>
+    <message id="appTitle">
+        <source>Zembrio</source>
+        <translation>Zembrio</translation>
+    </message>
+    <message id="authConfirmPassword">
+        <source>Confirm Password</source>
+        <translation>Подтверждение пароля</translation>
+    </message>
+    <message id="authConfirmRequired">
+        <source>Please confirm your password</source>
+        <translation>Пожалуйста, подтвердите пароль</translation>
+    </message>
+    <message id="authDeviceFailed">
+        <source>Device authentication failed. Restart the app.</source>
+        <translation>Не удалось аутентифицировать устройство. Перезапустите приложение.</translation>
+    </message>
+    <message id="authDeviceNotReady">
+        <source>Device not ready. Restart the app and try again.</source>
+        <translation>Устройство не готово. Перезапустите приложение и попробуйте снова.</translation>
+    </message>
+    <message id="authEmail">
+        <source>Email</source>
+        <translation>Эл. почта</translation>
+    </message>
+    <message id="authEmailRequired">
+        <source>Email is required</source>
+        <translation>Укажите адрес эл. почты</translation>
+    </message>
+    <message id="authEnterEmailFirst">
+        <source>Enter your email first.</source>
+        <translation>Сначала введите адрес эл. почты.</translation>
+    </message>
+    <message id="authForgotPassword">
+        <source>Forgot password?</source>
+        <translation>Забыли пароль?</translation>
+    </message>
+    <message id="authGenericError">
+        <source>Something went wrong. Please try again.</source>
+        <translation>Что-то пошло не так. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="authGo">
+        <source>GO!</source>
+        <translation>ВПЕРЁД!</translation>
+    </message>
+    <message id="authHaveAccount">
+        <source>Already have an account? </source>
+        <translation>Уже есть аккаунт? </translation>
+    </message>
+    <message id="authJoinUs">
+        <source>Join us!</source>
+        <translation>Присоединяйтесь!</translation>
+    </message>
+    <message id="authNoAccount">
+        <source>Don’t have an account? </source>
+        <translation>Нет аккаунта? </translation>
+    </message>
+    <message id="authPassword">
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message id="authPasswordMinimum">
+        <source>Minimum 8 characters</source>
+        <translation>Минимум 8 символов</translation>
+    </message>
+    <message id="authPasswordRequired">
+        <source>Password is required</source>
+        <translation>Введите пароль</translation>
+    </message>
+    <message id="authPasswordsMismatch">
+        <source>Passwords do not match</source>
+        <translation>Пароли не совпадают</translation>
+    </message>
+    <message id="authRegister">
+        <source>Register</source>
+        <translation>Зарегистрироваться</translation>
+    </message>
+    <message id="authRegisterSubtitle">
+        <source>Create a new account.</source>
+        <translation>Создайте новый аккаунт.</translation>
+    </message>
+    <message id="authSignIn">
+        <source>Sign in</source>
+        <translation>Войти</translation>
+    </message>
+    <message id="authSignInSubtitle">
+        <source>Sign in to continue.</source>
+        <translation>Войдите, чтобы продолжить.</translation>
+    </message>
+    <message id="authTermsNoticeConnector">
+        <source> and </source>
+        <translation> и </translation>
+    </message>
+    <message id="authTermsNoticePrefix">
+        <source>By registering, you agree to Zembrio&apos;s </source>
+        <translation>Регистрируясь, вы принимаете </translation>
+    </message>
+    <message id="authTermsNoticePrivacy">
+        <source>Privacy Policy</source>
+        <translation>Политику конфиденциальности</translation>
+    </message>
+    <message id="authTermsNoticeSuffix">
+        <source>.</source>
+        <translation> Zembrio.</translation>
+    </message>
+    <message id="authTermsNoticeTerms">
+        <source>Terms of Use</source>
+        <translation>Условия использования</translation>
+    </message>
+    <message id="authValidEmail">
+        <source>Enter a valid email</source>
+        <translation>Введите корректный адрес эл. почты</translation>
+    </message>
+    <message id="authWelcome">
+        <source>Welcome!</source>
+        <translation>Добро пожаловать!</translation>
+    </message>
+    <message id="automatic">
+        <source>Automatic</source>
+        <translation>Автоматически</translation>
+    </message>
+    <message id="badConnectionMessage">
+        <source>Zembrio can&apos;t reach the network right now. Check your internet connection and try again.</source>
+        <translation>Zembrio сейчас не может подключиться к сети. Проверьте подключение к интернету и попробуйте снова.</translation>
+    </message>
+    <message id="badConnectionTitle">
+        <source>No connection</source>
+        <translation>Нет подключения</translation>
+    </message>
+    <message id="browserBack">
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message id="browserCloseTab">
+        <source>Close tab</source>
+        <translation>Закрыть вкладку</translation>
+    </message>
+    <message id="browserDeviceLimit">
+        <source>Device limit reached. Remove another device to use the browser proxy on this device.</source>
+        <translation>Достигнут лимит устройств. Чтобы использовать прокси браузера на этом устройстве, удалите другое устройство.</translation>
+    </message>
+    <message id="browserForward">
+        <source>Forward</source>
+        <translation>Вперёд</translation>
+    </message>
+    <message id="browserGo">
+        <source>Go</source>
+        <translation>Перейти</translation>
+    </message>
+    <message id="browserNewTab">
+        <source>New tab</source>
+        <translation>Новая вкладка</translation>
+    </message>
+    <message id="browserProxyFailed">
+        <source>Browser proxy failed to start.</source>
+        <translation>Не удалось запустить прокси браузера.</translation>
+    </message>
+    <message id="browserProxyUnsupported">
+        <source>Browser proxy is available on Android and iOS 17 or later.</source>
+        <translation>Прокси браузера доступен на Android и iOS 17 и новее.</translation>
+    </message>
+    <message id="browserReload">
+        <source>Reload</source>
+        <translation>Перезагрузить</translation>
+    </message>
+    <message id="browserSearchHint">
+        <source>Search or enter address</source>
+        <translation>Введите запрос или адрес</translation>
+    </message>
+    <message id="browserSignInAgain">
+        <source>Please sign in again before using the browser proxy.</source>
+        <translation>Войдите снова, чтобы пользоваться прокси браузера.</translation>
+    </message>
+    <message id="browserStop">
+        <source>Stop</source>
+        <translation>Остановить</translation>
+    </message>
+    <message id="browserTabs">
+        <source>Tabs</source>
+        <translation>Вкладки</translation>
+    </message>
+    <message id="browserUnlockAgain">
+        <source>Please unlock the app again before using the browser proxy.</source>
+        <translation>Снова разблокируйте приложение, чтобы пользоваться прокси браузера.</translation>
+    </message>
+    <message id="cancel">
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message id="changePasswordAtLeast8">
+        <source>At least 8 characters</source>
+        <translation>Не менее 8 символов</translation>
+    </message>
+    <message id="changePasswordConfirm">
+        <source>Confirm new password</source>
+        <translation>Подтвердите новый пароль</translation>
+    </message>
+    <message id="changePasswordCurrent">
+        <source>Current password</source>
+        <translation>Текущий пароль</translation>
+    </message>
+    <message id="changePasswordMustDiffer">
+        <source>Must differ from current password</source>
+        <translation>Должен отличаться от текущего</translation>
+    </message>
+    <message id="changePasswordNew">
+        <source>New password</source>
+        <translation>Новый пароль</translation>
+    </message>
+    <message id="changePasswordRequired">
+        <source>Required</source>
+        <translation>Обязательное поле</translation>
+    </message>
+    <message id="changePasswordSubtitle">
+        <source>Enter your current password and a new one.</source>
+        <translation>Введите текущий пароль и новый.</translation>
+    </message>
+    <message id="changePasswordTitle">
+        <source>Change Password</source>
+        <translation>Смена пароля</translation>
+    </message>
+    <message id="changePasswordUpdate">
+        <source>Update password</source>
+        <translation>Обновить пароль</translation>
+    </message>
+    <message id="changePasswordUpdateFailed">
+        <source>Failed to update password. Please try again.</source>
+        <translation>Не удалось обновить пароль. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="chooseLanguage">
+        <source>Choose language</source>
+        <translation>Выберите язык</translation>
+    </message>
+    <message id="deleteAccountConfirmBody">
+        <source>This permanently deletes your account and all of its data. This cannot be undone.</source>
+        <translation>Аккаунт и все его данные будут удалены навсегда. Это действие нельзя отменить.</translation>
+    </message>
+    <message id="deleteAccountConfirmButton">
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message id="deleteAccountConfirmTitle">
+        <source>Delete account?</source>
+        <translation>Удалить аккаунт?</translation>
+    </message>
+    <message id="deleteAccountEnterPassword">
+        <source>Enter your password to confirm.</source>
+        <translation>Введите пароль для подтверждения.</translation>
+    </message>
+    <message id="deleteAccountFailed">
+        <source>Failed to delete account. Please try again.</source>
+        <translation>Не удалось удалить аккаунт. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="deleteAccountSubmit">
+        <source>Delete my account</source>
+        <translation>Удалить мой аккаунт</translation>
+    </message>
+    <message id="deleteAccountSubtitle">
+        <source>Permanently remove your account and data.</source>
+        <translation>Безвозвратное удаление аккаунта и данных.</translation>
+    </message>
+    <message id="deleteAccountWarning">
+        <source>Deleting your account is permanent. Your linked devices, your AI server with its installed skills, and your history are removed with it. This cannot be undone.</source>
+        <translation>Удаление аккаунта необратимо. Вместе с ним будут удалены привязанные устройства, ваш ИИ-сервер с установленными навыками и история. Это действие нельзя отменить.</translation>
+    </message>
+    <message id="deviceLimitBody">
+        <source>Your device slots are full. To use Zembrio on this device:</source>
+        <translation>Все места для устройств заняты. Чтобы пользоваться Zembrio на этом устройстве:</translation>
+    </message>
+    <message id="deviceLimitClose">
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message id="deviceLimitFreeSlotBody">
+        <source>Open Zembrio on a device you no longer use and tap “Unlink this device” on its Devices page.</source>
+        <translation>Откройте Zembrio на устройстве, которым больше не пользуетесь, и нажмите «Отвязать это устройство» на странице «Устройства».</translation>
+    </message>
+    <message id="deviceLimitFreeSlotTitle">
+        <source>Free up a slot</source>
+        <translation>Освободите место</translation>
+    </message>
+    <message id="deviceLimitNewAccountBody">
+        <source>Each Zembrio account comes with its own device slots.</source>
+        <translation>У каждого аккаунта Zembrio свои места для устройств.</translation>
+    </message>
+    <message id="deviceLimitNewAccountTitle">
+        <source>Create a new account</source>
+        <translation>Создайте новый аккаунт</translation>
+    </message>
+    <message id="deviceLimitTitle">
+        <source>Device limit reached</source>
+        <translation>Достигнут лимит устройств</translation>
+    </message>
+    <message id="devicesCountUsed">
+        <source>%1 of %2 devices used</source>
+        <translation>Использовано устройств: %1 из %2</translation>
+    </message>
+    <message id="devicesEmpty">
+        <source>No linked devices yet</source>
+        <translation>Привязанных устройств пока нет</translation>
+    </message>
+    <message id="devicesLinkedDate">
+        <source>Linked %1</source>
+        <translation>Привязано %1</translation>
+    </message>
+    <message id="devicesLoadFailed">
+        <source>Failed to load devices.</source>
+        <translation>Не удалось загрузить устройства.</translation>
+    </message>
+    <message id="devicesSubtitle">
+        <source>Devices linked to your account</source>
+        <translation>Устройства, привязанные к аккаунту</translation>
+    </message>
+    <message id="devicesTitle">
+        <source>Linked Devices</source>
+        <translation>Привязанные устройства</translation>
+    </message>
+    <message id="devicesUnlinkButton">
+        <source>Unlink this device</source>
+        <translation>Отвязать это устройство</translation>
+    </message>
+    <message id="devicesUnlinkConfirmAction">
+        <source>Unlink</source>
+        <translation>Отвязать</translation>
+    </message>
+    <message id="devicesUnlinkConfirmBody">
+        <source>This frees one of your %2 device slots and disconnects the VPN on this device. You&apos;ll stay signed in, and connecting again will re-link it. You have %1 unlinks left this month.</source>
+        <translation>Это освободит одно из %2 мест для устройств и отключит VPN на этом устройстве. Вы останетесь в аккаунте, а при повторном подключении устройство снова привяжется. Осталось отвязок в этом месяце: %1.</translation>
+    </message>
+    <message id="devicesUnlinkConfirmTitle">
+        <source>Unlink this device?</source>
+        <translation>Отвязать это устройство?</translation>
+    </message>
+    <message id="devicesUnlinkFailed">
+        <source>Couldn&apos;t unlink this device. Please try again.</source>
+        <translation>Не удалось отвязать устройство. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="devicesUnlinkLimitReached">
+        <source>You&apos;ve reached the device-unlink limit for this month. Please try again next month.</source>
+        <translation>Вы исчерпали лимит отвязок устройств на этот месяц. Попробуйте в следующем месяце.</translation>
+    </message>
+    <message id="devicesUnlinkSuccess">
+        <source>This device was unlinked.</source>
+        <translation>Устройство отвязано.</translation>
+    </message>
+    <message id="devicesUnlinksLeft">
+        <source>%1 unlinks left this month</source>
+        <translation>Осталось отвязок в этом месяце: %1</translation>
+    </message>
+    <message id="english">
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message id="farsi">
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message id="helpSupportAlternativeEmailLabel">
+        <source>Alternative reply email</source>
+        <translation>Другой адрес для ответа</translation>
+    </message>
+    <message id="helpSupportAlternativeEmailRequired">
+        <source>Enter an alternative reply email address.</source>
+        <translation>Укажите другой адрес эл. почты для ответа.</translation>
+    </message>
+    <message id="helpSupportContactTitle">
+        <source>Contact support</source>
+        <translation>Связаться с поддержкой</translation>
+    </message>
+    <message id="helpSupportDescriptionLabel">
+        <source>Description of issue</source>
+        <translation>Описание проблемы</translation>
+    </message>
+    <message id="helpSupportDescriptionRequired">
+        <source>Enter a description of the issue.</source>
+        <translation>Опишите проблему.</translation>
+    </message>
+    <message id="helpSupportDescriptionTooLong">
+        <source>Keep the description under 4,000 characters.</source>
+        <translation>Описание должно быть короче 4000 символов.</translation>
+    </message>
+    <message id="helpSupportEmailDivider">
+        <source>Email support request</source>
+        <translation>Запрос в поддержку по эл. почте</translation>
+    </message>
+    <message id="helpSupportOpenTelegram">
+        <source>Chat with Telegram support bot</source>
+        <translation>Написать боту поддержки в Telegram</translation>
+    </message>
+    <message id="helpSupportSendFailed">
+        <source>Failed to send your support request.</source>
+        <translation>Не удалось отправить запрос в поддержку.</translation>
+    </message>
+    <message id="helpSupportSendRequest">
+        <source>Send request</source>
+        <translation>Отправить запрос</translation>
+    </message>
+    <message id="helpSupportSending">
+        <source>Sending...</source>
+        <translation>Отправка...</translation>
+    </message>
+    <message id="helpSupportSent">
+        <source>Support request sent.</source>
+        <translation>Запрос в поддержку отправлен.</translation>
+    </message>
+    <message id="helpSupportSignedInAccount">
+        <source>Signed in account</source>
+        <translation>Текущий аккаунт</translation>
+    </message>
+    <message id="helpSupportSignedInAs">
+        <source>Signed in as %1</source>
+        <translation>Вы вошли как %1</translation>
+    </message>
+    <message id="helpSupportTelegramOpenFailed">
+        <source>Could not open Telegram support.</source>
+        <translation>Не удалось открыть поддержку в Telegram.</translation>
+    </message>
+    <message id="homeBrowser">
+        <source>Browser</source>
+        <translation>Браузер</translation>
+    </message>
+    <message id="homeBrowserUnavailable">
+        <source>Browser is available on Android and iOS 17 or later.</source>
+        <translation>Браузер доступен на Android и iOS 17 и новее.</translation>
+    </message>
+    <message id="homeClosingTunnel">
+        <source>Closing tunnel...</source>
+        <translation>Закрытие туннеля...</translation>
+    </message>
+    <message id="homeConnecting">
+        <source>CONNECTING...</source>
+        <translation>ПОДКЛЮЧЕНИЕ...</translation>
+    </message>
+    <message id="homeConnectionFailed">
+        <source>Connection failed. Please try again.</source>
+        <translation>Не удалось подключиться. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="homeConnectionSecured">
+        <source>CONNECTION SECURED</source>
+        <translation>ПОДКЛЮЧЕНИЕ ЗАЩИЩЕНО</translation>
+    </message>
+    <message id="homeDisconnecting">
+        <source>DISCONNECTING...</source>
+        <translation>ОТКЛЮЧЕНИЕ...</translation>
+    </message>
+    <message id="homeEstablishingTunnel">
+        <source>Establishing tunnel...</source>
+        <translation>Создание туннеля...</translation>
+    </message>
+    <message id="homeHiUser">
+        <source>Hi, %1!</source>
+        <translation>Привет, %1!</translation>
+    </message>
+    <message id="homeMacInstallRequired">
+        <source>Move Zembrio to Applications, reopen it, then try VPN again.</source>
+        <translation>Переместите Zembrio в папку «Программы», откройте его заново и снова попробуйте VPN.</translation>
+    </message>
+    <message id="homeSecureConnection">
+        <source>SECURE YOUR CONNECTION</source>
+        <translation>ЗАЩИТИТЕ ПОДКЛЮЧЕНИЕ</translation>
+    </message>
+    <message id="homeTapDisconnect">
+        <source>Tap to disconnect</source>
+        <translation>Нажмите, чтобы отключиться</translation>
+    </message>
+    <message id="homeTapSecure">
+        <source>Tap to secure connection</source>
+        <translation>Нажмите, чтобы защитить подключение</translation>
+    </message>
+    <message id="homeThere">
+        <source>there</source>
+        <translation>друг</translation>
+    </message>
+    <message id="homeWelcomeBack">
+        <source>Welcome back</source>
+        <translation>С возвращением</translation>
+    </message>
+    <message id="introBulletAds">
+        <source>Ads account tuning</source>
+        <translation>Настройка рекламных кабинетов</translation>
+    </message>
+    <message id="introBulletAmazon">
+        <source>Amazon store management</source>
+        <translation>Управление магазином на Amazon</translation>
+    </message>
+    <message id="introBulletLogistics">
+        <source>Logistics monitoring</source>
+        <translation>Мониторинг логистики</translation>
+    </message>
+    <message id="introBulletStock">
+        <source>Stock watching</source>
+        <translation>Отслеживание акций</translation>
+    </message>
+    <message id="introGetStarted">
+        <source>Get started</source>
+        <translation>Начать</translation>
+    </message>
+    <message id="introNext">
+        <source>Next</source>
+        <translation>Далее</translation>
+    </message>
+    <message id="introSkip">
+        <source>Skip</source>
+        <translation>Пропустить</translation>
+    </message>
+    <message id="introSlideAgentBody">
+        <source>Your own personal AI agent, running on a server that belongs to you alone — not a shared cloud. Always available, always private.</source>
+        <translation>Ваш личный ИИ-агент на сервере, который принадлежит только вам, а не в общем облаке. Всегда на связи, всегда конфиденциально.</translation>
+    </message>
+    <message id="introSlideAgentTitle">
+        <source>A private AI agent
+in your pocket</source>
+        <translation>Личный ИИ-агент
+в вашем кармане</translation>
+    </message>
+    <message id="introSlideBrowserBody">
+        <source>Browse the open web anonymously and push back against surveillance, with no trail left behind.</source>
+        <translation>Анонимно пользуйтесь открытым интернетом и противостойте слежке, не оставляя следов.</translation>
+    </message>
+    <message id="introSlideBrowserTitle">
+        <source>Anonymous web browser</source>
+        <translation>Анонимный браузер</translation>
+    </message>
+    <message id="introSlideSecureBody">
+        <source>An encrypted, censorship-resistant tunnel keeps your AI and your web browsing safe and private — wherever you are.</source>
+        <translation>Зашифрованный туннель, устойчивый к цензуре, защищает ваш ИИ и веб-сёрфинг — где бы вы ни были.</translation>
+    </message>
+    <message id="introSlideSecureTitle">
+        <source>Secure connection</source>
+        <translation>Защищённое подключение</translation>
+    </message>
+    <message id="introSlideSkillsBody">
+        <source>Put your agent to work on real tasks:</source>
+        <translation>Поручите агенту реальные задачи:</translation>
+    </message>
+    <message id="introSlideSkillsTitle">
+        <source>Hundreds of AI skills</source>
+        <translation>Сотни ИИ-навыков</translation>
+    </message>
+    <message id="language">
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message id="lockBiometricFailed">
+        <source>Biometric authentication failed. Please try again.</source>
+        <translation>Биометрическая аутентификация не пройдена. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="lockDeviceUnauthorized">
+        <source>This device is no longer authorized. Please contact support.</source>
+        <translation>Это устройство больше не авторизовано. Обратитесь в поддержку.</translation>
+    </message>
+    <message id="lockServerUnreachable">
+        <source>Could not reach the server. Check your connection and retry.</source>
+        <translation>Не удалось связаться с сервером. Проверьте подключение и повторите попытку.</translation>
+    </message>
+    <message id="lockTagline">
+        <source>Your private VPN</source>
+        <translation>Ваш личный VPN</translation>
+    </message>
+    <message id="lockUnexpectedError">
+        <source>An unexpected error occurred. Please try again.</source>
+        <translation>Произошла непредвиденная ошибка. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="lockVerifyingDevice">
+        <source>Verifying device…</source>
+        <translation>Проверка устройства…</translation>
+    </message>
+    <message id="metricsAverage10s">
+        <source>10s avg %1</source>
+        <translation>Сред. за 10 с: %1</translation>
+    </message>
+    <message id="metricsDownload">
+        <source>Download</source>
+        <translation>Входящий</translation>
+    </message>
+    <message id="metricsLatency">
+        <source>Latency</source>
+        <translation>Задержка</translation>
+    </message>
+    <message id="metricsLatencyAverage10s">
+        <source>10s avg %1ms</source>
+        <translation>Сред. за 10 с: %1 мс</translation>
+    </message>
+    <message id="metricsUpload">
+        <source>Upload</source>
+        <translation>Исходящий</translation>
+    </message>
+    <message id="navAi">
+        <source>AI</source>
+        <translation>ИИ</translation>
+    </message>
+    <message id="navMetrics">
+        <source>Metrics</source>
+        <translation>Статистика</translation>
+    </message>
+    <message id="navSettings">
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message id="navSkills">
+        <source>Skills</source>
+        <translation>Навыки</translation>
+    </message>
+    <message id="notificationsAllowed">
+        <source>Allowed</source>
+        <translation>Разрешены</translation>
+    </message>
+    <message id="notificationsAsk">
+        <source>Ask</source>
+        <translation>Спрашивать</translation>
+    </message>
+    <message id="notificationsBlocked">
+        <source>Blocked</source>
+        <translation>Заблокированы</translation>
+    </message>
+    <message id="notificationsLoadFailed">
+        <source>Failed to load notification settings.</source>
+        <translation>Не удалось загрузить настройки уведомлений.</translation>
+    </message>
+    <message id="notificationsOff">
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message id="notificationsOffPermissionBlocked">
+        <source>Off · permission blocked</source>
+        <translation>Выкл. · разрешение заблокировано</translation>
+    </message>
+    <message id="notificationsOffPermissionNotRequested">
+        <source>Off · permission not requested</source>
+        <translation>Выкл. · разрешение не запрашивалось</translation>
+    </message>
+    <message id="notificationsOn">
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message id="notificationsPermissionDenied">
+        <source>App notification permission is not granted</source>
+        <translation>Приложению не разрешено показывать уведомления</translation>
+    </message>
+    <message id="notificationsPermissionEnabled">
+        <source>App notification permission is enabled</source>
+        <translation>Приложению разрешено показывать уведомления</translation>
+    </message>
+    <message id="notificationsPermissionNotGranted">
+        <source>Notification permission was not granted.</source>
+        <translation>Разрешение на уведомления не получено.</translation>
+    </message>
+    <message id="notificationsPermissionUnsupported">
+        <source>Push permission is not available on this platform</source>
+        <translation>Разрешение на push-уведомления недоступно на этой платформе</translation>
+    </message>
+    <message id="notificationsPermissionWillAsk">
+        <source>Permission will be requested before turning on</source>
+        <translation>Разрешение будет запрошено перед включением</translation>
+    </message>
+    <message id="notificationsPushTitle">
+        <source>Push Notifications</source>
+        <translation>Push-уведомления</translation>
+    </message>
+    <message id="notificationsSubtitle">
+        <source>Push alerts from Zembrio</source>
+        <translation>Push-оповещения от Zembrio</translation>
+    </message>
+    <message id="notificationsSystemPermissionTitle">
+        <source>System Permission</source>
+        <translation>Системное разрешение</translation>
+    </message>
+    <message id="notificationsUpdateFailed">
+        <source>Failed to update notification settings.</source>
+        <translation>Не удалось обновить настройки уведомлений.</translation>
+    </message>
+    <message id="profileAbout">
+        <source>About</source>
+        <translation>О приложении</translation>
+    </message>
+    <message id="profileAccount">
+        <source>Account</source>
+        <translation>Аккаунт</translation>
+    </message>
+    <message id="profileDeleteAccount">
+        <source>Delete Account</source>
+        <translation>Удалить аккаунт</translation>
+    </message>
+    <message id="profileDevices">
+        <source>Devices</source>
+        <translation>Устройства</translation>
+    </message>
+    <message id="profileHelpSupport">
+        <source>Help &amp; Support</source>
+        <translation>Помощь и поддержка</translation>
+    </message>
+    <message id="profileNotifications">
+        <source>Notifications</source>
+        <translation>Уведомления</translation>
+    </message>
+    <message id="profileSecurityPrivacy">
+        <source>Security &amp; Privacy</source>
+        <translation>Безопасность и конфиденциальность</translation>
+    </message>
+    <message id="profileSignOut">
+        <source>Sign Out</source>
+        <translation>Выйти</translation>
+    </message>
+    <message id="profileTweaks">
+        <source>Tweaks</source>
+        <translation>Отладка</translation>
+    </message>
+    <message id="refresh">
+        <source>Refresh</source>
+        <translation>Обновить</translation>
+    </message>
+    <message id="retry">
+        <source>Retry</source>
+        <translation>Повторить</translation>
+    </message>
+    <message id="russian">
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message id="securityChangePasswordSubtitle">
+        <source>Requires your current password</source>
+        <translation>Потребуется текущий пароль</translation>
+    </message>
+    <message id="securityCheckingStatus">
+        <source>Checking status...</source>
+        <translation>Проверка статуса...</translation>
+    </message>
+    <message id="securityLoad2faFailed">
+        <source>Failed to load 2FA status.</source>
+        <translation>Не удалось загрузить статус 2FA.</translation>
+    </message>
+    <message id="securityOn">
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message id="securitySubtitle">
+        <source>Keep your account safe</source>
+        <translation>Защитите свой аккаунт</translation>
+    </message>
+    <message id="securityTwoFactorEnabledManage">
+        <source>Enabled · tap to manage</source>
+        <translation>Включена · нажмите для управления</translation>
+    </message>
+    <message id="securityTwoFactorOffProtect">
+        <source>Off · protect your account with an authenticator app</source>
+        <translation>Выключена · защитите аккаунт приложением-аутентификатором</translation>
+    </message>
+    <message id="settingsSectionTitle">
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message id="simplifiedChinese">
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message id="skillInstall">
+        <source>Install</source>
+        <translation>Установить</translation>
+    </message>
+    <message id="skillInstalled">
+        <source>Installed</source>
+        <translation>Установлен</translation>
+    </message>
+    <message id="skillInstalling">
+        <source>Installing…</source>
+        <translation>Установка…</translation>
+    </message>
+    <message id="skillsAllHeader">
+        <source>All</source>
+        <translation>Все</translation>
+    </message>
+    <message id="skillsEmpty">
+        <source>No skills found</source>
+        <translation>Навыки не найдены</translation>
+    </message>
+    <message id="skillsFeaturedHeader">
+        <source>Featured</source>
+        <translation>Рекомендуемые</translation>
+    </message>
+    <message id="skillsInstallFailed">
+        <source>Install failed</source>
+        <translation>Не удалось установить</translation>
+    </message>
+    <message id="skillsInstalledHeader">
+        <source>Installed Skills</source>
+        <translation>Установленные навыки</translation>
+    </message>
+    <message id="skillsLoadError">
+        <source>Could not load skills</source>
+        <translation>Не удалось загрузить навыки</translation>
+    </message>
+    <message id="skillsReserveButton">
+        <source>Reserve AI Backend</source>
+        <translation>Зарезервировать ИИ-сервер</translation>
+    </message>
+    <message id="skillsReserveFirstSubtitle">
+        <source>Skills install onto your own private AI server. Reserve a backend, then come back to install skills.</source>
+        <translation>Навыки устанавливаются на ваш личный ИИ-сервер. Зарезервируйте сервер, а затем возвращайтесь за навыками.</translation>
+    </message>
+    <message id="skillsReserveFirstTitle">
+        <source>Reserve an AI backend first</source>
+        <translation>Сначала зарезервируйте ИИ-сервер</translation>
+    </message>
+    <message id="skillsSearchHint">
+        <source>Search skills</source>
+        <translation>Поиск навыков</translation>
+    </message>
+    <message id="skillsSettingUpAiSubtitle">
+        <source>Your private AI backend is being provisioned. Skills can be installed once it’s ready.</source>
+        <translation>Ваш личный ИИ-сервер готовится. Навыки можно будет установить, как только он будет готов.</translation>
+    </message>
+    <message id="skillsSettingUpAiTitle">
+        <source>Setting up your AI</source>
+        <translation>Настраиваем ваш ИИ</translation>
+    </message>
+    <message id="skillsViewAiBackend">
+        <source>View AI Backend</source>
+        <translation>Открыть ИИ-сервер</translation>
+    </message>
+    <message id="smartTipsSubtitle">
+        <source>Meet Zembrio AI Assistant</source>
+        <translation>Познакомьтесь с ИИ-ассистентом Zembrio</translation>
+    </message>
+    <message id="smartTipsTitle">
+        <source>Smart Tips</source>
+        <translation>Полезные советы</translation>
+    </message>
+    <message id="spanish">
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message id="tweaksCopy">
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message id="tweaksFirstTimeUse">
+        <source>First Time Use</source>
+        <translation>Первый запуск</translation>
+    </message>
+    <message id="tweaksHideServerGroups">
+        <source>Hide Server Groups</source>
+        <translation>Скрыть группы серверов</translation>
+    </message>
+    <message id="tweaksReset">
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message id="tweaksResetAppStateBody">
+        <source>This clears local login, device, cache, and chat data.</source>
+        <translation>Будут удалены локальные данные входа, устройства, кэша и чатов.</translation>
+    </message>
+    <message id="tweaksResetAppStateTitle">
+        <source>Reset app state?</source>
+        <translation>Сбросить состояние приложения?</translation>
+    </message>
+    <message id="tweaksResetFailed">
+        <source>Reset failed: %1</source>
+        <translation>Не удалось сбросить: %1</translation>
+    </message>
+    <message id="tweaksResetIntroPages">
+        <source>Reset Intro Pages</source>
+        <translation>Сбросить вводные экраны</translation>
+    </message>
+    <message id="tweaksSendTestNotification">
+        <source>Send Test Expiry Notification</source>
+        <translation>Отправить тестовое уведомление об истечении</translation>
+    </message>
+    <message id="tweaksServerGroupsCopied">
+        <source>Server groups copied.</source>
+        <translation>Группы серверов скопированы.</translation>
+    </message>
+    <message id="tweaksShowServerGroups">
+        <source>Show Server Groups</source>
+        <translation>Показать группы серверов</translation>
+    </message>
+    <message id="tweaksTestLanguage">
+        <source>Test Language</source>
+        <translation>Язык для теста</translation>
+    </message>
+    <message id="tweaksTestLanguageWithValue">
+        <source>Test Language: %1</source>
+        <translation>Язык для теста: %1</translation>
+    </message>
+    <message id="twoFactorAuthenticatorStatus">
+        <source>Authenticator: %1</source>
+        <translation>Аутентификатор: %1</translation>
+    </message>
+    <message id="twoFactorDisableConfirm">
+        <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
+        <translation>Введите 6-значный код из приложения-аутентификатора, чтобы подтвердить отключение двухфакторной аутентификации.</translation>
+    </message>
+    <message id="twoFactorDisableFailed">
+        <source>Disable failed.</source>
+        <translation>Не удалось отключить.</translation>
+    </message>
+    <message id="twoFactorDisabledSnack">
+        <source>Two-factor authentication disabled.</source>
+        <translation>Двухфакторная аутентификация отключена.</translation>
+    </message>
+    <message id="twoFactorEnabledSnack">
+        <source>Two-factor authentication enabled.</source>
+        <translation>Двухфакторная аутентификация включена.</translation>
+    </message>
+    <message id="twoFactorEnrollmentStartFailed">
+        <source>Failed to start enrollment.</source>
+        <translation>Не удалось начать настройку.</translation>
+    </message>
+    <message id="twoFactorEnterCode">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>Введите 6-значный код из приложения.</translation>
+    </message>
+    <message id="twoFactorEnterCodeStep">
+        <source>2. Enter the 6-digit code from the app</source>
+        <translation>2. Введите 6-значный код из приложения</translation>
+    </message>
+    <message id="twoFactorManualKeyPrompt">
+        <source>Can&apos;t scan? Enter this key manually:</source>
+        <translation>Не получается отсканировать? Введите ключ вручную:</translation>
+    </message>
+    <message id="twoFactorOffDescription">
+        <source>Use an app like Google Authenticator, Authy, or 1Password to generate one-time codes when signing in.</source>
+        <translation>Используйте приложение вроде Google Authenticator, Authy или 1Password, чтобы получать одноразовые коды при входе.</translation>
+    </message>
+    <message id="twoFactorOnDescription">
+        <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
+        <translation>Двухфакторная аутентификация включена. При каждом входе потребуется код из приложения-аутентификатора.</translation>
+    </message>
+    <message id="twoFactorScanCodeStep">
+        <source>1. Scan this code with your authenticator app</source>
+        <translation>1. Отсканируйте этот код в приложении-аутентификаторе</translation>
+    </message>
+    <message id="twoFactorSecretCopied">
+        <source>Secret copied to clipboard.</source>
+        <translation>Секретный ключ скопирован в буфер обмена.</translation>
+    </message>
+    <message id="twoFactorSetup">
+        <source>Set up authenticator</source>
+        <translation>Настроить аутентификатор</translation>
+    </message>
+    <message id="twoFactorSubtitle">
+        <source>Adds a one-time code to every sign-in.</source>
+        <translation>Добавляет одноразовый код к каждому входу.</translation>
+    </message>
+    <message id="twoFactorTitle">
+        <source>Authenticator (2FA)</source>
+        <translation>Аутентификатор (2FA)</translation>
+    </message>
+    <message id="twoFactorTurnOff">
+        <source>Turn off</source>
+        <translation>Отключить</translation>
+    </message>
+    <message id="twoFactorTurnOffButton">
+        <source>Turn off two-factor</source>
+        <translation>Отключить 2FA</translation>
+    </message>
+    <message id="twoFactorVerificationFailed">
+        <source>Verification failed.</source>
+        <translation>Проверка не пройдена.</translation>
+    </message>
+    <message id="twoFactorVerifyEnable">
+        <source>Verify and enable</source>
+        <translation>Подтвердить и включить</translation>
+    </message>
+    <message id="verifyAlreadyVerified">
+        <source>This account is already verified — please sign in.</source>
+        <translation>Этот аккаунт уже подтверждён — просто войдите.</translation>
+    </message>
+    <message id="verifyBack">
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message id="verifyCodeResent">
+        <source>Code resent to %1</source>
+        <translation>Код повторно отправлен на %1</translation>
+    </message>
+    <message id="verifyEmailSubtitle">
+        <source>Enter the 6-digit code we sent to %1.</source>
+        <translation>Введите 6-значный код, который мы отправили на %1.</translation>
+    </message>
+    <message id="verifyEmailTitle">
+        <source>Verify your email</source>
+        <translation>Подтвердите эл. почту</translation>
+    </message>
+    <message id="verifyInvalidCode">
+        <source>That code is invalid or has expired.</source>
+        <translation>Код неверный или срок его действия истёк.</translation>
+    </message>
+    <message id="verifyResendCode">
+        <source>Resend code</source>
+        <translation>Отправить код повторно</translation>
+    </message>
+    <message id="verifyResendError">
+        <source>Could not resend code. Try again later.</source>
+        <translation>Не удалось отправить код повторно. Попробуйте позже.</translation>
+    </message>
+    <message id="verifyResendIn">
+        <source>Resend code in %1s</source>
+        <translation>Повторная отправка через %1 с</translation>
+    </message>
+    <message id="verifyResetSubtitle">
+        <source>Enter the 6-digit code we sent to %1 to continue.</source>
+        <translation>Чтобы продолжить, введите 6-значный код, который мы отправили на %1.</translation>
+    </message>
+    <message id="verifyResetTitle">
+        <source>Reset your password</source>
+        <translation>Сброс пароля</translation>
+    </message>
+    <message id="vpnExpiryNotif10min">
+        <source>Tap to renew — expires in 10 minutes</source>
+        <translation>Истекает через 10 минут. Нажмите, чтобы продлить.</translation>
+    </message>
+    <message id="vpnExpiryNotif1min">
+        <source>Tap to renew — expires in 1 minute</source>
+        <translation>Истекает через 1 минуту. Нажмите, чтобы продлить.</translation>
+    </message>
+    <message id="vpnExpiryNotif5min">
+        <source>Tap to renew — expires in 5 minutes</source>
+        <translation>Истекает через 5 минут. Нажмите, чтобы продлить.</translation>
+    </message>
+    <message id="vpnExpiryNotifTitle">
+        <source>VPN session expiring</source>
+        <translation>Сеанс VPN скоро истечёт</translation>
+    </message>
+    <message id="vpnRenewError">
+        <source>Renewal failed. Tap to retry.</source>
+        <translation>Не удалось продлить. Нажмите, чтобы повторить.</translation>
+    </message>
+    <message id="vpnRenewExpiresIn">
+        <source>Expires in %1</source>
+        <translation>Истекает через %1</translation>
+    </message>
+    <message id="vpnRenewRenewing">
+        <source>Renewing your session…</source>
+        <translation>Продление сеанса…</translation>
+    </message>
+    <message id="vpnRenewSuccess">
+        <source>Connected — session renewed</source>
+        <translation>Подключено — сеанс продлён</translation>
+    </message>
+    <message id="vpnRenewTitle">
+        <source>Renew Session</source>
+        <translation>Продление сеанса</translation>
+    </message>
+</context>
+</TS>

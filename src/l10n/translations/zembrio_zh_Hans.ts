@@ -1,0 +1,1189 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_Hans" sourcelanguage="en">
+<context>
+    <name>Zembrio</name>
+    <message id="aboutCopyright">
+        <source>Copyright</source>
+        <translation>版权</translation>
+    </message>
+    <message id="aboutCustomerService">
+        <source>Customer Service</source>
+        <translation>客户服务</translation>
+    </message>
+    <message id="aboutLoading">
+        <source>Loading...</source>
+        <translation>正在加载...</translation>
+    </message>
+    <message id="aboutNoEmailApp">
+        <source>No email app is available.</source>
+        <translation>没有可用的邮件应用。</translation>
+    </message>
+    <message id="aboutPrivacyOpenFailed">
+        <source>Unable to open privacy policy.</source>
+        <translation>无法打开隐私政策。</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message id="aboutSubtitle">
+        <source>Zembrio app information</source>
+        <translation>Zembrio 应用信息</translation>
+    </message>
+    <message id="aboutSupportEmailSubject">
+        <source>Zembrio support</source>
+        <translation>Zembrio 客户支持</translation>
+    </message>
+    <message id="aboutTermsOfUse">
+        <source>Terms of Use</source>
+        <translation>使用条款</translation>
+    </message>
+    <message id="aboutTermsOpenFailed">
+        <source>Unable to open terms of use.</source>
+        <translation>无法打开使用条款。</translation>
+    </message>
+    <message id="aboutUnavailable">
+        <source>Unavailable</source>
+        <translation>不可用</translation>
+    </message>
+    <message id="aboutVersion">
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message id="aboutViewOnline">
+        <source>View online</source>
+        <translation>在线查看</translation>
+    </message>
+    <message id="aiAssistantSubtitle">
+        <source>Ask anything</source>
+        <translation>有问必答</translation>
+    </message>
+    <message id="aiAssistantTitle">
+        <source>AI Assistant</source>
+        <translation>AI 助手</translation>
+    </message>
+    <message id="aiBackendDeleteButton">
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message id="aiBackendDeleteFailed">
+        <source>Delete failed: %1</source>
+        <translation>删除失败：%1</translation>
+    </message>
+    <message id="aiBackendDeleteMessage">
+        <source>This will permanently remove your dedicated AI server. You can reserve a new one at any time.</source>
+        <translation>这将永久删除您的专属 AI 服务器。您可以随时重新预留一台。</translation>
+    </message>
+    <message id="aiBackendDeleteTitle">
+        <source>Delete AI Backend?</source>
+        <translation>删除 AI 后端？</translation>
+    </message>
+    <message id="aiBackendReserveButton">
+        <source>Reserve</source>
+        <translation>预留</translation>
+    </message>
+    <message id="aiBackendReserveFailed">
+        <source>Could not reserve AI backend. Please try again.</source>
+        <translation>无法预留 AI 后端，请重试。</translation>
+    </message>
+    <message id="aiBackendReserveSubtitle">
+        <source>Get your own private AI on a dedicated server.</source>
+        <translation>在专属服务器上拥有您自己的私人 AI。</translation>
+    </message>
+    <message id="aiBackendReserveTitle">
+        <source>Reserve AI Backend</source>
+        <translation>预留 AI 后端</translation>
+    </message>
+    <message id="aiBackendRestartButton">
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message id="aiBackendRestartFailed">
+        <source>Restart failed: %1</source>
+        <translation>重启失败：%1</translation>
+    </message>
+    <message id="aiBackendRestartingSnack">
+        <source>AI backend restarting…</source>
+        <translation>AI 后端正在重启…</translation>
+    </message>
+    <message id="aiBackendSettingUpSubtitle">
+        <source>Your private AI backend is being provisioned…</source>
+        <translation>正在为您部署私人 AI 后端…</translation>
+    </message>
+    <message id="aiBackendSettingUpTitle">
+        <source>Setting Up Your AI</source>
+        <translation>正在设置您的 AI</translation>
+    </message>
+    <message id="aiBackendUnavailableSubtitle">
+        <source>Could not reach the AI backend. Tap to retry.</source>
+        <translation>无法连接 AI 后端，点击重试。</translation>
+    </message>
+    <message id="aiBackendUnavailableTitle">
+        <source>AI Backend Unavailable</source>
+        <translation>AI 后端不可用</translation>
+    </message>
+    <message id="aiModel">
+        <source>AI Model</source>
+        <translation>AI 模型</translation>
+    </message>
+    <message id="aiUsageRequestsThisWeek">
+        <source>%1 requests this week</source>
+        <translation>本周 %1 次请求</translation>
+    </message>
+    <message id="aiUsageTitle">
+        <source>AI Usage</source>
+        <translation>AI 用量</translation>
+    </message>
+    <message id="aiUsageUnavailable">
+        <source>Usage unavailable</source>
+        <translation>用量信息不可用</translation>
+    </message>
+    <message id="aiUsageWeeklyLimit">
+        <source>%1 of weekly limit</source>
+        <translation>已用每周额度的 %1</translation>
+    </message>
+    <message id="appTitle">
+        <source>Zembrio</source>
+        <translation>Zembrio</translation>
+    </message>
+    <message id="authConfirmPassword">
+        <source>Confirm Password</source>
+        <translation>确认密码</translation>
+    </message>
+    <message id="authConfirmRequired">
+        <source>Please confirm your password</source>
+        <translation>请确认密码</translation>
+    </message>
+    <message id="authDeviceFailed">
+        <source>Device authentication failed. Restart the app.</source>
+        <translation>设备验证失败。请重新启动应用。</translation>
+    </message>
+    <message id="authDeviceNotReady">
+        <source>Device not ready. Restart the app and try again.</source>
+        <translation>设备尚未就绪。请重新启动应用后重试。</translation>
+    </message>
+    <message id="authEmail">
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message id="authEmailRequired">
+        <source>Email is required</source>
+        <translation>请输入邮箱</translation>
+    </message>
+    <message id="authEnterEmailFirst">
+        <source>Enter your email first.</source>
+        <translation>请先输入邮箱。</translation>
+    </message>
+    <message id="authForgotPassword">
+        <source>Forgot password?</source>
+        <translation>忘记密码？</translation>
+    </message>
+    <message id="authGenericError">
+        <source>Something went wrong. Please try again.</source>
+        <translation>出了点问题，请重试。</translation>
+    </message>
+    <message id="authGo">
+        <source>GO!</source>
+        <translation>出发！</translation>
+    </message>
+    <message id="authHaveAccount">
+        <source>Already have an account? </source>
+        <translation>已有账号？</translation>
+    </message>
+    <message id="authJoinUs">
+        <source>Join us!</source>
+        <translation>加入我们！</translation>
+    </message>
+    <message id="authNoAccount">
+        <source>Don’t have an account? </source>
+        <translation>还没有账号？</translation>
+    </message>
+    <message id="authPassword">
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message id="authPasswordMinimum">
+        <source>Minimum 8 characters</source>
+        <translation>至少 8 个字符</translation>
+    </message>
+    <message id="authPasswordRequired">
+        <source>Password is required</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message id="authPasswordsMismatch">
+        <source>Passwords do not match</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message id="authRegister">
+        <source>Register</source>
+        <translation>注册</translation>
+    </message>
+    <message id="authRegisterSubtitle">
+        <source>Create a new account.</source>
+        <translation>创建新账号。</translation>
+    </message>
+    <message id="authSignIn">
+        <source>Sign in</source>
+        <translation>登录</translation>
+    </message>
+    <message id="authSignInSubtitle">
+        <source>Sign in to continue.</source>
+        <translation>登录以继续。</translation>
+    </message>
+    <message id="authTermsNoticeConnector">
+        <source> and </source>
+        <translation>和</translation>
+    </message>
+    <message id="authTermsNoticePrefix">
+        <source>By registering, you agree to Zembrio&apos;s </source>
+        <translation>注册即表示您同意 Zembrio 的</translation>
+    </message>
+    <message id="authTermsNoticePrivacy">
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message id="authTermsNoticeSuffix">
+        <source>.</source>
+        <translation>。</translation>
+    </message>
+    <message id="authTermsNoticeTerms">
+        <source>Terms of Use</source>
+        <translation>使用条款</translation>
+    </message>
+    <message id="authValidEmail">
+        <source>Enter a valid email</source>
+        <translation>请输入有效的邮箱</translation>
+    </message>
+    <message id="authWelcome">
+        <source>Welcome!</source>
+        <translation>欢迎！</translation>
+    </message>
+    <message id="automatic">
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message id="badConnectionMessage">
+        <source>Zembrio can&apos;t reach the network right now. Check your internet connection and try again.</source>
+        <translation>Zembrio 目前无法连接网络。请检查您的网络连接后重试。</translation>
+    </message>
+    <message id="badConnectionTitle">
+        <source>No connection</source>
+        <translation>无网络连接</translation>
+    </message>
+    <message id="browserBack">
+        <source>Back</source>
+        <translation>后退</translation>
+    </message>
+    <message id="browserCloseTab">
+        <source>Close tab</source>
+        <translation>关闭标签页</translation>
+    </message>
+    <message id="browserDeviceLimit">
+        <source>Device limit reached. Remove another device to use the browser proxy on this device.</source>
+        <translation>已达到设备数量上限。请先移除其他设备，才能在此设备上使用浏览器代理。</translation>
+    </message>
+    <message id="browserForward">
+        <source>Forward</source>
+        <translation>前进</translation>
+    </message>
+    <message id="browserGo">
+        <source>Go</source>
+        <translation>前往</translation>
+    </message>
+    <message id="browserNewTab">
+        <source>New tab</source>
+        <translation>新建标签页</translation>
+    </message>
+    <message id="browserProxyFailed">
+        <source>Browser proxy failed to start.</source>
+        <translation>浏览器代理启动失败。</translation>
+    </message>
+    <message id="browserProxyUnsupported">
+        <source>Browser proxy is available on Android and iOS 17 or later.</source>
+        <translation>浏览器代理仅适用于 Android 和 iOS 17 及更高版本。</translation>
+    </message>
+    <message id="browserReload">
+        <source>Reload</source>
+        <translation>重新加载</translation>
+    </message>
+    <message id="browserSearchHint">
+        <source>Search or enter address</source>
+        <translation>搜索或输入网址</translation>
+    </message>
+    <message id="browserSignInAgain">
+        <source>Please sign in again before using the browser proxy.</source>
+        <translation>请重新登录后再使用浏览器代理。</translation>
+    </message>
+    <message id="browserStop">
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message id="browserTabs">
+        <source>Tabs</source>
+        <translation>标签页</translation>
+    </message>
+    <message id="browserUnlockAgain">
+        <source>Please unlock the app again before using the browser proxy.</source>
+        <translation>请重新解锁应用后再使用浏览器代理。</translation>
+    </message>
+    <message id="cancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="changePasswordAtLeast8">
+        <source>At least 8 characters</source>
+        <translation>至少 8 个字符</translation>
+    </message>
+    <message id="changePasswordConfirm">
+        <source>Confirm new password</source>
+        <translation>确认新密码</translation>
+    </message>
+    <message id="changePasswordCurrent">
+        <source>Current password</source>
+        <translation>当前密码</translation>
+    </message>
+    <message id="changePasswordMustDiffer">
+        <source>Must differ from current password</source>
+        <translation>不能与当前密码相同</translation>
+    </message>
+    <message id="changePasswordNew">
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message id="changePasswordRequired">
+        <source>Required</source>
+        <translation>必填</translation>
+    </message>
+    <message id="changePasswordSubtitle">
+        <source>Enter your current password and a new one.</source>
+        <translation>请输入当前密码和新密码。</translation>
+    </message>
+    <message id="changePasswordTitle">
+        <source>Change Password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message id="changePasswordUpdate">
+        <source>Update password</source>
+        <translation>更新密码</translation>
+    </message>
+    <message id="changePasswordUpdateFailed">
+        <source>Failed to update password. Please try again.</source>
+        <translation>密码更新失败，请重试。</translation>
+    </message>
+    <message id="chooseLanguage">
+        <source>Choose language</source>
+        <translation>选择语言</translation>
+    </message>
+    <message id="deleteAccountConfirmBody">
+        <source>This permanently deletes your account and all of its data. This cannot be undone.</source>
+        <translation>这将永久删除您的账号及其所有数据，且无法撤销。</translation>
+    </message>
+    <message id="deleteAccountConfirmButton">
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message id="deleteAccountConfirmTitle">
+        <source>Delete account?</source>
+        <translation>删除账号？</translation>
+    </message>
+    <message id="deleteAccountEnterPassword">
+        <source>Enter your password to confirm.</source>
+        <translation>请输入密码以确认。</translation>
+    </message>
+    <message id="deleteAccountFailed">
+        <source>Failed to delete account. Please try again.</source>
+        <translation>删除账号失败，请重试。</translation>
+    </message>
+    <message id="deleteAccountSubmit">
+        <source>Delete my account</source>
+        <translation>删除我的账号</translation>
+    </message>
+    <message id="deleteAccountSubtitle">
+        <source>Permanently remove your account and data.</source>
+        <translation>永久删除您的账号和数据。</translation>
+    </message>
+    <message id="deleteAccountWarning">
+        <source>Deleting your account is permanent. Your linked devices, your AI server with its installed skills, and your history are removed with it. This cannot be undone.</source>
+        <translation>删除账号是永久性的。您的已关联设备、AI 服务器及其已安装的技能以及历史记录都将一并删除。此操作无法撤销。</translation>
+    </message>
+    <message id="deviceLimitBody">
+        <source>Your device slots are full. To use Zembrio on this device:</source>
+        <translation>您的设备名额已满。要在此设备上使用 Zembrio：</translation>
+    </message>
+    <message id="deviceLimitClose">
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message id="deviceLimitFreeSlotBody">
+        <source>Open Zembrio on a device you no longer use and tap “Unlink this device” on its Devices page.</source>
+        <translation>在您不再使用的设备上打开 Zembrio，然后在其“设备”页面点击“解除关联此设备”。</translation>
+    </message>
+    <message id="deviceLimitFreeSlotTitle">
+        <source>Free up a slot</source>
+        <translation>释放一个名额</translation>
+    </message>
+    <message id="deviceLimitNewAccountBody">
+        <source>Each Zembrio account comes with its own device slots.</source>
+        <translation>每个 Zembrio 账号都有各自的设备名额。</translation>
+    </message>
+    <message id="deviceLimitNewAccountTitle">
+        <source>Create a new account</source>
+        <translation>创建新账号</translation>
+    </message>
+    <message id="deviceLimitTitle">
+        <source>Device limit reached</source>
+        <translation>已达到设备上限</translation>
+    </message>
+    <message id="devicesCountUsed">
+        <source>%1 of %2 devices used</source>
+        <translation>已使用 %1/%2 台设备</translation>
+    </message>
+    <message id="devicesEmpty">
+        <source>No linked devices yet</source>
+        <translation>暂无已关联的设备</translation>
+    </message>
+    <message id="devicesLinkedDate">
+        <source>Linked %1</source>
+        <translation>关联于 %1</translation>
+    </message>
+    <message id="devicesLoadFailed">
+        <source>Failed to load devices.</source>
+        <translation>无法加载设备。</translation>
+    </message>
+    <message id="devicesSubtitle">
+        <source>Devices linked to your account</source>
+        <translation>已关联到您账号的设备</translation>
+    </message>
+    <message id="devicesTitle">
+        <source>Linked Devices</source>
+        <translation>已关联设备</translation>
+    </message>
+    <message id="devicesUnlinkButton">
+        <source>Unlink this device</source>
+        <translation>解除关联此设备</translation>
+    </message>
+    <message id="devicesUnlinkConfirmAction">
+        <source>Unlink</source>
+        <translation>解除关联</translation>
+    </message>
+    <message id="devicesUnlinkConfirmBody">
+        <source>This frees one of your %2 device slots and disconnects the VPN on this device. You&apos;ll stay signed in, and connecting again will re-link it. You have %1 unlinks left this month.</source>
+        <translation>这将释放您 %2 个设备名额中的一个，并断开此设备上的 VPN。您将保持登录状态，再次连接时会重新关联此设备。本月您还可以解除关联 %1 次。</translation>
+    </message>
+    <message id="devicesUnlinkConfirmTitle">
+        <source>Unlink this device?</source>
+        <translation>解除关联此设备？</translation>
+    </message>
+    <message id="devicesUnlinkFailed">
+        <source>Couldn&apos;t unlink this device. Please try again.</source>
+        <translation>无法解除关联此设备，请重试。</translation>
+    </message>
+    <message id="devicesUnlinkLimitReached">
+        <source>You&apos;ve reached the device-unlink limit for this month. Please try again next month.</source>
+        <translation>您已达到本月解除关联设备的次数上限，请下个月再试。</translation>
+    </message>
+    <message id="devicesUnlinkSuccess">
+        <source>This device was unlinked.</source>
+        <translation>此设备已解除关联。</translation>
+    </message>
+    <message id="devicesUnlinksLeft">
+        <source>%1 unlinks left this month</source>
+        <translation>本月剩余 %1 次解除关联</translation>
+    </message>
+    <message id="english">
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message id="farsi">
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message id="helpSupportAlternativeEmailLabel">
+        <source>Alternative reply email</source>
+        <translation>备用回复邮箱</translation>
+    </message>
+    <message id="helpSupportAlternativeEmailRequired">
+        <source>Enter an alternative reply email address.</source>
+        <translation>请输入备用回复邮箱地址。</translation>
+    </message>
+    <message id="helpSupportContactTitle">
+        <source>Contact support</source>
+        <translation>联系客服</translation>
+    </message>
+    <message id="helpSupportDescriptionLabel">
+        <source>Description of issue</source>
+        <translation>问题描述</translation>
+    </message>
+    <message id="helpSupportDescriptionRequired">
+        <source>Enter a description of the issue.</source>
+        <translation>请输入问题描述。</translation>
+    </message>
+    <message id="helpSupportDescriptionTooLong">
+        <source>Keep the description under 4,000 characters.</source>
+        <translation>描述请勿超过 4000 个字符。</translation>
+    </message>
+    <message id="helpSupportEmailDivider">
+        <source>Email support request</source>
+        <translation>邮件支持请求</translation>
+    </message>
+    <message id="helpSupportOpenTelegram">
+        <source>Chat with Telegram support bot</source>
+        <translation>与 Telegram 客服机器人聊天</translation>
+    </message>
+    <message id="helpSupportSendFailed">
+        <source>Failed to send your support request.</source>
+        <translation>支持请求发送失败。</translation>
+    </message>
+    <message id="helpSupportSendRequest">
+        <source>Send request</source>
+        <translation>发送请求</translation>
+    </message>
+    <message id="helpSupportSending">
+        <source>Sending...</source>
+        <translation>正在发送...</translation>
+    </message>
+    <message id="helpSupportSent">
+        <source>Support request sent.</source>
+        <translation>支持请求已发送。</translation>
+    </message>
+    <message id="helpSupportSignedInAccount">
+        <source>Signed in account</source>
+        <translation>当前登录账号</translation>
+    </message>
+    <message id="helpSupportSignedInAs">
+        <source>Signed in as %1</source>
+        <translation>已登录：%1</translation>
+    </message>
+    <message id="helpSupportTelegramOpenFailed">
+        <source>Could not open Telegram support.</source>
+        <translation>无法打开 Telegram 客服。</translation>
+    </message>
+    <message id="homeBrowser">
+        <source>Browser</source>
+        <translation>浏览器</translation>
+    </message>
+    <message id="homeBrowserUnavailable">
+        <source>Browser is available on Android and iOS 17 or later.</source>
+        <translation>浏览器仅适用于 Android 和 iOS 17 及更高版本。</translation>
+    </message>
+    <message id="homeClosingTunnel">
+        <source>Closing tunnel...</source>
+        <translation>正在关闭隧道...</translation>
+    </message>
+    <message id="homeConnecting">
+        <source>CONNECTING...</source>
+        <translation>正在连接...</translation>
+    </message>
+    <message id="homeConnectionFailed">
+        <source>Connection failed. Please try again.</source>
+        <translation>连接失败，请重试。</translation>
+    </message>
+    <message id="homeConnectionSecured">
+        <source>CONNECTION SECURED</source>
+        <translation>连接已受保护</translation>
+    </message>
+    <message id="homeDisconnecting">
+        <source>DISCONNECTING...</source>
+        <translation>正在断开...</translation>
+    </message>
+    <message id="homeEstablishingTunnel">
+        <source>Establishing tunnel...</source>
+        <translation>正在建立隧道...</translation>
+    </message>
+    <message id="homeHiUser">
+        <source>Hi, %1!</source>
+        <translation>你好，%1！</translation>
+    </message>
+    <message id="homeMacInstallRequired">
+        <source>Move Zembrio to Applications, reopen it, then try VPN again.</source>
+        <translation>请将 Zembrio 移到“应用程序”文件夹，重新打开后再试一次 VPN。</translation>
+    </message>
+    <message id="homeSecureConnection">
+        <source>SECURE YOUR CONNECTION</source>
+        <translation>保护您的连接</translation>
+    </message>
+    <message id="homeTapDisconnect">
+        <source>Tap to disconnect</source>
+        <translation>点击断开连接</translation>
+    </message>
+    <message id="homeTapSecure">
+        <source>Tap to secure connection</source>
+        <translation>点击保护连接</translation>
+    </message>
+    <message id="homeThere">
+        <source>there</source>
+        <translation>朋友</translation>
+    </message>
+    <message id="homeWelcomeBack">
+        <source>Welcome back</source>
+        <translation>欢迎回来</translation>
+    </message>
+    <message id="introBulletAds">
+        <source>Ads account tuning</source>
+        <translation>广告账户优化</translation>
+    </message>
+    <message id="introBulletAmazon">
+        <source>Amazon store management</source>
+        <translation>亚马逊店铺管理</translation>
+    </message>
+    <message id="introBulletLogistics">
+        <source>Logistics monitoring</source>
+        <translation>物流监控</translation>
+    </message>
+    <message id="introBulletStock">
+        <source>Stock watching</source>
+        <translation>股票盯盘</translation>
+    </message>
+    <message id="introGetStarted">
+        <source>Get started</source>
+        <translation>开始使用</translation>
+    </message>
+    <message id="introNext">
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message id="introSkip">
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+    <message id="introSlideAgentBody">
+        <source>Your own personal AI agent, running on a server that belongs to you alone — not a shared cloud. Always available, always private.</source>
+        <translation>专属于您的个人 AI 智能体，运行在只属于您的服务器上，而不是共享云。随时可用，始终私密。</translation>
+    </message>
+    <message id="introSlideAgentTitle">
+        <source>A private AI agent
+in your pocket</source>
+        <translation>口袋里的
+私人 AI 智能体</translation>
+    </message>
+    <message id="introSlideBrowserBody">
+        <source>Browse the open web anonymously and push back against surveillance, with no trail left behind.</source>
+        <translation>匿名浏览开放网络，抵御监控，不留任何痕迹。</translation>
+    </message>
+    <message id="introSlideBrowserTitle">
+        <source>Anonymous web browser</source>
+        <translation>匿名浏览器</translation>
+    </message>
+    <message id="introSlideSecureBody">
+        <source>An encrypted, censorship-resistant tunnel keeps your AI and your web browsing safe and private — wherever you are.</source>
+        <translation>加密且抗审查的隧道，让您的 AI 和网页浏览安全又私密——无论身在何处。</translation>
+    </message>
+    <message id="introSlideSecureTitle">
+        <source>Secure connection</source>
+        <translation>安全连接</translation>
+    </message>
+    <message id="introSlideSkillsBody">
+        <source>Put your agent to work on real tasks:</source>
+        <translation>让您的智能体处理真实任务：</translation>
+    </message>
+    <message id="introSlideSkillsTitle">
+        <source>Hundreds of AI skills</source>
+        <translation>数百种 AI 技能</translation>
+    </message>
+    <message id="language">
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message id="lockBiometricFailed">
+        <source>Biometric authentication failed. Please try again.</source>
+        <translation>生物识别验证失败，请重试。</translation>
+    </message>
+    <message id="lockDeviceUnauthorized">
+        <source>This device is no longer authorized. Please contact support.</source>
+        <translation>此设备已不再获得授权，请联系客服。</translation>
+    </message>
+    <message id="lockServerUnreachable">
+        <source>Could not reach the server. Check your connection and retry.</source>
+        <translation>无法连接服务器。请检查网络连接后重试。</translation>
+    </message>
+    <message id="lockTagline">
+        <source>Your private VPN</source>
+        <translation>您的私人 VPN</translation>
+    </message>
+    <message id="lockUnexpectedError">
+        <source>An unexpected error occurred. Please try again.</source>
+        <translation>发生意外错误，请重试。</translation>
+    </message>
+    <message id="lockVerifyingDevice">
+        <source>Verifying device…</source>
+        <translation>正在验证设备…</translation>
+    </message>
+    <message id="metricsAverage10s">
+        <source>10s avg %1</source>
+        <translation>10 秒平均 %1</translation>
+    </message>
+    <message id="metricsDownload">
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message id="metricsLatency">
+        <source>Latency</source>
+        <translation>延迟</translation>
+    </message>
+    <message id="metricsLatencyAverage10s">
+        <source>10s avg %1ms</source>
+        <translation>10 秒平均 %1 毫秒</translation>
+    </message>
+    <message id="metricsUpload">
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message id="navAi">
+        <source>AI</source>
+        <translation>AI 助手</translation>
+    </message>
+    <message id="navMetrics">
+        <source>Metrics</source>
+        <translation>统计</translation>
+    </message>
+    <message id="navSettings">
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message id="navSkills">
+        <source>Skills</source>
+        <translation>技能</translation>
+    </message>
+    <message id="notificationsAllowed">
+        <source>Allowed</source>
+        <translation>已允许</translation>
+    </message>
+    <message id="notificationsAsk">
+        <source>Ask</source>
+        <translation>询问</translation>
+    </message>
+    <message id="notificationsBlocked">
+        <source>Blocked</source>
+        <translation>已阻止</translation>
+    </message>
+    <message id="notificationsLoadFailed">
+        <source>Failed to load notification settings.</source>
+        <translation>无法加载通知设置。</translation>
+    </message>
+    <message id="notificationsOff">
+        <source>Off</source>
+        <translation>已关闭</translation>
+    </message>
+    <message id="notificationsOffPermissionBlocked">
+        <source>Off · permission blocked</source>
+        <translation>已关闭 · 权限被阻止</translation>
+    </message>
+    <message id="notificationsOffPermissionNotRequested">
+        <source>Off · permission not requested</source>
+        <translation>已关闭 · 尚未请求权限</translation>
+    </message>
+    <message id="notificationsOn">
+        <source>On</source>
+        <translation>已开启</translation>
+    </message>
+    <message id="notificationsPermissionDenied">
+        <source>App notification permission is not granted</source>
+        <translation>应用未获得通知权限</translation>
+    </message>
+    <message id="notificationsPermissionEnabled">
+        <source>App notification permission is enabled</source>
+        <translation>应用通知权限已开启</translation>
+    </message>
+    <message id="notificationsPermissionNotGranted">
+        <source>Notification permission was not granted.</source>
+        <translation>未获得通知权限。</translation>
+    </message>
+    <message id="notificationsPermissionUnsupported">
+        <source>Push permission is not available on this platform</source>
+        <translation>此平台不支持推送权限</translation>
+    </message>
+    <message id="notificationsPermissionWillAsk">
+        <source>Permission will be requested before turning on</source>
+        <translation>开启前将请求权限</translation>
+    </message>
+    <message id="notificationsPushTitle">
+        <source>Push Notifications</source>
+        <translation>推送通知</translation>
+    </message>
+    <message id="notificationsSubtitle">
+        <source>Push alerts from Zembrio</source>
+        <translation>来自 Zembrio 的推送提醒</translation>
+    </message>
+    <message id="notificationsSystemPermissionTitle">
+        <source>System Permission</source>
+        <translation>系统权限</translation>
+    </message>
+    <message id="notificationsUpdateFailed">
+        <source>Failed to update notification settings.</source>
+        <translation>无法更新通知设置。</translation>
+    </message>
+    <message id="profileAbout">
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message id="profileAccount">
+        <source>Account</source>
+        <translation>账号</translation>
+    </message>
+    <message id="profileDeleteAccount">
+        <source>Delete Account</source>
+        <translation>删除账号</translation>
+    </message>
+    <message id="profileDevices">
+        <source>Devices</source>
+        <translation>设备</translation>
+    </message>
+    <message id="profileHelpSupport">
+        <source>Help &amp; Support</source>
+        <translation>帮助与支持</translation>
+    </message>
+    <message id="profileNotifications">
+        <source>Notifications</source>
+        <translation>通知</translation>
+    </message>
+    <message id="profileSecurityPrivacy">
+        <source>Security &amp; Privacy</source>
+        <translation>安全与隐私</translation>
+    </message>
+    <message id="profileSignOut">
+        <source>Sign Out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message id="profileTweaks">
+        <source>Tweaks</source>
+        <translation>调试选项</translation>
+    </message>
+    <message id="refresh">
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message id="retry">
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message id="russian">
+        <source>Русский</source>
+        <translation>Русский</translation>
+    </message>
+    <message id="securityChangePasswordSubtitle">
+        <source>Requires your current password</source>
+        <translation>需要输入当前密码</translation>
+    </message>
+    <message id="securityCheckingStatus">
+        <source>Checking status...</source>
+        <translation>正在检查状态...</translation>
+    </message>
+    <message id="securityLoad2faFailed">
+        <source>Failed to load 2FA status.</source>
+        <translation>无法加载双重验证状态。</translation>
+    </message>
+    <message id="securityOn">
+        <source>On</source>
+        <translation>已开启</translation>
+    </message>
+    <message id="securitySubtitle">
+        <source>Keep your account safe</source>
+        <translation>保障您的账号安全</translation>
+    </message>
+    <message id="securityTwoFactorEnabledManage">
+        <source>Enabled · tap to manage</source>
+        <translation>已开启 · 点击管理</translation>
+    </message>
+    <message id="securityTwoFactorOffProtect">
+        <source>Off · protect your account with an authenticator app</source>
+        <translation>未开启 · 使用身份验证器应用保护您的账号</translation>
+    </message>
+    <message id="settingsSectionTitle">
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message id="simplifiedChinese">
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message id="skillInstall">
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message id="skillInstalled">
+        <source>Installed</source>
+        <translation>已安装</translation>
+    </message>
+    <message id="skillInstalling">
+        <source>Installing…</source>
+        <translation>正在安装…</translation>
+    </message>
+    <message id="skillsAllHeader">
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message id="skillsEmpty">
+        <source>No skills found</source>
+        <translation>未找到技能</translation>
+    </message>
+    <message id="skillsFeaturedHeader">
+        <source>Featured</source>
+        <translation>精选</translation>
+    </message>
+    <message id="skillsInstallFailed">
+        <source>Install failed</source>
+        <translation>安装失败</translation>
+    </message>
+    <message id="skillsInstalledHeader">
+        <source>Installed Skills</source>
+        <translation>已安装的技能</translation>
+    </message>
+    <message id="skillsLoadError">
+        <source>Could not load skills</source>
+        <translation>无法加载技能</translation>
+    </message>
+    <message id="skillsReserveButton">
+        <source>Reserve AI Backend</source>
+        <translation>预留 AI 后端</translation>
+    </message>
+    <message id="skillsReserveFirstSubtitle">
+        <source>Skills install onto your own private AI server. Reserve a backend, then come back to install skills.</source>
+        <translation>技能会安装到您自己的私人 AI 服务器上。请先预留一个后端，再回来安装技能。</translation>
+    </message>
+    <message id="skillsReserveFirstTitle">
+        <source>Reserve an AI backend first</source>
+        <translation>请先预留 AI 后端</translation>
+    </message>
+    <message id="skillsSearchHint">
+        <source>Search skills</source>
+        <translation>搜索技能</translation>
+    </message>
+    <message id="skillsSettingUpAiSubtitle">
+        <source>Your private AI backend is being provisioned. Skills can be installed once it’s ready.</source>
+        <translation>正在为您部署私人 AI 后端，就绪后即可安装技能。</translation>
+    </message>
+    <message id="skillsSettingUpAiTitle">
+        <source>Setting up your AI</source>
+        <translation>正在设置您的 AI</translation>
+    </message>
+    <message id="skillsViewAiBackend">
+        <source>View AI Backend</source>
+        <translation>查看 AI 后端</translation>
+    </message>
+    <message id="smartTipsSubtitle">
+        <source>Meet Zembrio AI Assistant</source>
+        <translation>认识 Zembrio AI 助手</translation>
+    </message>
+    <message id="smartTipsTitle">
+        <source>Smart Tips</source>
+        <translation>智能提示</translation>
+    </message>
+    <message id="spanish">
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message id="tweaksCopy">
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message id="tweaksFirstTimeUse">
+        <source>First Time Use</source>
+        <translation>首次使用</translation>
+    </message>
+    <message id="tweaksHideServerGroups">
+        <source>Hide Server Groups</source>
+        <translation>隐藏服务器组</translation>
+    </message>
+    <message id="tweaksReset">
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message id="tweaksResetAppStateBody">
+        <source>This clears local login, device, cache, and chat data.</source>
+        <translation>这将清除本地的登录、设备、缓存和聊天数据。</translation>
+    </message>
+    <message id="tweaksResetAppStateTitle">
+        <source>Reset app state?</source>
+        <translation>重置应用状态？</translation>
+    </message>
+    <message id="tweaksResetFailed">
+        <source>Reset failed: %1</source>
+        <translation>重置失败：%1</translation>
+    </message>
+    <message id="tweaksResetIntroPages">
+        <source>Reset Intro Pages</source>
+        <translation>重置引导页</translation>
+    </message>
+    <message id="tweaksSendTestNotification">
+        <source>Send Test Expiry Notification</source>
+        <translation>发送测试到期通知</translation>
+    </message>
+    <message id="tweaksServerGroupsCopied">
+        <source>Server groups copied.</source>
+        <translation>服务器组已复制。</translation>
+    </message>
+    <message id="tweaksShowServerGroups">
+        <source>Show Server Groups</source>
+        <translation>显示服务器组</translation>
+    </message>
+    <message id="tweaksTestLanguage">
+        <source>Test Language</source>
+        <translation>测试语言</translation>
+    </message>
+    <message id="tweaksTestLanguageWithValue">
+        <source>Test Language: %1</source>
+        <translation>测试语言：%1</translation>
+    </message>
+    <message id="twoFactorAuthenticatorStatus">
+        <source>Authenticator: %1</source>
+        <translation>身份验证器：%1</translation>
+    </message>
+    <message id="twoFactorDisableConfirm">
+        <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
+        <translation>请输入身份验证器应用中的 6 位验证码，以确认关闭双重验证。</translation>
+    </message>
+    <message id="twoFactorDisableFailed">
+        <source>Disable failed.</source>
+        <translation>关闭失败。</translation>
+    </message>
+    <message id="twoFactorDisabledSnack">
+        <source>Two-factor authentication disabled.</source>
+        <translation>双重验证已关闭。</translation>
+    </message>
+    <message id="twoFactorEnabledSnack">
+        <source>Two-factor authentication enabled.</source>
+        <translation>双重验证已开启。</translation>
+    </message>
+    <message id="twoFactorEnrollmentStartFailed">
+        <source>Failed to start enrollment.</source>
+        <translation>无法开始设置。</translation>
+    </message>
+    <message id="twoFactorEnterCode">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>请输入应用中的 6 位验证码。</translation>
+    </message>
+    <message id="twoFactorEnterCodeStep">
+        <source>2. Enter the 6-digit code from the app</source>
+        <translation>2. 输入应用中的 6 位验证码</translation>
+    </message>
+    <message id="twoFactorManualKeyPrompt">
+        <source>Can&apos;t scan? Enter this key manually:</source>
+        <translation>无法扫描？请手动输入此密钥：</translation>
+    </message>
+    <message id="twoFactorOffDescription">
+        <source>Use an app like Google Authenticator, Authy, or 1Password to generate one-time codes when signing in.</source>
+        <translation>使用 Google Authenticator、Authy 或 1Password 等应用，在登录时生成一次性验证码。</translation>
+    </message>
+    <message id="twoFactorOnDescription">
+        <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
+        <translation>您的账号已开启双重验证。每次登录时都需要输入身份验证器应用中的验证码。</translation>
+    </message>
+    <message id="twoFactorScanCodeStep">
+        <source>1. Scan this code with your authenticator app</source>
+        <translation>1. 使用身份验证器应用扫描此二维码</translation>
+    </message>
+    <message id="twoFactorSecretCopied">
+        <source>Secret copied to clipboard.</source>
+        <translation>密钥已复制到剪贴板。</translation>
+    </message>
+    <message id="twoFactorSetup">
+        <source>Set up authenticator</source>
+        <translation>设置身份验证器</translation>
+    </message>
+    <message id="twoFactorSubtitle">
+        <source>Adds a one-time code to every sign-in.</source>
+        <translation>每次登录时额外验证一次性验证码。</translation>
+    </message>
+    <message id="twoFactorTitle">
+        <source>Authenticator (2FA)</source>
+        <translation>身份验证器（2FA）</translation>
+    </message>
+    <message id="twoFactorTurnOff">
+        <source>Turn off</source>
+        <translation>关闭</translation>
+    </message>
+    <message id="twoFactorTurnOffButton">
+        <source>Turn off two-factor</source>
+        <translation>关闭双重验证</translation>
+    </message>
+    <message id="twoFactorVerificationFailed">
+        <source>Verification failed.</source>
+        <translation>验证失败。</translation>
+    </message>
+    <message id="twoFactorVerifyEnable">
+        <source>Verify and enable</source>
+        <translation>验证并开启</translation>
+    </message>
+    <message id="verifyAlreadyVerified">
+        <source>This account is already verified — please sign in.</source>
+        <translation>该账号已验证，请直接登录。</translation>
+    </message>
+    <message id="verifyBack">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message id="verifyCodeResent">
+        <source>Code resent to %1</source>
+        <translation>验证码已重新发送至 %1</translation>
+    </message>
+    <message id="verifyEmailSubtitle">
+        <source>Enter the 6-digit code we sent to %1.</source>
+        <translation>请输入我们发送至 %1 的 6 位验证码。</translation>
+    </message>
+    <message id="verifyEmailTitle">
+        <source>Verify your email</source>
+        <translation>验证您的邮箱</translation>
+    </message>
+    <message id="verifyInvalidCode">
+        <source>That code is invalid or has expired.</source>
+        <translation>验证码无效或已过期。</translation>
+    </message>
+    <message id="verifyResendCode">
+        <source>Resend code</source>
+        <translation>重新发送验证码</translation>
+    </message>
+    <message id="verifyResendError">
+        <source>Could not resend code. Try again later.</source>
+        <translation>无法重新发送验证码，请稍后再试。</translation>
+    </message>
+    <message id="verifyResendIn">
+        <source>Resend code in %1s</source>
+        <translation>%1 秒后可重新发送验证码</translation>
+    </message>
+    <message id="verifyResetSubtitle">
+        <source>Enter the 6-digit code we sent to %1 to continue.</source>
+        <translation>请输入我们发送至 %1 的 6 位验证码以继续。</translation>
+    </message>
+    <message id="verifyResetTitle">
+        <source>Reset your password</source>
+        <translation>重置密码</translation>
+    </message>
+    <message id="vpnExpiryNotif10min">
+        <source>Tap to renew — expires in 10 minutes</source>
+        <translation>点击续期——10 分钟后到期</translation>
+    </message>
+    <message id="vpnExpiryNotif1min">
+        <source>Tap to renew — expires in 1 minute</source>
+        <translation>点击续期——1 分钟后到期</translation>
+    </message>
+    <message id="vpnExpiryNotif5min">
+        <source>Tap to renew — expires in 5 minutes</source>
+        <translation>点击续期——5 分钟后到期</translation>
+    </message>
+    <message id="vpnExpiryNotifTitle">
+        <source>VPN session expiring</source>
+        <translation>VPN 会话即将到期</translation>
+    </message>
+    <message id="vpnRenewError">
+        <source>Renewal failed. Tap to retry.</source>
+        <translation>续期失败，点击重试。</translation>
+    </message>
+    <message id="vpnRenewExpiresIn">
+        <source>Expires in %1</source>
+        <translation>%1 后到期</translation>
+    </message>
+    <message id="vpnRenewRenewing">
+        <source>Renewing your session…</source>
+        <translation>正在续期会话…</translation>
+    </message>
+    <message id="vpnRenewSuccess">
+        <source>Connected — session renewed</source>
+        <translation>已连接——会话已续期</translation>
+    </message>
+    <message id="vpnRenewTitle">
+        <source>Renew Session</source>
+        <translation>续期会话</translation>
+    </message>
+</context>
+</TS>
