@@ -1,0 +1,215 @@
+#include "browser_proxy.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QUrl>
+
+namespace {
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+void logLine(const QString& line)
+{
+    QTextStream(stderr) << "[core] " << line << Qt::endl;
+}
+
+// Headers meant for the proxy itself or for the client's connection to it; never forwarded.
+bool isHopHeader(const QByteArray& name)
+{
+    const QByteArray n = name.trimmed().toLower();
+    return n == "proxy-connection" || n == "proxy-authorization" || n == "connection" || n == "keep-alive";
+}
+} // namespace
+
+BrowserProxy::BrowserProxy(TrafficSink sink, QObject* parent)
+    : QObject(parent)
+    , m_sink(std::move(sink))
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &BrowserProxy::onNewConnection);
+}
+
+quint16 BrowserProxy::start(QString* error)
+{
+    if (m_server.isListening())
+        return m_server.serverPort();
+    if (!m_server.listen(QHostAddress::LocalHost, 0)) {
+        *error = m_server.errorString();
+        return 0;
+    }
+    logLine(QStringLiteral("browser proxy listening on 127.0.0.1:%1").arg(m_server.serverPort()));
+    return m_server.serverPort();
+}
+
+void BrowserProxy::stop()
+{
+    if (!m_server.isListening())
+        return;
+    m_server.close();
+    for (ProxySession* session : findChildren<ProxySession*>(Qt::FindDirectChildrenOnly))
+        delete session;
+    logLine(QStringLiteral("browser proxy stopped"));
+}
+
+void BrowserProxy::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection())
+        new ProxySession(socket, m_sink, this);
+}
+
+ProxySession::ProxySession(QTcpSocket* client, const BrowserProxy::TrafficSink& sink, QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_sink(sink)
+{
+    client->setParent(this);
+    connect(client, &QTcpSocket::readyRead, this, &ProxySession::onClientData);
+    connect(client, &QTcpSocket::disconnected, this, &ProxySession::finish);
+}
+
+void ProxySession::onClientData()
+{
+    if (m_headDone) {
+        relayToUpstream();
+        return;
+    }
+    m_head.append(m_client->readAll());
+    const qsizetype end = m_head.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_head.size() > kMaxHeadBytes)
+            refuse(431, "Request Header Fields Too Large");
+        return;
+    }
+    m_headDone = true;
+    const QByteArray head = m_head.left(end + 2); // request line and headers, each ending in CRLF
+    const QByteArray rest = m_head.mid(end + 4);
+    m_head.clear();
+    handleHead(head, rest);
+}
+
+void ProxySession::handleHead(const QByteArray& head, const QByteArray& rest)
+{
+    QList<QByteArray> lines = head.split('\n');
+    for (auto& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QByteArray());
+    const QList<QByteArray> requestLine = lines.isEmpty() ? QList<QByteArray>() : lines.first().split(' ');
+    if (requestLine.size() != 3)
+        return refuse(400, "Bad Request");
+    const QByteArray method = requestLine[0];
+    const QByteArray target = requestLine[1];
+    const QByteArray version = requestLine[2];
+
+    if (method == "CONNECT") {
+        // authority-form: host:port, IPv6 hosts in brackets
+        const QUrl url(QStringLiteral("//") + QString::fromLatin1(target));
+        if (url.host().isEmpty() || url.port() <= 0)
+            return refuse(400, "Bad Request");
+        openUpstream(url.host(), quint16(url.port()), rest, true);
+        return;
+    }
+
+    const QUrl url(QString::fromLatin1(target), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return refuse(400, "Bad Request");
+    QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty())
+        path = "/";
+    if (url.hasQuery())
+        path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+
+    // One request per upstream connection keeps the relay a plain byte pipe.
+    QByteArray out = method + ' ' + path + ' ' + version + "\r\n";
+    bool hasHost = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            return refuse(400, "Bad Request");
+        const QByteArray name = lines[i].left(colon);
+        if (isHopHeader(name))
+            continue;
+        hasHost = hasHost || name.trimmed().toLower() == "host";
+        out += lines[i] + "\r\n";
+    }
+    if (!hasHost)
+        out += "Host: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    openUpstream(url.host(), quint16(url.port(80)), out + rest, false);
+}
+
+void ProxySession::openUpstream(const QString& host, quint16 port, const QByteArray& firstBytes, bool tunnel)
+{
+    m_upstream = new QTcpSocket(this);
+    m_upstream->setProxy(QNetworkProxy::NoProxy);
+    connect(m_upstream, &QTcpSocket::connected, this, [this, firstBytes, tunnel] {
+        if (tunnel)
+            m_client->write("HTTP/1.1 200 Connection Established\r\n\r\n");
+        if (!firstBytes.isEmpty()) {
+            m_upstream->write(firstBytes);
+            m_sink(firstBytes.size(), 0);
+        }
+        relayToUpstream(); // bytes the client sent while we were connecting
+    });
+    connect(m_upstream, &QTcpSocket::readyRead, this, &ProxySession::relayToClient);
+    connect(m_upstream, &QTcpSocket::disconnected, this, &ProxySession::finish);
+    connect(m_upstream, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            return; // `disconnected` follows
+        if (m_upstream->state() != QAbstractSocket::ConnectedState && m_upstream->bytesAvailable() == 0 &&
+            !m_finished) {
+            refuse(502, "Bad Gateway");
+            return;
+        }
+        finish();
+    });
+    m_upstream->connectToHost(host, port);
+}
+
+void ProxySession::relayToUpstream()
+{
+    if (!m_upstream || m_upstream->state() != QAbstractSocket::ConnectedState)
+        return; // kept in the client socket's buffer until the upstream is ready
+    const QByteArray data = m_client->readAll();
+    if (data.isEmpty())
+        return;
+    m_upstream->write(data);
+    m_sink(data.size(), 0);
+}
+
+void ProxySession::relayToClient()
+{
+    const QByteArray data = m_upstream->readAll();
+    if (data.isEmpty())
+        return;
+    m_client->write(data);
+    m_sink(0, data.size());
+}
+
+void ProxySession::refuse(int status, const QByteArray& reason)
+{
+    if (m_finished)
+        return;
+    m_client->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    finish();
+}
+
+void ProxySession::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Pass on what the upstream sent last, then let both sides flush and close.
+    if (m_upstream && m_upstream->bytesAvailable() > 0)
+        relayToClient();
+    if (m_upstream) {
+        m_upstream->disconnect(this);
+        m_upstream->disconnectFromHost();
+    }
+    m_client->disconnect(this);
+    m_client->disconnectFromHost();
+    if (m_client->state() == QAbstractSocket::UnconnectedState)
+        deleteLater();
+    else
+        connect(m_client, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+}

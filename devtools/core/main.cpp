@@ -1,0 +1,143 @@
+// zembrio-core: a stand-in for the native core, reached over the native channel exactly as the real
+// one would be. Serves PREFIX/vpn (backend transport, simulated tunnel, browser proxy) and
+// PREFIX/push (push provider) and prints "core listening on ..." once both are up.
+
+#include "channel_server.h"
+#include "core_service.h"
+
+#include <cstdio>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalFds[0], &byte, 1);
+}
+
+// SIGTERM/SIGINT end the event loop, so the sockets are closed and their files removed.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte;
+        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    // A client that vanishes mid-reply must cost us that connection, not the process.
+    ::signal(SIGPIPE, SIG_IGN);
+}
+} // namespace
+#else
+namespace {
+void quitOnSignals(QCoreApplication&) {}
+} // namespace
+#endif
+
+namespace {
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "zembrio-core: " << message << Qt::endl;
+    return 2;
+}
+
+int intOption(const QCommandLineParser& parser, const QString& name, bool* ok)
+{
+    return parser.value(name).toInt(ok);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zembrio-core"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in for the native core"));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("channel-prefix"),
+         QStringLiteral("Channel name prefix (serves NAME/vpn, NAME/push)."), QStringLiteral("NAME")},
+        {QStringLiteral("backend"), QStringLiteral("Backend base URL (http only for loopback)."),
+         QStringLiteral("URL")},
+        {QStringLiteral("push-permission"),
+         QStringLiteral("Notification permission: not_determined|authorized|denied|unsupported."),
+         QStringLiteral("STATE"), QStringLiteral("not_determined")},
+        {QStringLiteral("transition-ms"), QStringLiteral("Time the tunnel takes to come up or go down."),
+         QStringLiteral("MS"), QStringLiteral("300")},
+        {QStringLiteral("traffic-rate"),
+         QStringLiteral("Simulated download bytes per second while up (0: none)."), QStringLiteral("BYTES"),
+         QStringLiteral("250000")},
+        {QStringLiteral("latency-ms"), QStringLiteral("Simulated latency."), QStringLiteral("MS"),
+         QStringLiteral("42")},
+        {QStringLiteral("fault"),
+         QStringLiteral("Fault for a method, repeatable: METHOD=error:CODE[:MESSAGE] | METHOD=null | "
+                        "METHOD=hang | METHOD=drop."),
+         QStringLiteral("RULE")},
+    });
+    parser.process(app);
+
+    const QString prefix = parser.value(QStringLiteral("channel-prefix"));
+    if (prefix.isEmpty())
+        return fail(QStringLiteral("--channel-prefix is required"));
+    const QUrl backend(parser.value(QStringLiteral("backend")));
+    if (const QString problem = BackendTransport::checkBaseUrl(backend); !problem.isEmpty())
+        return fail(problem);
+
+    CoreService::Options options;
+    options.backendUrl = backend;
+    const auto permission = CoreService::permissionFromText(parser.value(QStringLiteral("push-permission")));
+    if (!permission)
+        return fail(QStringLiteral("--push-permission: unknown state"));
+    options.pushPermission = *permission;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    options.tunnel.transitionMs = intOption(parser, QStringLiteral("transition-ms"), &ok1);
+    options.tunnel.trafficBytesPerSecond = intOption(parser, QStringLiteral("traffic-rate"), &ok2);
+    options.tunnel.latencyMs = intOption(parser, QStringLiteral("latency-ms"), &ok3);
+    if (!ok1 || !ok2 || !ok3 || options.tunnel.transitionMs < 0 || options.tunnel.trafficBytesPerSecond < 0 ||
+        options.tunnel.latencyMs < 0)
+        return fail(
+            QStringLiteral("--transition-ms, --traffic-rate and --latency-ms take non-negative integers"));
+
+    FaultTable faults;
+    for (const QString& rule : parser.values(QStringLiteral("fault"))) {
+        if (const QString problem = faults.addFromRule(rule); !problem.isEmpty())
+            return fail(problem);
+    }
+
+    CoreService core(options, std::move(faults));
+    ChannelServer vpn(prefix + QStringLiteral("/vpn"),
+                      [&core](const auto& request, const auto& reply) { core.handleVpn(request, reply); });
+    ChannelServer push(prefix + QStringLiteral("/push"),
+                       [&core](const auto& request, const auto& reply) { core.handlePush(request, reply); });
+    QString error;
+    if (!vpn.listen(&error) || !push.listen(&error))
+        return fail(error);
+
+    quitOnSignals(app);
+    std::printf("core listening on %s/vpn and %s/push (sockets %s, %s)\n", qPrintable(prefix),
+                qPrintable(prefix), qPrintable(vpn.socketName()), qPrintable(push.socketName()));
+    std::fflush(stdout);
+    const int rc = app.exec();
+    QTextStream(stderr) << "[core] stopping" << Qt::endl;
+    return rc;
+}

@@ -1,0 +1,266 @@
+#include "platform/local_socket_channel.h"
+
+#include "app/logging.h"
+
+#include <chrono>
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QLocalSocket>
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+using Kind = NativeChannelError::Kind;
+
+// The socket name lives in a shared folder; anybody could have bound it first. Talk only to a core
+// run by this very user, since the calls carry the tunnel credential and the sign-in token.
+bool peerIsThisUser(QLocalSocket* socket)
+{
+#ifdef Q_OS_LINUX
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+#else
+    Q_UNUSED(socket);
+    return true; // Windows pipes: the server side restricts access to this user.
+#endif
+}
+} // namespace
+
+LocalSocketChannel::LocalSocketChannel(const QString& channelName, int callTimeoutMs, int connectTimeoutMs,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_channelName(channelName)
+    , m_socketName(NativeWire::socketNameFor(channelName))
+    , m_callTimeoutMs(callTimeoutMs)
+    , m_connectTimeoutMs(connectTimeoutMs)
+{}
+
+LocalSocketChannel::~LocalSocketChannel()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    // Calls still waiting fail as if the connection dropped, but later: their callers must not run
+    // inside this destructor.
+    Settled settled;
+    for (const auto& pending : std::as_const(m_pending)) {
+        pending->done = true;
+        pending->error = NativeChannelError(Kind::Disconnected);
+        pending->timer.reset();
+        settled.append(pending);
+    }
+    m_pending.clear();
+    if (!settled.isEmpty() && QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [settled] { resume(settled); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<QCborValue> LocalSocketChannel::call(const QString& method, const QCborValue& args)
+{
+    if (!args.isMap() && !args.isNull() && !args.isUndefined())
+        throw ZembrioError(
+            QStringLiteral("native call %1: the argument must be a map or nothing").arg(method));
+
+    QPointer<LocalSocketChannel> self(this);
+    co_await ensureConnected();
+    if (self && m_socket && m_socket->state() != QLocalSocket::ConnectedState) {
+        // The core went away while we were idle and the news has not been processed yet: that
+        // is not this call's failure, so connect afresh.
+        onDropped(QStringLiteral("found closed before a call"));
+        if (!self)
+            throw NativeChannelError(Kind::Disconnected);
+        co_await ensureConnected();
+    }
+    if (!self || !m_socket)
+        throw NativeChannelError(Kind::Disconnected);
+
+    const QByteArray frame = NativeWire::encodeFrame(NativeWire::requestMessage(m_nextId, method, args));
+    if (frame.size() - NativeWire::headerBytes > NativeWire::maxFrameBytes)
+        throw ZembrioError(QStringLiteral("native call %1: the argument is too large").arg(method));
+
+    const qint64 id = m_nextId++;
+    auto pending = std::make_shared<Pending>();
+    pending->timer = std::make_unique<QTimer>();
+    pending->timer->setSingleShot(true);
+    connect(pending->timer.get(), &QTimer::timeout, this, [this, id] { timeOut(id); });
+    pending->timer->start(m_callTimeoutMs);
+    m_pending.insert(id, pending);
+
+    if (m_socket->write(frame) != frame.size()) {
+        Settled settled;
+        dropConnection(QStringLiteral("write failed"), settled);
+        resume(settled); // our own call is among them; it is already marked done
+    }
+
+    co_await PendingAwaiter{pending.get()};
+    if (pending->error)
+        throw *pending->error;
+    co_return pending->result;
+}
+
+QCoro::Task<> LocalSocketChannel::ensureConnected()
+{
+    QPointer<LocalSocketChannel> self(this);
+    if (m_state == State::Connected)
+        co_return;
+    if (m_state == State::Connecting) {
+        // Join the attempt already under way.
+        const bool ok = co_await qCoro(this, &LocalSocketChannel::connectAttemptFinished);
+        if (!self)
+            throw NativeChannelError(Kind::Disconnected);
+        if (!ok || m_state != State::Connected)
+            throw NativeChannelError(Kind::MissingImplementation);
+        co_return;
+    }
+
+    m_state = State::Connecting;
+    auto* socket = new QLocalSocket(this);
+    const bool ok = co_await connectSocket(socket);
+    if (!self)
+        throw NativeChannelError(Kind::Disconnected);
+
+    if (ok) {
+        m_socket = socket;
+        m_decoder = NativeWire::FrameDecoder();
+        m_state = State::Connected;
+        connect(socket, &QLocalSocket::readyRead, this, &LocalSocketChannel::onReadyRead);
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this] { onDropped(QStringLiteral("the core closed the connection")); });
+        connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError) {
+            if (socket == m_socket)
+                onDropped(socket->errorString());
+        });
+        qCDebug(lcNativeChannel).noquote() << "[channel] connected to" << m_socketName;
+    } else {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        m_state = State::Disconnected;
+    }
+    Q_EMIT connectAttemptFinished(ok);
+    if (!ok)
+        throw NativeChannelError(Kind::MissingImplementation);
+}
+
+QCoro::Task<bool> LocalSocketChannel::connectSocket(QLocalSocket* socket)
+{
+    QPointer<QLocalSocket> guard(socket);
+    socket->connectToServer(m_socketName);
+    // On most systems a local connect completes (or fails) inside connectToServer; otherwise wait
+    // for the state to move on, within the connect time-out.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(m_connectTimeoutMs);
+    while (guard && socket->state() == QLocalSocket::ConnectingState && deadline.isActive()) {
+        const auto remaining = std::chrono::milliseconds(std::max(1, deadline.remainingTime()));
+        co_await qCoro(socket, &QLocalSocket::stateChanged, remaining);
+    }
+    if (!guard || socket->state() != QLocalSocket::ConnectedState) {
+        if (guard)
+            qCDebug(lcNativeChannel).noquote()
+                << "[channel] no core behind" << m_socketName << "-" << socket->errorString();
+        co_return false;
+    }
+    if (!peerIsThisUser(socket)) {
+        qCWarning(lcNativeChannel).noquote()
+            << "[channel] refusing" << m_socketName << ": the listening process belongs to another user";
+        co_return false;
+    }
+    co_return true;
+}
+
+void LocalSocketChannel::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    m_decoder.append(m_socket->readAll());
+    Settled settled;
+    QCborMap message;
+    QString error;
+    for (;;) {
+        const auto status = m_decoder.next(&message, &error);
+        if (status == NativeWire::FrameDecoder::Status::NeedMore)
+            break;
+        if (status == NativeWire::FrameDecoder::Status::Error) {
+            dropConnection(QStringLiteral("malformed frame from the core: ") + error, settled);
+            break;
+        }
+        const auto reply = NativeWire::parseReply(message);
+        if (!reply) {
+            dropConnection(QStringLiteral("malformed reply from the core"), settled);
+            break;
+        }
+        const auto pending = m_pending.take(reply->id);
+        if (!pending) {
+            // A reply to a call that already timed out.
+            qCDebug(lcNativeChannel) << "[channel] late reply ignored, id" << reply->id;
+            continue;
+        }
+        pending->done = true;
+        pending->timer.reset();
+        if (reply->isError)
+            pending->error = NativeChannelError(Kind::Platform, reply->errorCode, reply->errorMessage);
+        else
+            pending->result = reply->result;
+        settled.append(pending);
+    }
+    resume(settled);
+}
+
+void LocalSocketChannel::onDropped(const QString& why)
+{
+    Settled settled;
+    dropConnection(why, settled);
+    resume(settled);
+}
+
+void LocalSocketChannel::dropConnection(const QString& why, Settled& settled)
+{
+    if (m_socket) {
+        qCDebug(lcNativeChannel).noquote() << "[channel] connection to" << m_socketName << "lost:" << why;
+        QLocalSocket* socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (m_state == State::Connected)
+        m_state = State::Disconnected;
+    m_decoder = NativeWire::FrameDecoder();
+    for (const auto& pending : std::as_const(m_pending)) {
+        pending->done = true;
+        pending->error = NativeChannelError(Kind::Disconnected);
+        pending->timer.reset();
+        settled.append(pending);
+    }
+    m_pending.clear();
+}
+
+void LocalSocketChannel::timeOut(qint64 id)
+{
+    const auto pending = m_pending.take(id);
+    if (!pending)
+        return;
+    qCDebug(lcNativeChannel) << "[channel] call timed out, id" << id;
+    pending->done = true;
+    pending->error = NativeChannelError(Kind::Timeout);
+    // Deleting the timer from inside its own timeout signal is not allowed; let it go later.
+    pending->timer.release()->deleteLater();
+    resume({pending});
+}
+
+void LocalSocketChannel::resume(const Settled& settled)
+{
+    for (const auto& pending : settled) {
+        if (pending->waiter)
+            std::exchange(pending->waiter, {}).resume();
+    }
+}
