@@ -97,7 +97,7 @@ bool Navigator::contains(int entryId) const
 QCoro::Task<QVariant> Navigator::pushAndWait(const QString& type, const QVariantMap& properties, Kind kind)
 {
     const int id = push(type, properties, kind);
-    co_return co_await CloseAwaiter{this, id, {}};
+    co_return co_await CloseAwaiter(this, id);
 }
 
 QStringList Navigator::typeNames() const

@@ -1,12 +1,16 @@
 #pragma once
 
-#include <coroutine>
 #include <QAbstractListModel>
-#include <QCoroTask>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariantMap>
+
+// moc cannot parse the standard concepts header these pull in.
+#ifndef Q_MOC_RUN
+#include <coroutine>
+#include <QCoroTask>
+#endif
 
 // The root page stack (the `navigatorKey` handle). Full-window pages, sheets and dialogs share one
 // stack; a sheet or dialog sits above the page that opened it and leaves that page visible.
@@ -92,7 +96,12 @@ private:
         std::coroutine_handle<> handle;
         QVariant* result;
     };
+    // Has a constructor on purpose: g++ 12 destroys a brace-initialised awaiter temporary twice.
     struct CloseAwaiter {
+        CloseAwaiter(Navigator* n, int id)
+            : navigator(n)
+            , entryId(id)
+        {}
         Navigator* navigator;
         int entryId;
         QVariant result;

@@ -132,7 +132,7 @@ QCoro::Task<> UserDynamicConfigService::refresh(bool force)
         // Callers of the same session arriving while a refresh runs share its completion, forced or
         // not: no second request is started.
         if (std::shared_ptr<Completion> running = m_inFlight) {
-            co_await CompletionAwaiter{running};
+            co_await CompletionAwaiter(running);
             if (running->token == token)
                 co_return;
             // That refresh was made for an earlier session and its reply is dropped; this session
@@ -150,7 +150,7 @@ QCoro::Task<> UserDynamicConfigService::refresh(bool force)
         // Runs on its own, so it completes (and clears inFlight) even when no caller waits.
         startDetached(runRefresh(token, *state.deviceAuth, completion),
                       QStringLiteral("[dynamic-config] refresh"));
-        co_await CompletionAwaiter{completion};
+        co_await CompletionAwaiter(completion);
         co_return;
     }
 }

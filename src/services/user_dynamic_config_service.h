@@ -51,7 +51,11 @@ private:
         std::vector<std::coroutine_handle<>> waiters;
         void complete();
     };
+    // Has a constructor on purpose: g++ 12 destroys a brace-initialised awaiter temporary twice.
     struct CompletionAwaiter {
+        explicit CompletionAwaiter(std::shared_ptr<Completion> c)
+            : completion(std::move(c))
+        {}
         std::shared_ptr<Completion> completion;
         bool await_ready() const noexcept { return completion->done; }
         void await_suspend(std::coroutine_handle<> h) { completion->waiters.push_back(h); }

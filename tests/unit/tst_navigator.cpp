@@ -1,5 +1,8 @@
 #include "app/navigator.h"
 #include "app/zembrio_app.h"
+#include "services/app_state.h"
+#include "services/session_manager.h"
+#include "support/fake_stores.h"
 #include "support/qcoro_test.h"
 
 #include <QSignalSpy>
@@ -73,6 +76,40 @@ private Q_SLOTS:
         QCOMPARE(poppedTo.last().at(0).toInt(), page);
     }
 
+    void sessionInvalidationLeavesOnlyTheLockScreen()
+    {
+        auto secure = std::make_shared<InMemorySecureStore>();
+        secure->values.insert(QStringLiteral("auth_token"), QStringLiteral("stored"));
+        SecureStore::setShared(secure);
+        PreferenceStore::setShared(std::make_shared<InMemoryPreferenceStore>());
+        ZembrioApp root(nullptr, nullptr, nullptr);
+        nav->setAttached(true);
+        nav->push(QStringLiteral("VpnHomePage"));
+        nav->push(QStringLiteral("ProfileSheet"), {}, Navigator::Kind::Sheet);
+        AppState::instance().authToken = QStringLiteral("signed-in");
+
+        // Two replies report the ended session at about the same time.
+        auto first = SessionManager::instance().invalidateSession();
+        auto second = SessionManager::instance().invalidateSession();
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+
+        QCOMPARE(nav->typeNames(), QStringList{QStringLiteral("LockScreen")});
+        QVERIFY(!secure->values.contains(QStringLiteral("auth_token")));
+        QVERIFY(!AppState::instance().authToken);
+        nav->setAttached(false);
+    }
+
+    void invalidationBeforeTheInterfaceStartsDoesNotNavigate()
+    {
+        SecureStore::setShared(std::make_shared<InMemorySecureStore>());
+        ZembrioApp root(nullptr, nullptr, nullptr);
+        nav->setAttached(false);
+        AppState::instance().authToken = QStringLiteral("signed-in");
+        awaitTask(SessionManager::instance().invalidateSession());
+        QCOMPARE(nav->depth(), 0);
+    }
+
     void textScaleClamp_data()
     {
         QTest::addColumn<double>("system");
@@ -90,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNavigator)
+QTEST_MAIN(TestNavigator)
 #include "tst_navigator.moc"
