@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -52,7 +53,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
     QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
-    QGuiApplication app(argc, argv);
+    // QApplication rather than QGuiApplication: the system-tray menu is a widget.
+    QApplication app(argc, argv);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
