@@ -16,3 +16,12 @@ QCoro::Task<> TweaksService::loadDevFlags(PreferenceStore* store)
                                     : VlessCarrierOverride::followServer;
     co_return;
 }
+
+QCoro::Task<> TweaksService::setVlessCarrierOverride(VlessCarrierOverride value, PreferenceStore* store)
+{
+    PreferenceStore& prefs = store ? *store : PreferenceStore::shared();
+    prefs.setValue(QLatin1String(carrierOverrideKey), Carrier::wireValue(value));
+    prefs.remove(QLatin1String(legacyQuicKey));
+    AppState::instance().carrierOverride = value;
+    co_return;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/app_state.h"
+
 #include <QCoroTask>
 
 class PreferenceStore;
@@ -12,4 +14,10 @@ public:
 
     // Applies a stored carrier override to AppState.
     static QCoro::Task<> loadDevFlags(PreferenceStore* store = nullptr);
+
+    // Stores the override (dropping the older truth-value form) and applies it to AppState, so the
+    // next backend request, tunnel start and proxy start use it. A store that cannot write throws
+    // PlatformError and leaves AppState as it was.
+    static QCoro::Task<> setVlessCarrierOverride(VlessCarrierOverride value,
+                                                 PreferenceStore* store = nullptr);
 };

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#ifndef Q_OS_WIN
+#include <QDBusConnection>
+#endif
+
+class QTimer;
+
+// One local notification as it was scheduled or shown.
+struct NotificationRecord {
+    int id = 0;
+    QString title;
+    QString body;
+    QDateTime time; // when it fires (pending) or fired (shown)
+    QString payload;
+};
+
+// Local notifications at an absolute local time, with a tap callback that receives the payload.
+class LocalNotifications {
+public:
+    using TapHandler = std::function<void(const QString& payload)>;
+
+    virtual ~LocalNotifications() = default;
+
+    // False when the platform has nowhere to show a notification.
+    virtual bool isSupported() = 0;
+    // Shows the notification at `localFireTime` (at once when that has passed). A notification
+    // already scheduled under `id` is replaced.
+    virtual void schedule(int id, const QString& title, const QString& body, const QString& payload,
+                          const QDateTime& localFireTime) = 0;
+    // Drops pending notifications and withdraws shown ones with these ids.
+    virtual void cancel(const QList<int>& ids) = 0;
+
+    // Scheduled and not yet shown, by id.
+    virtual QList<NotificationRecord> pending() const = 0;
+    // Shown so far, oldest first (the most recent ones only).
+    virtual QList<NotificationRecord> shown() const = 0;
+
+    void setTapHandler(TapHandler handler) { m_onTap = std::move(handler); }
+    // What a user's tap on a notification carrying `payload` does; also the inspector's hook.
+    void activate(const QString& payload)
+    {
+        if (m_onTap)
+            m_onTap(payload);
+    }
+
+    // The process's notifications, made for the running platform on first use.
+    static LocalNotifications& shared();
+    static void setShared(std::shared_ptr<LocalNotifications> notifications);
+
+private:
+    TapHandler m_onTap;
+};
+
+// Desktops have no scheduled-notification service: each pending notification waits on a timer of
+// ours and is shown at its moment by the subclass.
+class TimedLocalNotifications : public QObject, public LocalNotifications {
+    Q_OBJECT
+public:
+    static constexpr int maxShownRecords = 50;
+    // Timers re-check the wall clock at least this often, so a clock change or a suspended machine
+    // delays a notification by no more than this.
+    static constexpr int maxTimerStepMs = 60000;
+
+    explicit TimedLocalNotifications(QObject* parent = nullptr);
+    ~TimedLocalNotifications() override;
+
+    void schedule(int id, const QString& title, const QString& body, const QString& payload,
+                  const QDateTime& localFireTime) override;
+    void cancel(const QList<int>& ids) override;
+    QList<NotificationRecord> pending() const override;
+    QList<NotificationRecord> shown() const override { return m_shown; }
+
+protected:
+    virtual void show(const NotificationRecord& record) = 0;
+    // Removes a shown notification from the screen, where the platform can.
+    virtual void withdraw(int id) { Q_UNUSED(id) }
+
+private:
+    struct Pending {
+        NotificationRecord record;
+        QTimer* timer = nullptr;
+    };
+    void arm(int id);
+    void fire(int id);
+
+    QHash<int, Pending> m_pending;
+    QList<NotificationRecord> m_shown;
+};
+
+#ifdef Q_OS_WIN
+class QSystemTrayIcon;
+
+// Windows: a balloon message of a tray icon; clicking it is the tap.
+class TrayNotifications : public TimedLocalNotifications {
+    Q_OBJECT
+public:
+    explicit TrayNotifications(QObject* parent = nullptr);
+    bool isSupported() override;
+
+protected:
+    void show(const NotificationRecord& record) override;
+
+private:
+    QSystemTrayIcon* m_tray = nullptr;
+    QString m_lastPayload;
+};
+#else
+// freedesktop notifications over D-Bus; the "default" action is the tap.
+class DesktopNotifications : public TimedLocalNotifications {
+    Q_OBJECT
+public:
+    static inline const QString service = QStringLiteral("org.freedesktop.Notifications");
+    static inline const QString path = QStringLiteral("/org/freedesktop/Notifications");
+
+    explicit DesktopNotifications(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                                  QObject* parent = nullptr);
+    bool isSupported() override;
+
+protected:
+    void show(const NotificationRecord& record) override;
+    void withdraw(int id) override;
+
+private Q_SLOTS:
+    void onActionInvoked(uint serverId, const QString& action);
+    void onNotificationClosed(uint serverId, uint reason);
+
+private:
+    QDBusConnection m_bus;
+    QHash<uint, QString> m_payloadByServerId; // notifications on screen
+    QHash<int, uint> m_serverIdById;
+};
+#endif

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/errors.h"
+#include "models/network_metrics.h"
+#include "models/vpn_state.h"
+#include "services/api_clients.h"
+
+#include <memory>
+#include <optional>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+class NativeChannel;
+class VpnCredentialService;
+
+// A tunnel failure the home screen must show. Text form: "VpnPlatformException({code}): {message}",
+// or "VpnPlatformException({code})" without a message.
+class VpnPlatformException : public ZembrioError {
+public:
+    VpnPlatformException(const QString& code, const std::optional<QString>& message);
+    QString code;
+    std::optional<QString> message;
+};
+
+// The waits of VpnPlatform::reconnect(); tests shorten them.
+struct VpnReconnectTiming {
+    static constexpr int defaultPollIntervalMs = 500;
+    static constexpr int defaultDisconnectTimeoutMs = 10000;
+    static constexpr int defaultSettleTimeoutMs = 30000;
+
+    int pollIntervalMs = defaultPollIntervalMs;
+    int disconnectTimeoutMs = defaultDisconnectTimeoutMs; // waiting for the stop
+    int settleTimeoutMs = defaultSettleTimeoutMs;         // waiting for the start to settle
+};
+
+// The client's handle on the tunnel. Keeps no tunnel state: every decision starts from a fresh
+// status reading, so separate instances agree through the native core. Ordinary native-side problems
+// read as disconnected, zero metrics or no group index.
+class VpnPlatform {
+public:
+    using Timing = VpnReconnectTiming;
+
+    struct ReconnectResult {
+        QDateTime expiresAt;
+        VpnConnectionState state = VpnConnectionState::disconnected;
+    };
+
+    // `credentials` defaults to a service of its own talking through the same channel.
+    explicit VpnPlatform(std::shared_ptr<NativeChannel> channel = NativeApiClient::sharedChannel(),
+                         std::shared_ptr<VpnCredentialService> credentials = nullptr,
+                         Timing timing = Timing{});
+    ~VpnPlatform();
+
+    QCoro::Task<VpnConnectionState> status();
+    // Stops a running tunnel, or starts a stopped one with a credential. Throws VpnCredentialException
+    // when a credential cannot be had, VpnPlatformException for "mac_app_not_installed".
+    QCoro::Task<VpnConnectionState> toggle();
+    // Never fails: problems give the zero value.
+    QCoro::Task<NetworkMetrics> metrics();
+    // Fresh credential, stop if running, start, wait for a settled state.
+    QCoro::Task<ReconnectResult> reconnect();
+    QCoro::Task<std::optional<qint64>> currentServerGroupIndex();
+    // The current server-group JSON once the first load is done; "[]" when there is none.
+    QCoro::Task<QString> serverGroupsJson();
+
+    std::optional<QDateTime> cachedCredentialExpiresAt() const;
+
+private:
+    // Shared with running calls so that a call outliving its handle (a screen closed mid-toggle)
+    // finishes safely.
+    struct State {
+        std::shared_ptr<NativeChannel> channel;
+        std::shared_ptr<VpnCredentialService> credentials;
+        Timing timing;
+    };
+    static QCoro::Task<VpnConnectionState> statusOf(std::shared_ptr<State> d);
+    static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d);
+    static QCoro::Task<NetworkMetrics> metricsOf(std::shared_ptr<State> d);
+    static QCoro::Task<ReconnectResult> reconnectOf(std::shared_ptr<State> d);
+    static QCoro::Task<std::optional<qint64>> groupIndexOf(std::shared_ptr<State> d);
+    static QCoro::Task<QCborValue> call(const std::shared_ptr<State>& d, const QString& method,
+                                        const QCborValue& args = QCborValue());
+
+    std::shared_ptr<State> m_d;
+};
