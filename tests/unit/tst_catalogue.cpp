@@ -18,7 +18,8 @@ namespace {
 
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
-constexpr int kKeyCount = 295;
+// The 293 keys of the product texts, two dialog buttons, and five for the tray menu and renewal page.
+constexpr int kKeyCount = 300;
 
 struct Message {
     QString source;

@@ -973,6 +973,22 @@ in your pocket</translation>
         <source>Español</source>
         <translation>Español</translation>
     </message>
+    <message id="trayConnect">
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message id="trayDisconnect">
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message id="trayOpen">
+        <source>Open Zembrio</source>
+        <translation>Open Zembrio</translation>
+    </message>
+    <message id="trayQuit">
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>Copy</translation>
@@ -1165,6 +1181,10 @@ in your pocket</translation>
         <source>VPN session expiring</source>
         <translation>VPN session expiring</translation>
     </message>
+    <message id="vpnRenewDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
     <message id="vpnRenewError">
         <source>Renewal failed. Tap to retry.</source>
         <translation>Renewal failed. Tap to retry.</translation>
@@ -1185,5 +1205,6 @@ in your pocket</translation>
         <source>Renew Session</source>
         <translation>Renew Session</translation>
     </message>
+
 </context>
 </TS>

@@ -973,6 +973,22 @@ en tu bolsillo</translation>
         <source>Español</source>
         <translation>Español</translation>
     </message>
+    <message id="trayConnect">
+        <source>Connect</source>
+        <translation>Conectar</translation>
+    </message>
+    <message id="trayDisconnect">
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
+    </message>
+    <message id="trayOpen">
+        <source>Open Zembrio</source>
+        <translation>Abrir Zembrio</translation>
+    </message>
+    <message id="trayQuit">
+        <source>Quit</source>
+        <translation>Salir</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>Copiar</translation>
@@ -1165,6 +1181,10 @@ en tu bolsillo</translation>
         <source>VPN session expiring</source>
         <translation>La sesión VPN está a punto de caducar</translation>
     </message>
+    <message id="vpnRenewDone">
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
     <message id="vpnRenewError">
         <source>Renewal failed. Tap to retry.</source>
         <translation>No se pudo renovar. Pulsa para reintentar.</translation>
@@ -1185,5 +1205,6 @@ en tu bolsillo</translation>
         <source>Renew Session</source>
         <translation>Renovar sesión</translation>
     </message>
+
 </context>
 </TS>

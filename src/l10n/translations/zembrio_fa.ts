@@ -973,6 +973,22 @@ in your pocket</source>
         <source>Español</source>
         <translation>Español</translation>
     </message>
+    <message id="trayConnect">
+        <source>Connect</source>
+        <translation>اتصال</translation>
+    </message>
+    <message id="trayDisconnect">
+        <source>Disconnect</source>
+        <translation>قطع اتصال</translation>
+    </message>
+    <message id="trayOpen">
+        <source>Open Zembrio</source>
+        <translation>باز کردن Zembrio</translation>
+    </message>
+    <message id="trayQuit">
+        <source>Quit</source>
+        <translation>خروج</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>کپی</translation>
@@ -1165,6 +1181,10 @@ in your pocket</source>
         <source>VPN session expiring</source>
         <translation>نشست VPN در حال پایان است</translation>
     </message>
+    <message id="vpnRenewDone">
+        <source>Done</source>
+        <translation>تمام</translation>
+    </message>
     <message id="vpnRenewError">
         <source>Renewal failed. Tap to retry.</source>
         <translation>تمدید ناموفق بود. برای تلاش دوباره کلیک کنید.</translation>
@@ -1185,5 +1205,6 @@ in your pocket</source>
         <source>Renew Session</source>
         <translation>تمدید نشست</translation>
     </message>
+
 </context>
 </TS>

@@ -973,6 +973,22 @@ in your pocket</source>
         <source>Español</source>
         <translation>Español</translation>
     </message>
+    <message id="trayConnect">
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message id="trayDisconnect">
+        <source>Disconnect</source>
+        <translation>Отключить</translation>
+    </message>
+    <message id="trayOpen">
+        <source>Open Zembrio</source>
+        <translation>Открыть Zembrio</translation>
+    </message>
+    <message id="trayQuit">
+        <source>Quit</source>
+        <translation>Выйти</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>Копировать</translation>
@@ -1165,6 +1181,10 @@ in your pocket</source>
         <source>VPN session expiring</source>
         <translation>Сеанс VPN скоро истечёт</translation>
     </message>
+    <message id="vpnRenewDone">
+        <source>Done</source>
+        <translation>Готово</translation>
+    </message>
     <message id="vpnRenewError">
         <source>Renewal failed. Tap to retry.</source>
         <translation>Не удалось продлить. Нажмите, чтобы повторить.</translation>
@@ -1185,5 +1205,6 @@ in your pocket</source>
         <source>Renew Session</source>
         <translation>Продление сеанса</translation>
     </message>
+
 </context>
 </TS>

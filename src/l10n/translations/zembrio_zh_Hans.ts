@@ -973,6 +973,22 @@ in your pocket</source>
         <source>Español</source>
         <translation>Español</translation>
     </message>
+    <message id="trayConnect">
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message id="trayDisconnect">
+        <source>Disconnect</source>
+        <translation>断开连接</translation>
+    </message>
+    <message id="trayOpen">
+        <source>Open Zembrio</source>
+        <translation>打开 Zembrio</translation>
+    </message>
+    <message id="trayQuit">
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>复制</translation>
@@ -1165,6 +1181,10 @@ in your pocket</source>
         <source>VPN session expiring</source>
         <translation>VPN 会话即将到期</translation>
     </message>
+    <message id="vpnRenewDone">
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
     <message id="vpnRenewError">
         <source>Renewal failed. Tap to retry.</source>
         <translation>续期失败，点击重试。</translation>
@@ -1185,5 +1205,6 @@ in your pocket</source>
         <source>Renew Session</source>
         <translation>续期会话</translation>
     </message>
+
 </context>
 </TS>

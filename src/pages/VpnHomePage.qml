@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Zembrio
+
+// The hub after sign-in: greeting and actions, the connect button with its status, and the sheet
+// whose tabs appear while the tunnel is connected.
+ZPage {
+    id: page
+    objectName: "vpnHomePage"
+
+    VpnHomePageController {
+        id: ctl
+        entryId: page.entryId
+    }
+
+    readonly property bool narrow: width < 430
+    // The connect area ends where the open sheet begins, so the button stays in view when connected.
+    readonly property real connectAreaBottom: height * (1 - 0.46)
+
+    ResponsiveCenter {
+        id: content
+        anchors.fill: parent
+        maxWidth: Theme.contentMaxWidth
+
+        Item {
+            anchors.fill: parent
+
+            GridLayout {
+                id: header
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 20
+                columns: page.narrow ? 1 : 2
+                rowSpacing: 12
+                columnSpacing: 12
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: "homeWelcomeBack"
+                        Layout.fillWidth: true
+                        text: qsTrId("homeWelcomeBack")
+                        color: Theme.textSecondary
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "homeGreeting"
+                        Layout.fillWidth: true
+                        text: qsTrId("homeHiUser").arg(ctl.displayName.length > 0 ? ctl.displayName : qsTrId("homeThere"))
+                        color: Theme.textPrimary
+                        font.pixelSize: 22
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+
+                RowLayout {
+                    Layout.alignment: page.narrow ? Qt.AlignLeft : Qt.AlignRight
+                    spacing: 8
+
+                    // Disabled buttons take no hover, so the tooltip listens on a wrapper.
+                    Item {
+                        implicitWidth: browserButton.implicitWidth
+                        implicitHeight: browserButton.implicitHeight
+                        HoverHandler { id: browserHover }
+                        RoundButton {
+                            id: browserButton
+                            objectName: "homeBrowserButton"
+                            readonly property string tooltip: ctl.browserAvailable ? qsTrId("homeBrowser") : qsTrId("homeBrowserUnavailable")
+                            anchors.fill: parent
+                            enabled: ctl.browserAvailable
+                            opacity: enabled ? 1 : 0.45
+                            Accessible.name: tooltip
+                            ToolTip.visible: browserHover.hovered
+                            ToolTip.text: tooltip
+                            ToolTip.delay: 400
+                            icon.width: 0
+                            contentItem: Item {
+                                implicitWidth: 24
+                                implicitHeight: 24
+                                Shape {
+                                    anchors.centerIn: parent
+                                    width: 20; height: 20
+                                    ShapePath {
+                                        strokeColor: Theme.textPrimary
+                                        strokeWidth: 1.6
+                                        fillColor: "transparent"
+                                        PathAngleArc { centerX: 10; centerY: 10; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
+                                    }
+                                    ShapePath {
+                                        strokeColor: Theme.textPrimary
+                                        strokeWidth: 1.4
+                                        fillColor: "transparent"
+                                        PathAngleArc { centerX: 10; centerY: 10; radiusX: 4; radiusY: 9; startAngle: 0; sweepAngle: 360 }
+                                        PathMove { x: 1; y: 10 }
+                                        PathLine { x: 19; y: 10 }
+                                    }
+                                }
+                            }
+                            onClicked: {
+                                // Browser screens arrive with browser support.
+                            }
+                        }
+                    }
+
+                    RoundButton {
+                        id: profileButton
+                        objectName: "homeProfileButton"
+                        Accessible.name: qsTrId("profileAccount")
+                        contentItem: Item {
+                            implicitWidth: 24
+                            implicitHeight: 24
+                            Shape {
+                                anchors.centerIn: parent
+                                width: 20; height: 20
+                                ShapePath {
+                                    strokeColor: Theme.textPrimary
+                                    strokeWidth: 1.6
+                                    fillColor: "transparent"
+                                    PathAngleArc { centerX: 10; centerY: 6; radiusX: 4; radiusY: 4; startAngle: 0; sweepAngle: 360 }
+                                }
+                                ShapePath {
+                                    strokeColor: Theme.textPrimary
+                                    strokeWidth: 1.6
+                                    fillColor: "transparent"
+                                    capStyle: ShapePath.RoundCap
+                                    startX: 2; startY: 19
+                                    PathQuad { x: 18; y: 19; controlX: 10; controlY: 6 }
+                                }
+                            }
+                        }
+                        onClicked: {
+                            if (TapGuard.isTopRoute(profileButton))
+                                Navigator.push("ProfileSheet", {}, Navigator.Sheet);
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: connectArea
+                anchors.top: header.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: Math.max(0, page.connectAreaBottom - header.y - header.height)
+
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    width: parent.width - 40
+                    spacing: 18
+
+                    ConnectButton {
+                        objectName: "home_connect_button"
+                        Layout.alignment: Qt.AlignHCenter
+                        connectionState: ctl.state
+                        accessibleName: status.titleFor(ctl.state)
+                        diameter: Math.max(88, Math.min(220, content.width * 0.45,
+                                                        connectArea.height - status.implicitHeight - 40))
+                        onClicked: ctl.toggle()
+                    }
+
+                    StatusText {
+                        id: status
+                        Layout.fillWidth: true
+                        connectionState: ctl.state
+                    }
+                }
+            }
+        }
+    }
+
+    BottomSheetContent {
+        id: sheet
+        objectName: "homeSheet"
+        controller: ctl
+        availableHeight: page.height
+        width: Math.min(page.width, Theme.contentMaxWidth + 40)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+    }
+}

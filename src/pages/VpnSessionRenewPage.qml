@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Zembrio
+
+// Renews the VPN session from an expiry warning: a spinner while reconnecting, then the result.
+ZPage {
+    id: page
+    objectName: "vpnSessionRenewPage"
+
+    VpnSessionRenewPageController {
+        id: ctl
+        entryId: page.entryId
+        onSucceeded: checkEntrance.restart()
+    }
+
+    RowLayout {
+        id: titleBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 8
+        height: 48
+        spacing: 4
+
+        ToolButton {
+            objectName: "renewBackButton"
+            // No way back while the tunnel is being switched.
+            visible: ctl.state !== VpnSessionRenewPageController.Loading
+            text: page.LayoutMirroring.enabled ? "\u2192" : "\u2190"
+            font.pixelSize: 20
+            Accessible.name: qsTrId("verifyBack")
+            onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+        }
+        Label {
+            objectName: "renewTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: ctl.state === VpnSessionRenewPageController.Loading ? 12 : 0
+            text: qsTrId("vpnRenewTitle")
+            font.pixelSize: 20
+            font.bold: true
+            color: Theme.textPrimary
+            elide: Text.ElideRight
+        }
+    }
+
+    ResponsiveCenter {
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        maxWidth: Theme.contentMaxWidth
+
+        // Loading
+        ColumnLayout {
+            objectName: "renewLoading"
+            visible: ctl.state === VpnSessionRenewPageController.Loading
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 18
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: parent.visible
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTrId("vpnRenewRenewing")
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+            }
+        }
+
+        // Success
+        ColumnLayout {
+            id: successView
+            objectName: "renewSuccess"
+            visible: ctl.state === VpnSessionRenewPageController.Success
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 14
+
+            Item {
+                id: checkMark
+                objectName: "renewCheckMark"
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 96
+                implicitHeight: 96
+                scale: 1
+                NumberAnimation {
+                    id: checkEntrance
+                    target: checkMark
+                    property: "scale"
+                    from: 0
+                    to: 1
+                    duration: 600
+                    easing.type: Easing.OutElastic
+                    onRunningChanged: if (running && !checkMark.visible) complete()
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: Theme.success
+                }
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeColor: Theme.background
+                        strokeWidth: 8
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.RoundJoin
+                        startX: 28; startY: 50
+                        PathLine { x: 43; y: 64 }
+                        PathLine { x: 70; y: 35 }
+                    }
+                }
+            }
+            Label {
+                objectName: "renewSuccessText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTrId("vpnRenewSuccess")
+                color: Theme.textPrimary
+                font.pixelSize: 18
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "renewExpiresIn"
+                Layout.fillWidth: true
+                visible: ctl.hasExpiry
+                horizontalAlignment: Text.AlignHCenter
+                text: successView.visible && ctl.hasExpiry ? qsTrId("vpnRenewExpiresIn").arg(ctl.remainingText()) : ""
+                color: Theme.textSecondary
+            }
+            Button {
+                objectName: "renewDoneButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                highlighted: true
+                text: qsTrId("vpnRenewDone")
+                onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+            }
+        }
+
+        // Error
+        ColumnLayout {
+            objectName: "renewError"
+            visible: ctl.state === VpnSessionRenewPageController.Error
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 14
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 96
+                implicitHeight: 96
+                radius: 48
+                color: "transparent"
+                border.color: Theme.danger
+                border.width: 4
+                Label {
+                    anchors.centerIn: parent
+                    text: "!"
+                    color: Theme.danger
+                    font.pixelSize: 48
+                    font.bold: true
+                }
+            }
+            Label {
+                objectName: "renewErrorText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTrId("vpnRenewError")
+                color: Theme.textPrimary
+                font.pixelSize: 17
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "renewErrorDetail"
+                Layout.fillWidth: true
+                visible: ctl.errorDetail.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                text: ctl.errorDetail
+                color: Theme.textSecondary
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "renewRetryButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                highlighted: true
+                text: qsTrId("retry")
+                onClicked: if (TapGuard.isTopRoute(this)) ctl.renew()
+            }
+        }
+    }
+}

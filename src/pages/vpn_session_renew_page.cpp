@@ -1,0 +1,127 @@
+#include "pages/vpn_session_renew_page.h"
+
+#include "app/async.h"
+#include "app/clock.h"
+#include "app/errors.h"
+#include "app/logging.h"
+#include "app/navigator.h"
+#include "services/vpn_platform.h"
+#include "services/vpn_session_notification_service.h"
+
+#include <QPointer>
+
+VpnSessionRenewPageController::VpnSessionRenewPageController(QObject* parent)
+    : VpnSessionRenewPageController(std::make_shared<VpnPlatform>(),
+                                    &VpnSessionNotificationService::instance(), &Clock::system(), parent)
+{}
+
+VpnSessionRenewPageController::VpnSessionRenewPageController(std::shared_ptr<VpnPlatform> vpn,
+                                                             VpnSessionNotificationService* warnings,
+                                                             const Clock* clock, QObject* parent)
+    : QObject(parent)
+    , m_vpn(std::move(vpn))
+    , m_warnings(warnings)
+    , m_clock(clock ? clock : &Clock::system())
+{}
+
+VpnSessionRenewPageController::~VpnSessionRenewPageController() = default;
+
+QString VpnSessionRenewPageController::formatRemaining(std::chrono::milliseconds remaining)
+{
+    using namespace std::chrono;
+    if (remaining < minutes(1))
+        return QStringLiteral("< 1m");
+    const auto h = duration_cast<hours>(remaining).count();
+    const auto m = duration_cast<minutes>(remaining).count() % 60;
+    if (h >= 1 && m >= 1)
+        return QStringLiteral("%1h %2m").arg(h).arg(m);
+    if (h == 0)
+        return QStringLiteral("%1m").arg(m);
+    return QStringLiteral("%1h").arg(h);
+}
+
+void VpnSessionRenewPageController::setEntryId(int id)
+{
+    if (m_entryId == id)
+        return;
+    m_entryId = id;
+    Q_EMIT entryIdChanged();
+}
+
+QString VpnSessionRenewPageController::remainingText() const
+{
+    if (!m_expiresAt)
+        return {};
+    return formatRemaining(std::chrono::milliseconds(m_clock->now().msecsTo(*m_expiresAt)));
+}
+
+bool VpnSessionRenewPageController::isShown() const
+{
+    return Navigator::instance()->contains(m_entryId);
+}
+
+void VpnSessionRenewPageController::setState(RenewState state, const QString& detail)
+{
+    m_state = state;
+    m_errorDetail = detail;
+    Q_EMIT stateChanged();
+}
+
+void VpnSessionRenewPageController::renew()
+{
+    if (m_running)
+        return;
+    startDetached(runRenewal(), QStringLiteral("session renewal"));
+}
+
+void VpnSessionRenewPageController::close()
+{
+    if (m_state == Loading)
+        return; // no way back while the tunnel is being switched
+    Navigator::instance()->close(m_entryId);
+}
+
+QCoro::Task<> VpnSessionRenewPageController::runRenewal()
+{
+    if (m_running)
+        co_return;
+    m_running = true;
+    setState(Loading);
+    qCInfo(lcRenew).noquote() << "[renew] starting reconnect";
+    QPointer<VpnSessionRenewPageController> self(this);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    VpnPlatform::ReconnectResult result;
+    std::optional<QString> failure;
+    try {
+        result = co_await vpn->reconnect();
+        qCInfo(lcRenew).noquote() << QStringLiteral("[renew] reconnect result: state=%1 expiresAt=%2")
+                                         .arg(VpnState::toString(result.state),
+                                              result.expiresAt.toString(Qt::ISODateWithMs));
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+        qCWarning(lcRenew).noquote() << QStringLiteral("[renew] error: %1").arg(*failure);
+    }
+    if (!self)
+        co_return;
+    m_running = false;
+    if (!isShown())
+        co_return;
+    if (failure) {
+        setState(Error, *failure);
+        co_return;
+    }
+    if (result.state != VpnConnectionState::connected) {
+        setState(Error);
+        co_return;
+    }
+    if (result.expiresAt.isValid()) {
+        m_expiresAt = result.expiresAt;
+        if (m_warnings)
+            startDetached(m_warnings->scheduleExpiryWarnings(
+                              result.expiresAt, qtTrId("vpnExpiryNotifTitle"), qtTrId("vpnExpiryNotif10min"),
+                              qtTrId("vpnExpiryNotif5min"), qtTrId("vpnExpiryNotif1min")),
+                          QStringLiteral("schedule expiry warnings"));
+    }
+    setState(Success);
+    Q_EMIT succeeded();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+
+class Clock;
+class VpnPlatform;
+class VpnSessionNotificationService;
+
+// The renewal screen opened from an expiry warning: reconnects with a fresh credential and, once
+// connected again, schedules new warnings. Uses a tunnel handle of its own, so its credential cache
+// is separate from the home screen's.
+class VpnSessionRenewPageController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
+    Q_PROPERTY(RenewState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY stateChanged)
+    Q_PROPERTY(bool hasExpiry READ hasExpiry NOTIFY stateChanged)
+
+public:
+    enum RenewState { Loading, Success, Error };
+    Q_ENUM(RenewState)
+
+    explicit VpnSessionRenewPageController(QObject* parent = nullptr);
+    VpnSessionRenewPageController(std::shared_ptr<VpnPlatform> vpn, VpnSessionNotificationService* warnings,
+                                  const Clock* clock, QObject* parent = nullptr);
+    ~VpnSessionRenewPageController() override;
+
+    void classBegin() override {}
+    void componentComplete() override { renew(); }
+
+    // "< 1m" below a minute (also when negative); else "{h}h {m}m", "{m}m" or "{h}h".
+    static QString formatRemaining(std::chrono::milliseconds remaining);
+
+    int entryId() const { return m_entryId; }
+    void setEntryId(int id);
+    RenewState state() const { return m_state; }
+    QString errorDetail() const { return m_errorDetail; }
+    bool hasExpiry() const { return m_expiresAt.has_value(); }
+    std::optional<QDateTime> expiresAt() const { return m_expiresAt; }
+    // The time left until the new expiry, formatted; empty when it is not known.
+    Q_INVOKABLE QString remainingText() const;
+
+    // Starts a renewal (the retry button); ignored while one runs.
+    Q_INVOKABLE void renew();
+    Q_INVOKABLE void close();
+    QCoro::Task<> runRenewal();
+
+Q_SIGNALS:
+    void entryIdChanged();
+    void stateChanged();
+    // The check mark's entrance.
+    void succeeded();
+
+private:
+    bool isShown() const;
+    void setState(RenewState state, const QString& detail = {});
+
+    std::shared_ptr<VpnPlatform> m_vpn;
+    VpnSessionNotificationService* m_warnings;
+    const Clock* m_clock;
+    int m_entryId = 0;
+    RenewState m_state = Loading;
+    QString m_errorDetail;
+    std::optional<QDateTime> m_expiresAt;
+    bool m_running = false;
+};

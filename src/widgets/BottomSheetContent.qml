@@ -1,0 +1,257 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zembrio
+
+// The sheet at the bottom of the home screen: a grab handle and, only while connected, the four tabs
+// and the selected tab's section. It can be dragged between its snap sizes and moves by itself to its
+// open size when the tunnel connects and to its collapsed size otherwise.
+Item {
+    id: sheet
+    required property VpnHomePageController controller
+    // The height the size fractions refer to.
+    property real availableHeight: parent ? parent.height : 0
+
+    readonly property bool connected: controller.connected
+    readonly property real collapsedSize: Math.max(0.08, 42 / Math.max(1, availableHeight))
+    readonly property real openSize: 0.46
+    readonly property real maxSize: 0.88
+    // Replaced only when its values change, so a rebuild does not reset the sheet.
+    property var snapSizes: []
+    property real fraction: collapsedSize
+
+    height: Math.round(availableHeight * fraction)
+
+    function computeSnapSizes() {
+        const sizes = collapsedSize < 0.15 ? [collapsedSize, 0.15, openSize] : [collapsedSize, openSize];
+        if (JSON.stringify(sizes) !== JSON.stringify(snapSizes))
+            snapSizes = sizes;
+    }
+    function nearestSnap(value) {
+        const candidates = snapSizes.concat([maxSize]);
+        let best = candidates[0];
+        for (const c of candidates)
+            if (Math.abs(c - value) < Math.abs(best - value))
+                best = c;
+        return best;
+    }
+    function animateTo(target) {
+        sizeAnimation.stop();
+        sizeAnimation.to = target;
+        sizeAnimation.start();
+    }
+    function animateForState() {
+        animateTo(sheet.connected ? openSize : collapsedSize);
+    }
+
+    Component.onCompleted: {
+        computeSnapSizes();
+        fraction = connected ? openSize : collapsedSize;
+    }
+    onCollapsedSizeChanged: {
+        computeSnapSizes();
+        if (!connected && !sizeAnimation.running && !grab.active)
+            fraction = collapsedSize;
+    }
+
+    Connections {
+        target: sheet.controller
+        // After the next frame, so the new state's layout is in place first.
+        function onSheetAnimationRequested() { Qt.callLater(sheet.animateForState) }
+    }
+
+    NumberAnimation {
+        id: sizeAnimation
+        target: sheet
+        property: "fraction"
+        duration: 500
+        easing.type: Easing.OutCubic
+    }
+
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        anchors.bottomMargin: -radius // square bottom corners
+        radius: 22
+        color: Theme.surface
+        border.color: Theme.divider
+    }
+
+    // Grab area: the handle and the tab bar.
+    MouseArea {
+        id: grab
+        property real startY: 0
+        property real startFraction: 0
+        property bool active: false
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 28
+        enabled: sheet.connected
+        cursorShape: enabled ? Qt.SizeVerCursor : Qt.ArrowCursor
+        onPressed: (mouse) => {
+            sizeAnimation.stop();
+            startY = mapToItem(null, mouse.x, mouse.y).y;
+            startFraction = sheet.fraction;
+            active = true;
+        }
+        onPositionChanged: (mouse) => {
+            if (!active || sheet.availableHeight <= 0)
+                return;
+            const y = mapToItem(null, mouse.x, mouse.y).y;
+            const f = startFraction + (startY - y) / sheet.availableHeight;
+            sheet.fraction = Math.max(sheet.collapsedSize, Math.min(sheet.maxSize, f));
+        }
+        onReleased: {
+            active = false;
+            sheet.animateTo(sheet.nearestSnap(sheet.fraction));
+        }
+        onCanceled: {
+            active = false;
+            sheet.animateTo(sheet.nearestSnap(sheet.fraction));
+        }
+    }
+
+    Rectangle {
+        id: handle
+        objectName: "sheetHandle"
+        width: 40; height: 4; radius: 2
+        color: Theme.divider
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 12
+    }
+
+    RowLayout {
+        id: tabBar
+        objectName: "homeTabBar"
+        visible: sheet.connected
+        anchors.top: handle.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 6
+
+        Repeater {
+            model: ["ai", "skills", "metrics", "settings"]
+            delegate: Button {
+                required property string modelData
+                required property int index
+                readonly property bool selected: sheet.controller.selectedTab === index
+                objectName: "home_" + modelData + "_tab"
+                Layout.fillWidth: true
+                flat: true
+                text: {
+                    switch (index) {
+                    case 0: return qsTrId("navAi");
+                    case 1: return qsTrId("navSkills");
+                    case 2: return qsTrId("navMetrics");
+                    default: return qsTrId("navSettings");
+                    }
+                }
+                Accessible.name: text
+                contentItem: Label {
+                    text: parent.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    font.bold: parent.selected
+                    color: parent.selected ? Theme.accent : Theme.textSecondary
+                }
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 10
+                    color: parent.selected ? Theme.accentSoft : "transparent"
+                }
+                onClicked: sheet.controller.selectedTab = index
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        visible: sheet.connected
+        interactive: sheet.connected
+        clip: true
+        anchors.top: tabBar.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        contentWidth: width
+        contentHeight: sections.height + 24
+        boundsBehavior: Flickable.StopAtBounds
+
+        Item {
+            id: sections
+            width: scroller.width
+            height: Math.max(aiSection.implicitHeight, skillsSection.implicitHeight,
+                             statsWrapper.implicitHeight, settingsSection.implicitHeight)
+
+            component Section: ColumnLayout {
+                required property int tab
+                width: sections.width
+                spacing: 6
+                opacity: sheet.controller.selectedTab === tab ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 400 } }
+            }
+
+            Section {
+                id: aiSection
+                objectName: "home_ai_section"
+                tab: 0
+                Label {
+                    text: qsTrId("aiAssistantTitle")
+                    font.pixelSize: 17
+                    font.bold: true
+                    color: Theme.textPrimary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTrId("aiAssistantSubtitle")
+                    color: Theme.textSecondary
+                    wrapMode: Text.Wrap
+                }
+            }
+            Section {
+                id: skillsSection
+                objectName: "home_skills_section"
+                tab: 1
+                Label {
+                    text: qsTrId("navSkills")
+                    font.pixelSize: 17
+                    font.bold: true
+                    color: Theme.textPrimary
+                }
+            }
+            Section {
+                id: statsWrapper
+                tab: 2
+                StatsSection {
+                    id: stats
+                    Layout.fillWidth: true
+                    metrics: sheet.controller.shownMetrics
+                    uploadSamples: sheet.controller.uploadSamples
+                    downloadSamples: sheet.controller.downloadSamples
+                    latencySamples: sheet.controller.latencySamples
+                }
+            }
+            Section {
+                id: settingsSection
+                objectName: "home_settings_section"
+                tab: 3
+                Label {
+                    text: qsTrId("settingsSectionTitle")
+                    font.pixelSize: 17
+                    font.bold: true
+                    color: Theme.textPrimary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Zembrio
+
+// The title and subtitle under the connect button, chosen by the tunnel state; a change fades out the
+// old texts and fades in the new ones (300 ms in all).
+Column {
+    id: status
+    property int connectionState: VpnHomePageController.Disconnected
+    property int shownState: VpnHomePageController.Disconnected
+    spacing: 6
+
+    Component.onCompleted: shownState = connectionState
+    onConnectionStateChanged: {
+        if (!visible) {
+            shownState = connectionState;
+            return;
+        }
+        fade.restart();
+    }
+
+    function titleFor(state) {
+        switch (state) {
+        case VpnHomePageController.Connecting: return qsTrId("homeConnecting");
+        case VpnHomePageController.Connected: return qsTrId("homeConnectionSecured");
+        case VpnHomePageController.Disconnecting: return qsTrId("homeDisconnecting");
+        default: return qsTrId("homeSecureConnection");
+        }
+    }
+    function subtitleFor(state) {
+        switch (state) {
+        case VpnHomePageController.Connecting: return qsTrId("homeEstablishingTunnel");
+        case VpnHomePageController.Connected: return qsTrId("homeTapDisconnect");
+        case VpnHomePageController.Disconnecting: return qsTrId("homeClosingTunnel");
+        default: return qsTrId("homeTapSecure");
+        }
+    }
+
+    SequentialAnimation {
+        id: fade
+        NumberAnimation { target: status; property: "opacity"; to: 0; duration: 150 }
+        ScriptAction { script: status.shownState = status.connectionState }
+        NumberAnimation { target: status; property: "opacity"; to: 1; duration: 150 }
+        onRunningChanged: if (!running) { status.shownState = status.connectionState; status.opacity = 1 }
+    }
+
+    Label {
+        objectName: "home_status_label"
+        width: status.width
+        horizontalAlignment: Text.AlignHCenter
+        text: status.titleFor(status.shownState)
+        color: status.shownState === VpnHomePageController.Connected ? Theme.success : Theme.textPrimary
+        font.pixelSize: 18
+        font.bold: true
+        font.letterSpacing: 1
+        wrapMode: Text.Wrap
+    }
+    Label {
+        objectName: "home_status_subtitle"
+        width: status.width
+        horizontalAlignment: Text.AlignHCenter
+        text: status.subtitleFor(status.shownState)
+        color: Theme.textSecondary
+        wrapMode: Text.Wrap
+    }
+}

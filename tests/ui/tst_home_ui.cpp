@@ -1,0 +1,240 @@
+#include "app/navigator.h"
+#include "app/zembrio_app.h"
+#include "l10n/app_locale_controller.h"
+#include "pages/vpn_home_page.h"
+#include "platform/preference_store.h"
+#include "services/api_clients.h"
+#include "services/app_state.h"
+#include "support/fake_native_channel.h"
+#include "support/fake_stores.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
+
+namespace {
+const QString kHttp = QStringLiteral("httpRequest");
+
+QQuickItem* findItem(QObject* root, const QString& name, bool visibleOnly = true)
+{
+    if (!root)
+        return nullptr;
+    if (auto* item = qobject_cast<QQuickItem*>(root);
+        item && item->objectName() == name && (!visibleOnly || item->isVisible()))
+        return item;
+    for (QObject* child : root->children())
+        if (auto* found = findItem(child, name, visibleOnly))
+            return found;
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (auto* found = findItem(child, name, visibleOnly))
+                return found;
+    return nullptr;
+}
+
+void click(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+QByteArray envelope(int status, const QByteArray& body)
+{
+    QByteArray bytes;
+    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
+    return bytes;
+}
+
+// QML problems (binding errors, unknown properties) surface as warnings; the test fails on them.
+QStringList& qmlWarnings()
+{
+    static QStringList lines;
+    return lines;
+}
+QtMessageHandler previousHandler = nullptr;
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg &&
+        (message.contains(QLatin1String(".qml")) ||
+         QLatin1String(context.category ? context.category : "").startsWith(QLatin1String("qt.qml"))))
+        qmlWarnings() << message;
+    if (previousHandler && type != QtInfoMsg && type != QtDebugMsg)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+class TestHomeUi : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
+    std::shared_ptr<FakeNativeChannel> core;
+    QQmlApplicationEngine* engine = nullptr;
+    QQuickWindow* window = nullptr;
+
+    QQuickItem* waitFor(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        (void)QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; },
+                              5000);
+        if (!item)
+            qWarning("no visible item named %s", qPrintable(name));
+        return item;
+    }
+    bool shown(const QString& name) { return findItem(window->contentItem(), name) != nullptr; }
+    void setStatus(const char* state)
+    {
+        core->setResult(QStringLiteral("status"), QCborValue(QLatin1String(state)));
+    }
+    void replyCredential()
+    {
+        const QJsonObject body{
+            {QStringLiteral("uuid_hex"), QStringLiteral("0123456789abcdef0123456789abcdef")},
+            {QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() + 3600}};
+        core->pushResult(kHttp,
+                         QCborValue(envelope(200, QJsonDocument(body).toJson(QJsonDocument::Compact))));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        previousHandler = qInstallMessageHandler(capture);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        PreferenceStore::setShared(prefs);
+        SecureStore::setShared(std::make_shared<InMemorySecureStore>());
+        auto* locales = new AppLocaleController(
+            prefs.get(), [] { return QStringList{QStringLiteral("en-US")}; }, this);
+        AppLocaleController::setInstance(locales);
+        locales->load();
+        locales->installInto(qApp);
+        engine = new QQmlApplicationEngine(this);
+        new ZembrioApp(locales, engine, nullptr, this);
+        engine->load(Navigator::mainWindowSource());
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Navigator::instance()->setAttached(true);
+    }
+
+    void init()
+    {
+        core = std::make_shared<FakeNativeChannel>();
+        NativeApiClient::setSharedChannel(core);
+        setStatus("disconnected");
+        AppState::instance().reset();
+        AppState::instance().authToken = QStringLiteral("header.eyJzdWIiOiJqYW5lQGV4YW1wbGUuY29tIn0.sig");
+        AppState::instance().deviceAuth = QStringLiteral("secret");
+        qmlWarnings().clear();
+        Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
+    }
+
+    void cleanup()
+    {
+        Navigator::instance()->replaceAll(QStringLiteral("LockScreen"));
+        QVERIFY2(qmlWarnings().isEmpty(), qPrintable(qmlWarnings().join('\n')));
+    }
+
+    void connectButtonTogglesAndTabsFollowTheState()
+    {
+        QQuickItem* status = waitFor(QStringLiteral("home_status_label"));
+        QCOMPARE(status->property("text").toString(), QStringLiteral("SECURE YOUR CONNECTION"));
+        QCOMPARE(waitFor(QStringLiteral("homeGreeting"))->property("text").toString(),
+                 QStringLiteral("Hi, Jane!"));
+        QVERIFY(!shown(QStringLiteral("home_metrics_tab")));
+
+        replyCredential();
+        core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("connected")));
+        setStatus("connected");
+        click(window, waitFor(QStringLiteral("home_connect_button")));
+        QTRY_COMPARE(status->property("text").toString(), QStringLiteral("CONNECTION SECURED"));
+        QCOMPARE(core->callCount(QStringLiteral("toggle")), 1);
+
+        for (const char* tab : {"home_ai_tab", "home_skills_tab", "home_metrics_tab", "home_settings_tab"})
+            QVERIFY2(waitFor(QLatin1String(tab)), tab);
+        click(window, waitFor(QStringLiteral("home_metrics_tab")));
+        QVERIFY(waitFor(QStringLiteral("home_stats_section")));
+        QQuickItem* chart = waitFor(QStringLiteral("latencyChart"));
+        QCOMPARE(chart->property("heights").toList().size(), 120);
+        click(window, waitFor(QStringLiteral("home_settings_tab")));
+        QVERIFY(waitFor(QStringLiteral("home_settings_section")));
+        QTRY_VERIFY(!shown(QStringLiteral("home_stats_section"))); // after its fade
+
+        core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("disconnected")));
+        setStatus("disconnected");
+        click(window, waitFor(QStringLiteral("home_connect_button")));
+        QTRY_COMPARE(status->property("text").toString(), QStringLiteral("SECURE YOUR CONNECTION"));
+        QVERIFY(!shown(QStringLiteral("home_metrics_tab")));
+        QVERIFY(!shown(QStringLiteral("home_settings_section")));
+    }
+
+    void pulseRunsOnlyWhileChangingAndVisible()
+    {
+        QQuickItem* button = waitFor(QStringLiteral("home_connect_button"));
+        QVERIFY(!button->property("pulseRunning").toBool());
+        replyCredential();
+        core->pushHang(QStringLiteral("toggle"));
+        click(window, button);
+        QTRY_VERIFY(button->property("pulseRunning").toBool());
+
+        // A full page over the home screen hides it: nothing may animate underneath.
+        const int cover = Navigator::instance()->push(QStringLiteral("LockScreen"));
+        QTRY_VERIFY(!button->property("pulseRunning").toBool());
+        Navigator::instance()->close(cover);
+        QTRY_VERIFY(button->property("pulseRunning").toBool());
+
+        core->releaseHangs(QCborValue(QStringLiteral("disconnected")));
+        QTRY_VERIFY(!button->property("pulseRunning").toBool());
+        QCOMPARE(button->scale(), 1.0);
+    }
+
+    void browserButtonIsDisabledWithItsReason()
+    {
+        QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
+        QVERIFY(!browser->isEnabled());
+        QCOMPARE(browser->opacity(), 0.45);
+        QCOMPARE(browser->property("tooltip").toString(),
+                 QStringLiteral("Browser is available on Android and iOS 17 or later."));
+    }
+
+    void profileSheetOpensTheLanguageSheet()
+    {
+        click(window, waitFor(QStringLiteral("homeProfileButton")));
+        QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("ProfileSheet"));
+        QCOMPARE(waitFor(QStringLiteral("sheetTitle"))->property("text").toString(),
+                 QStringLiteral("Account"));
+        click(window, waitFor(QStringLiteral("profileLanguageRow")));
+        QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("LanguageSheet"));
+    }
+
+    void deviceLimitDialogCloses()
+    {
+        Navigator::instance()->push(QStringLiteral("DeviceLimitDialog"), {}, Navigator::Kind::Dialog);
+        QCOMPARE(waitFor(QStringLiteral("deviceLimitTitle"))->property("text").toString(),
+                 QStringLiteral("Device limit reached"));
+        click(window, waitFor(QStringLiteral("deviceLimitCloseButton")));
+        QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
+    }
+
+    void renewPageShowsTheErrorWhenNoCredentialCanBeHad()
+    {
+        core->setError(kHttp, NativeChannelError(NativeChannelError::Kind::MissingImplementation));
+        Navigator::instance()->push(QStringLiteral("VpnSessionRenewPage"));
+        QVERIFY(waitFor(QStringLiteral("renewErrorText")));
+        QCOMPARE(waitFor(QStringLiteral("renewErrorDetail"))->property("text").toString(),
+                 QStringLiteral("VpnCredentialException: network_connection_issue"));
+        QVERIFY(waitFor(QStringLiteral("renewRetryButton")));
+        click(window, waitFor(QStringLiteral("renewBackButton")));
+        QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
+    }
+};
+
+QTEST_MAIN(TestHomeUi)
+#include "tst_home_ui.moc"

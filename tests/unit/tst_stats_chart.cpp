@@ -1,0 +1,46 @@
+#include "widgets/stats_chart.h"
+#include "widgets/stats_format.h"
+
+#include <QTest>
+
+class TestStatsChart : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pointsSpanTheChartOldestAtTheLeft()
+    {
+        const QList<QPointF> line = StatsChart::linePoints({0.03, 1.0, 0.5}, 200, 100);
+        QCOMPARE(line, (QList<QPointF>{{0, 97}, {100, 0}, {200, 50}}));
+        const QList<QPointF> area = StatsChart::areaPoints({0.03, 1.0, 0.5}, 200, 100);
+        QCOMPARE(area.first(), QPointF(0, 100));
+        QCOMPARE(area.last(), QPointF(200, 100));
+        QCOMPARE(area.mid(1, 3), line);
+    }
+
+    void fewerThanTwoValuesDrawNothing()
+    {
+        QVERIFY(StatsChart::linePoints({}, 100, 50).isEmpty());
+        QVERIFY(StatsChart::linePoints({0.5}, 100, 50).isEmpty());
+        QVERIFY(StatsChart::areaPoints({0.5}, 100, 50).isEmpty());
+    }
+
+    void idleBufferDrawsAFlatLineAtThreePercent()
+    {
+        const QList<QPointF> line = StatsChart::linePoints(normalizeSamples(QList<qint64>(120, 0)), 119, 200);
+        QCOMPARE(line.size(), 120);
+        for (const QPointF& p : line)
+            QCOMPARE(p.y(), 200 - 0.03 * 200);
+        QCOMPARE(line.last().x(), 119.0);
+    }
+
+    void qmlHelperAcceptsWhatQmlHolds()
+    {
+        const QVariantList samples{QVariant::fromValue(qint64(30)), 0, QVariant::fromValue(qint64(120))};
+        QCOMPARE(StatsFormatHelper::normalize(samples, 60), (QList<double>{0.25, 0.03, 1.0}));
+        const QVariantMap rate = StatsFormatHelper::bytesPerSecond(qint64(1) << 40);
+        QCOMPARE(rate.value(QStringLiteral("label")).toString(), QStringLiteral("1.0 TB/s"));
+    }
+};
+
+QTEST_MAIN(TestStatsChart)
+#include "tst_stats_chart.moc"
