@@ -19,6 +19,9 @@ test: build
 demo: build
 	@scripts/demo $(BUILD)
 
+screenshots: build
+	@scripts/screenshots $(BUILD) build/screenshots
+
 bench: build
 	@scripts/run-benchmarks $(BUILD)
 

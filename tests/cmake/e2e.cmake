@@ -1,0 +1,24 @@
+# End-to-end flows (tests/e2e/tst_*.cpp): each starts the backend and core stand-ins and the real app
+# (offscreen, inspector on a free port) in a temporary folder and drives the app through the inspector.
+# Each test binary runs in its own D-Bus session with an unlocked keyring, so the real secure store works
+# and parallel runs never share one.
+if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core)
+    add_library(zembrio_e2e_stack STATIC
+        ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.h)
+    target_include_directories(zembrio_e2e_stack PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+    target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::Test)
+
+    file(GLOB _e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tst_*.cpp)
+    foreach(_test ${_e2e_tests})
+        get_filename_component(_name ${_test} NAME_WE)
+        add_executable(${_name} ${_test})
+        target_link_libraries(${_name} PRIVATE zembrio_e2e_stack)
+        add_dependencies(${_name} zembrio zembrio-devbackend zembrio-core)
+        add_test(NAME ${_name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:${_name}>)
+        set_tests_properties(${_name} PROPERTIES
+            LABELS e2e
+            TIMEOUT 180
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-core>;ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
+    endforeach()
+endif()

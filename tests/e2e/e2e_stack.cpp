@@ -1,0 +1,236 @@
+#include "e2e_stack.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+namespace {
+QString tail(const QString& path, int lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return all.mid(std::max<qsizetype>(0, all.size() - lines)).join(QLatin1Char('\n'));
+}
+} // namespace
+
+E2eStack::E2eStack()
+{
+    m_prefix = QStringLiteral("zembrio.e2e.") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+E2eStack::~E2eStack()
+{
+    stop();
+}
+
+QString E2eStack::logPath(const QString& name, const char* stream) const
+{
+    return m_dir.filePath(QStringLiteral("logs/%1.%2").arg(name, QLatin1String(stream)));
+}
+
+QString E2eStack::devConfigPath() const
+{
+    return m_dir.filePath(QStringLiteral("dev-config.json"));
+}
+
+QProcessEnvironment E2eStack::isolatedEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Settings, data (log, stores), cache, runtime files and local sockets all stay in this stack.
+    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"},
+                                                           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_CACHE_HOME", "cache"},
+                                                           {"XDG_RUNTIME_DIR", "runtime"},
+                                                           {"TMPDIR", "tmp"}};
+    for (const auto& [variable, folder] : folders)
+        env.insert(QLatin1String(variable), m_dir.filePath(QLatin1String(folder)));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+QString E2eStack::launch(Proc& proc, const QString& program, const QStringList& args,
+                         const QProcessEnvironment& env)
+{
+    if (program.isEmpty())
+        return QStringLiteral("the %1 binary is not set in the environment").arg(proc.name);
+    proc.process = std::make_unique<QProcess>();
+    proc.process->setProcessEnvironment(env);
+    proc.process->setWorkingDirectory(m_dir.path());
+    proc.process->setStandardInputFile(QProcess::nullDevice());
+    proc.process->setStandardOutputFile(logPath(proc.name, "out"), QIODevice::Append);
+    proc.process->setStandardErrorFile(logPath(proc.name, "err"), QIODevice::Append);
+#ifdef Q_OS_LINUX
+    // When the test process dies (a timeout kill), its stack dies with it.
+    proc.process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    proc.process->start(program, args);
+    if (!proc.process->waitForStarted(10'000))
+        return QStringLiteral("%1 did not start: %2").arg(proc.name, proc.process->errorString());
+    return {};
+}
+
+QString E2eStack::waitForLine(const Proc& proc, const QString& prefix, int deadlineMs, QString* error) const
+{
+    QDeadlineTimer deadline(deadlineMs);
+    while (true) {
+        for (const char* stream : {"out", "err"}) {
+            QFile file(logPath(proc.name, stream));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            while (!file.atEnd()) {
+                const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    return line;
+            }
+        }
+        if (proc.process->state() == QProcess::NotRunning) {
+            *error = QStringLiteral("%1 ended before it was ready (exit %2)\n%3")
+                         .arg(proc.name)
+                         .arg(proc.process->exitCode())
+                         .arg(diagnostics());
+            return {};
+        }
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("%1 was not ready in time\n%2").arg(proc.name, diagnostics());
+            return {};
+        }
+        proc.process->waitForFinished(20); // the pace of looking; returns at once if it ends
+    }
+}
+
+QString E2eStack::start(const Options& options)
+{
+    if (!m_dir.isValid())
+        return QStringLiteral("no temporary folder");
+    m_options = options;
+    for (const char* folder : {"config", "data", "cache", "runtime", "tmp", "backend", "logs"})
+        QDir(m_dir.path()).mkpath(QLatin1String(folder));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QProcessEnvironment env = isolatedEnvironment();
+    QString error;
+
+    const QString keys = qEnvironmentVariable("ZEMBRIO_DEV_KEYS");
+    if (keys.isEmpty())
+        return QStringLiteral("ZEMBRIO_DEV_KEYS is not set");
+    error = launch(m_backend, qEnvironmentVariable("ZEMBRIO_DEVBACKEND"),
+                   QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                               QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("backend")),
+                               QStringLiteral("--keys"), keys} +
+                       options.backendArgs,
+                   env);
+    if (!error.isEmpty())
+        return error;
+    const QString backendLine =
+        waitForLine(m_backend, QStringLiteral("listening on "), options.readyDeadlineMs, &error);
+    if (!error.isEmpty())
+        return error;
+    m_backendUrl = backendLine.mid(QStringLiteral("listening on ").size()).trimmed();
+
+    error = launch(
+        m_core, qEnvironmentVariable("ZEMBRIO_CORE"),
+        QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl} +
+            options.coreArgs,
+        env);
+    if (!error.isEmpty())
+        return error;
+    waitForLine(m_core, QStringLiteral("core listening on"), options.readyDeadlineMs, &error);
+    if (!error.isEmpty())
+        return error;
+
+    const QJsonObject config{
+        {QStringLiteral("backend_base_url"), m_backendUrl},
+        {QStringLiteral("server_group_mirrors"),
+         QJsonArray{m_backendUrl + QStringLiteral("/mirror1/cfg.enc"),
+                    m_backendUrl + QStringLiteral("/mirror2/cfg.enc")}},
+        {QStringLiteral("direct_web_probe_url"), m_backendUrl + QStringLiteral("/")},
+        {QStringLiteral("web_search_url"), m_backendUrl + QStringLiteral("/search?q=")},
+        {QStringLiteral("vpn_channel"), m_prefix + QStringLiteral("/vpn")},
+        {QStringLiteral("push_channel"), m_prefix + QStringLiteral("/push")},
+        {QStringLiteral("secure_store_service"), m_prefix},
+    };
+    QFile file(devConfigPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
+        return QStringLiteral("cannot write the dev config");
+    file.close();
+    return startApp();
+}
+
+QString E2eStack::startApp()
+{
+    QProcessEnvironment env = isolatedEnvironment();
+    env.insert(m_options.appEnv);
+    // A fresh log file each run, so the ready line found is this run's.
+    QFile::remove(logPath(m_app.name, "err"));
+    QString error = launch(m_app, qEnvironmentVariable("ZEMBRIO_APP"),
+                           QStringList{QStringLiteral("--dev-config"), devConfigPath(),
+                                       QStringLiteral("--inspector"), QStringLiteral("0")} +
+                               m_options.appArgs,
+                           env);
+    if (!error.isEmpty())
+        return error;
+    const QString line =
+        waitForLine(m_app, QStringLiteral("inspector listening on "), m_options.readyDeadlineMs, &error);
+    if (!error.isEmpty())
+        return error;
+    static const QRegularExpression portPattern(QStringLiteral(":(\\d+)$"));
+    const auto match = portPattern.match(line);
+    if (!match.hasMatch())
+        return QStringLiteral("unreadable inspector line: %1").arg(line);
+    m_inspectorPort = quint16(match.captured(1).toUInt());
+    if (!m_inspector.connectTo(m_inspectorPort))
+        return QStringLiteral("cannot connect to the inspector\n%1").arg(diagnostics());
+    return {};
+}
+
+bool E2eStack::appRunning() const
+{
+    return m_app.process && m_app.process->state() == QProcess::Running;
+}
+
+void E2eStack::terminate(Proc& proc)
+{
+    if (!proc.process || proc.process->state() == QProcess::NotRunning)
+        return;
+    proc.process->terminate();
+    if (!proc.process->waitForFinished(5'000)) {
+        proc.process->kill();
+        proc.process->waitForFinished(5'000);
+    }
+}
+
+void E2eStack::stopApp()
+{
+    m_inspector.disconnect();
+    terminate(m_app);
+}
+
+void E2eStack::stop()
+{
+    stopApp();
+    terminate(m_core);
+    terminate(m_backend);
+}
+
+QString E2eStack::diagnostics() const
+{
+    QString text;
+    for (const Proc* proc : {&m_backend, &m_core, &m_app})
+        for (const char* stream : {"out", "err"})
+            if (const QString lines = tail(logPath(proc->name, stream), 15); !lines.trimmed().isEmpty())
+                text += QStringLiteral("--- %1 %2 ---\n%3\n").arg(proc->name, QLatin1String(stream), lines);
+    return text;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "inspector_client.h"
+
+#include <memory>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One isolated world for an end-to-end flow: the backend stand-in, the core stand-in and the real app
+// (offscreen, inspector on a free port), each a process of its own, all in one temporary folder (the
+// app's settings, data, cache, runtime and temp folders included), so flows run side by side.
+//
+// Binaries come from the environment: ZEMBRIO_APP, ZEMBRIO_DEVBACKEND, ZEMBRIO_CORE, and
+// ZEMBRIO_DEV_KEYS (the build's dev-keys folder). Each process's output goes to a file under
+// logs/, so no pipe can fill up and stall a process while the test waits on something else.
+class E2eStack {
+public:
+    struct Options {
+        QStringList backendArgs;
+        QStringList coreArgs;
+        QStringList appArgs;
+        QProcessEnvironment appEnv; // added to the app's environment
+        int readyDeadlineMs = 20'000;
+    };
+
+    E2eStack();
+    ~E2eStack();
+    E2eStack(const E2eStack&) = delete;
+    E2eStack& operator=(const E2eStack&) = delete;
+
+    // Starts the stand-ins and the app and connects to the inspector. Empty text on success.
+    QString start(const Options& options);
+    QString start() { return start(Options()); }
+    // The app alone (again, after stopApp()), keeping every store of the stack.
+    QString startApp();
+    void stopApp();
+    void stop();
+
+    InspectorClient& inspector() { return m_inspector; }
+    quint16 inspectorPort() const { return m_inspectorPort; }
+    bool appRunning() const;
+
+    QString folder() const { return m_dir.path(); }
+    QString backendUrl() const { return m_backendUrl; }
+    QString channelPrefix() const { return m_prefix; }
+    QString devConfigPath() const;
+    // The last lines each process wrote, for a failure message.
+    QString diagnostics() const;
+
+private:
+    struct Proc {
+        QString name;
+        std::unique_ptr<QProcess> process;
+    };
+    QString launch(Proc& proc, const QString& program, const QStringList& args,
+                   const QProcessEnvironment& env);
+    // Waits for a line starting with `prefix` in one of the process's output files; returns it.
+    QString waitForLine(const Proc& proc, const QString& prefix, int deadlineMs, QString* error) const;
+    QString logPath(const QString& name, const char* stream) const;
+    QProcessEnvironment isolatedEnvironment() const;
+    void terminate(Proc& proc);
+
+    QTemporaryDir m_dir;
+    Options m_options;
+    Proc m_backend{QStringLiteral("backend"), nullptr};
+    Proc m_core{QStringLiteral("core"), nullptr};
+    Proc m_app{QStringLiteral("app"), nullptr};
+    QString m_backendUrl;
+    QString m_prefix;
+    quint16 m_inspectorPort = 0;
+    InspectorClient m_inspector;
+};
