@@ -11,9 +11,9 @@
 #include "l10n/app_locale_controller.h"
 #include "services/server_groups_service.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QFile>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -66,6 +66,13 @@ int main(int argc, char* argv[])
     if (options.deepLink &&
         DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), *options.deepLink))
         return 0; // the running instance took the link
+    // Before anything logs: tools wait for the inspector's line as the first one on stderr.
+    try {
+        Startup::startInspector(options, &app);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "zembrio: %s\n", e.what());
+        return 2;
+    }
     LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                      QStringLiteral("/logs"));
 

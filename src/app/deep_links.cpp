@@ -57,7 +57,13 @@ bool DeepLinkReceiver::listen()
 {
     if (m_server.listen(m_socketName))
         return true;
-    // A stale socket left by a crashed instance: nobody answers on it.
+    // Take the name over only from a crashed instance: a running one still answers on it.
+    QLocalSocket probe;
+    probe.connectToServer(m_socketName);
+    if (probe.waitForConnected(200)) {
+        probe.disconnectFromServer();
+        return false;
+    }
     QLocalServer::removeServer(m_socketName);
     return m_server.listen(m_socketName);
 }

@@ -7,12 +7,22 @@
 #include "app/zembrio_app.h"
 #include "build_config.h"
 #include "platform/local_socket_channel.h"
+#include "platform/push_channel.h"
 #include "services/api_clients.h"
+
+#if ZEMBRIO_DEVELOPER_BUILD
+#include "inspector/inspector.h"
+
+#include <cstdio>
+#endif
+#include "app/tray.h"
 #include "services/tweaks_service.h"
+#include "services/vpn_session_notification_service.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 
 namespace Startup {
 Options parseArguments(const QStringList& arguments)
@@ -58,10 +68,27 @@ Options parseArguments(const QStringList& arguments)
     return options;
 }
 
+void startInspector(const Options& options, QObject* parent)
+{
+    Q_UNUSED(options);
+    Q_UNUSED(parent);
+#if ZEMBRIO_DEVELOPER_BUILD
+    if (options.inspectorPort) {
+        auto* inspector = new Inspector({}, parent);
+        if (const QString problem = inspector->listen(*options.inspectorPort); !problem.isEmpty())
+            throw std::runtime_error("the inspector cannot listen: " + problem.toStdString());
+        // Plain stderr, not the log: tools wait for exactly this line to learn the port.
+        std::fprintf(stderr, "inspector listening on 127.0.0.1:%u\n", unsigned(inspector->port()));
+        std::fflush(stderr);
+    }
+#endif
+}
+
 void connectNativeChannels()
 {
     const BuildSettings& settings = BuildSettings::current();
     NativeApiClient::setSharedChannel(std::make_shared<LocalSocketChannel>(settings.vpnChannel));
+    PushChannel::setShared(std::make_shared<LocalSocketChannel>(settings.pushChannel));
 }
 
 QCoro::Task<> loadDevFlags()
@@ -71,8 +98,12 @@ QCoro::Task<> loadDevFlags()
 
 QCoro::Task<> initExpiryNotifications()
 {
-    // The expiry-warning service arrives with the VPN screens; nothing to initialise before it.
-    co_return;
+    // A tapped expiry warning opens the renewal page over whatever is shown, once there is a stack.
+    co_await VpnSessionNotificationService::instance().init([] {
+        Navigator* navigator = Navigator::instance();
+        if (navigator->isAttached())
+            navigator->push(QStringLiteral("VpnSessionRenewPage"));
+    });
 }
 
 QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, const Options& options)
@@ -88,6 +119,8 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
     Navigator::instance()->setAttached(true);
+    if (auto* window = qobject_cast<QWindow*>(engine->rootObjects().first()))
+        Tray::install(window);
     Navigator::instance()->push(QStringLiteral("StartupGate"));
     co_return;
 }

@@ -19,6 +19,8 @@ struct Options {
 
 Options parseArguments(const QStringList& arguments);
 
+// Developer builds: the automation socket of end-to-end tests, when asked for on the command line.
+void startInspector(const Options& options, QObject* parent);
 // Points the request layer and the push service at the native core's channels.
 void connectNativeChannels();
 QCoro::Task<> loadDevFlags();
