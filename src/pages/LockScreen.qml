@@ -3,14 +3,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zembrio
 
-// Start-up verification screen (its device and session checks arrive with the sign-in work).
+// Start-up verification screen: device secret, stored session, connectivity; then home or sign-in.
 ZPage {
     id: page
     objectName: "lockScreen"
+    color: "#0A0E1A"
+
+    LockScreenController {
+        id: ctl
+        entryId: page.entryId
+    }
 
     ResponsiveCenter {
         anchors.fill: parent
         maxWidth: Theme.contentMaxWidth
+        visible: !ctl.badConnection
 
         ColumnLayout {
             anchors.centerIn: parent
@@ -20,14 +27,32 @@ ZPage {
             Rectangle {
                 objectName: "lockLogo"
                 Layout.alignment: Qt.AlignHCenter
-                width: 96; height: 96; radius: 48
+                implicitWidth: 96
+                implicitHeight: 96
+                radius: 48
                 color: Theme.accentSoft
                 border.color: Theme.accent
                 border.width: 2
-                Label {
-                    anchors.centerIn: parent
-                    text: "\uD83D\uDD12"
-                    font.pixelSize: 40
+
+                // A padlock drawn from plain items: shackle over body.
+                Rectangle {
+                    width: 30; height: 30; radius: 15
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 22
+                    color: "transparent"
+                    border.color: Theme.textPrimary
+                    border.width: 5
+                }
+                Rectangle {
+                    width: 42; height: 32; radius: 6
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 40
+                    color: Theme.textPrimary
+                    Rectangle {
+                        width: 6; height: 12; radius: 3
+                        anchors.centerIn: parent
+                        color: Theme.accentSoft
+                    }
                 }
             }
             Label {
@@ -44,13 +69,62 @@ ZPage {
                 text: qsTrId("lockTagline")
                 color: Theme.textSecondary
             }
+
+            // Status area.
+            ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 18
+                Layout.fillWidth: true
+                spacing: 12
+
+                BusyIndicator {
+                    objectName: "lockSpinner"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: ctl.verifying
+                    running: visible && page.visible
+                }
+                Label {
+                    objectName: "lockVerifying"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: ctl.verifying
+                    text: qsTrId("lockVerifyingDevice")
+                    color: Theme.textSecondary
+                }
+                Label {
+                    objectName: "lockError"
+                    Layout.fillWidth: true
+                    visible: !ctl.verifying && ctl.errorKey.length > 0
+                    // Looked up here so that a language change shows at once.
+                    text: ctl.errorKey.length > 0 ? qsTrId(ctl.errorKey) : ""
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    color: Theme.danger
+                }
+                Button {
+                    objectName: "lockRetryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: !ctl.verifying && ctl.errorKey.length > 0 && ctl.canRetry
+                    text: qsTrId("retry")
+                    onClicked: if (TapGuard.isTopRoute(this)) ctl.retry()
+                }
+            }
+
             Button {
                 objectName: "languageButton"
                 Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 12
                 flat: true
                 text: qsTrId("language") + ": " + AppLocaleController.labelForTag(AppLocaleController.localeTag)
                 onClicked: if (TapGuard.isTopRoute(this)) Navigator.push("LanguageSheet", {}, Navigator.Sheet)
             }
         }
+    }
+
+    // Shown in this screen's place while no usable connection was found.
+    BadConnectionPage {
+        anchors.fill: parent
+        visible: ctl.badConnection
+        entryId: page.entryId
+        retryOperation: ctl.badConnectionRetry
     }
 }

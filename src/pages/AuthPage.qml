@@ -1,0 +1,273 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zembrio
+
+// Sign-in and registration by e-mail and password.
+ZPage {
+    id: page
+    objectName: "authPage"
+
+    AuthPageController {
+        id: ctl
+        entryId: page.entryId
+    }
+
+    // A text that acts like a link: underlined accent text with a guarded tap.
+    component LinkText: Label {
+        id: link
+        signal activated()
+        color: Theme.accent
+        font.underline: true
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: if (TapGuard.isTopRoute(link)) link.activated()
+        }
+    }
+
+    // A field message under an input, shown only after a submit found the field invalid.
+    component FieldMessage: Label {
+        property string key
+        visible: key.length > 0
+        text: key.length > 0 ? qsTrId(key) : ""
+        color: Theme.danger
+        font.pixelSize: 12
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.implicitHeight + 64)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ResponsiveCenter {
+            width: flick.width
+            height: flick.contentHeight
+            maxWidth: Theme.contentMaxWidth
+
+            Rectangle {
+                id: card
+                objectName: "authCard"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                implicitHeight: form.implicitHeight + 48
+                radius: Theme.radius
+                color: Theme.surface
+
+                ColumnLayout {
+                    id: form
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 24
+                    spacing: 10
+
+                    Label {
+                        objectName: "authHeading"
+                        text: ctl.registerMode ? qsTrId("authJoinUs") : qsTrId("authWelcome")
+                        font.pixelSize: 28
+                        font.bold: true
+                        color: Theme.textPrimary
+                    }
+                    Label {
+                        objectName: "authSubtitle"
+                        Layout.bottomMargin: 8
+                        text: ctl.registerMode ? qsTrId("authRegisterSubtitle") : qsTrId("authSignInSubtitle")
+                        color: Theme.textSecondary
+                    }
+
+                    TextField {
+                        id: emailField
+                        objectName: "auth_email_field"
+                        Layout.fillWidth: true
+                        placeholderText: qsTrId("authEmail")
+                        text: ctl.email
+                        onTextEdited: ctl.email = text
+                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                        focus: true
+                        onAccepted: passwordField.forceActiveFocus()
+                        // Sample address as the hint once the label has floated up.
+                        Label {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: emailField.activeFocus && emailField.text.length === 0
+                            text: "name@example.com"
+                            color: Theme.textSecondary
+                            opacity: 0.6
+                        }
+                    }
+                    FieldMessage {
+                        objectName: "authEmailError"
+                        key: ctl.emailError
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        TextField {
+                            id: passwordField
+                            objectName: "auth_password_field"
+                            Layout.fillWidth: true
+                            placeholderText: qsTrId("authPassword")
+                            echoMode: ctl.passwordObscured ? TextInput.Password : TextInput.Normal
+                            text: ctl.password
+                            onTextEdited: ctl.password = text
+                            onAccepted: {
+                                if (ctl.registerMode)
+                                    confirmField.forceActiveFocus()
+                                else
+                                    ctl.submit()
+                            }
+                        }
+                        ToolButton {
+                            objectName: "authPasswordEye"
+                            text: ctl.passwordObscured ? "\u25C9" : "\u25CE"
+                            onClicked: ctl.passwordObscured = !ctl.passwordObscured
+                        }
+                    }
+                    FieldMessage {
+                        objectName: "authPasswordError"
+                        key: ctl.passwordError
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: ctl.registerMode
+                        TextField {
+                            id: confirmField
+                            objectName: "auth_confirm_password_field"
+                            Layout.fillWidth: true
+                            placeholderText: qsTrId("authConfirmPassword")
+                            echoMode: ctl.confirmObscured ? TextInput.Password : TextInput.Normal
+                            text: ctl.confirmPassword
+                            onTextEdited: ctl.confirmPassword = text
+                            onAccepted: ctl.submit()
+                        }
+                        ToolButton {
+                            objectName: "authConfirmEye"
+                            text: ctl.confirmObscured ? "\u25C9" : "\u25CE"
+                            onClicked: ctl.confirmObscured = !ctl.confirmObscured
+                        }
+                    }
+                    FieldMessage {
+                        objectName: "authConfirmError"
+                        key: ctl.registerMode ? ctl.confirmError : ""
+                    }
+
+                    LinkText {
+                        objectName: "authForgotPasswordLink"
+                        Layout.alignment: Qt.AlignRight
+                        visible: !ctl.registerMode
+                        text: qsTrId("authForgotPassword")
+                        font.underline: false
+                        onActivated: ctl.forgotPassword()
+                    }
+
+                    Rectangle {
+                        objectName: "authErrorBox"
+                        Layout.fillWidth: true
+                        visible: ctl.errorKey.length > 0 || ctl.errorText.length > 0
+                        implicitHeight: errorLabel.implicitHeight + 20
+                        radius: 8
+                        color: "#33FF5A6A"
+                        border.color: Theme.danger
+                        Label {
+                            id: errorLabel
+                            objectName: "authErrorText"
+                            anchors.fill: parent
+                            anchors.margins: 10
+                            text: ctl.errorKey.length > 0 ? qsTrId(ctl.errorKey) : ctl.errorText
+                            wrapMode: Text.Wrap
+                            color: Theme.textPrimary
+                        }
+                    }
+
+                    Button {
+                        objectName: "auth_submit_button"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        highlighted: true
+                        enabled: !ctl.busy
+                        text: ctl.busy ? "" : qsTrId("authGo")
+                        onClicked: if (TapGuard.isTopRoute(this)) ctl.submit()
+                        BusyIndicator {
+                            objectName: "authBusy"
+                            anchors.centerIn: parent
+                            width: 28
+                            height: 28
+                            visible: ctl.busy
+                            running: visible && page.visible
+                        }
+                    }
+
+                    // Legal notice, register mode only.
+                    Flow {
+                        objectName: "authLegalNotice"
+                        Layout.fillWidth: true
+                        visible: ctl.registerMode
+                        Label {
+                            text: qsTrId("authTermsNoticePrefix")
+                            color: Theme.textSecondary
+                            font.pixelSize: 12
+                        }
+                        LinkText {
+                            objectName: "authTermsLink"
+                            text: qsTrId("authTermsNoticeTerms")
+                            font.pixelSize: 12
+                            onActivated: ctl.openTerms()
+                        }
+                        Label {
+                            text: qsTrId("authTermsNoticeConnector")
+                            color: Theme.textSecondary
+                            font.pixelSize: 12
+                        }
+                        LinkText {
+                            objectName: "authPrivacyLink"
+                            text: qsTrId("authTermsNoticePrivacy")
+                            font.pixelSize: 12
+                            onActivated: ctl.openPrivacy()
+                        }
+                        Label {
+                            text: qsTrId("authTermsNoticeSuffix")
+                            color: Theme.textSecondary
+                            font.pixelSize: 12
+                        }
+                    }
+
+                    // The mode switch: the whole line is the tap target.
+                    Item {
+                        objectName: "authModeToggle"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: 6
+                        implicitWidth: toggleRow.implicitWidth
+                        implicitHeight: toggleRow.implicitHeight + 12
+                        Row {
+                            id: toggleRow
+                            anchors.centerIn: parent
+                            Label {
+                                text: ctl.registerMode ? qsTrId("authHaveAccount") : qsTrId("authNoAccount")
+                                color: Theme.textSecondary
+                            }
+                            Label {
+                                objectName: "authModeLink"
+                                text: ctl.registerMode ? qsTrId("authSignIn") : qsTrId("authRegister")
+                                color: Theme.accent
+                                font.bold: true
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: if (TapGuard.isTopRoute(parent)) ctl.toggleMode()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

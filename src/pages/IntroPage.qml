@@ -1,0 +1,374 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Zembrio
+
+// First-run introduction: four slides, paged by swipe or button, then the start-up verification screen.
+ZPage {
+    id: page
+    objectName: "introPage"
+    color: "#0A0E1A"
+
+    IntroPageController {
+        id: ctl
+        entryId: page.entryId
+    }
+
+    // One clock for every illustration: 0 → 1 every 8 seconds. It stands at 0 when reduced motion is
+    // asked, and pauses while the page is hidden or covered.
+    property real clock: 0
+    NumberAnimation on clock {
+        id: clockAnimation
+        from: 0
+        to: 1
+        duration: ctl.clockPeriodMs
+        loops: Animation.Infinite
+        running: !ctl.reduceMotion && page.visible && page.isTopRoute
+    }
+    readonly property real wave: Math.sin(page.clock * 2 * Math.PI)
+
+    // Paging by button: the list moves to the slide in 320 ms, slowing down as it lands.
+    function goTo(target) {
+        if (target >= 0 && target < ctl.slideCount)
+            slides.currentIndex = target
+    }
+
+    // ---- Illustrations (decoration, driven by page.clock) ----
+
+    component AgentArt: Item {
+        Repeater {
+            model: 3
+            delegate: Rectangle {
+                required property int index
+                readonly property real size: 110 + index * 44 + 10 * Math.sin((page.clock + index / 3) * 2 * Math.PI)
+                width: size
+                height: size
+                radius: size / 2
+                anchors.centerIn: parent
+                color: "transparent"
+                border.color: Theme.accent
+                border.width: 2
+                opacity: 0.55 - index * 0.15
+            }
+        }
+        Rectangle {
+            objectName: "agentOrb"
+            width: 90
+            height: 90
+            radius: 45
+            anchors.centerIn: parent
+            scale: 1 + 0.06 * page.wave
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#7FB0FF" }
+                GradientStop { position: 1; color: "#3A5BD9" }
+            }
+        }
+        Rectangle {
+            // A spark circling the orb.
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.success
+            x: parent.width / 2 - 5 + 78 * Math.cos(page.clock * 2 * Math.PI)
+            y: parent.height / 2 - 5 + 78 * Math.sin(page.clock * 2 * Math.PI)
+        }
+    }
+
+    component SkillsArt: Item {
+        Grid {
+            anchors.centerIn: parent
+            columns: 3
+            spacing: 12
+            Repeater {
+                model: 9
+                delegate: Rectangle {
+                    required property int index
+                    width: 52
+                    height: 52
+                    radius: 12
+                    color: Theme.surfaceRaised
+                    border.color: Theme.accent
+                    border.width: 1
+                    // Each tile lights up in turn.
+                    readonly property real phase: (page.clock * 9 - index + 9) % 9
+                    opacity: phase < 1 ? 1 : 0.45
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        radius: index % 2 === 0 ? 10 : 4
+                        color: index % 3 === 0 ? Theme.accent : (index % 3 === 1 ? Theme.success : "#FFB547")
+                    }
+                }
+            }
+        }
+    }
+
+    component SecureArt: Item {
+        // The tunnel: nodes along a line with a packet travelling through them.
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 20
+            width: parent.width - 40
+            height: 2
+            color: Theme.divider
+        }
+        Repeater {
+            model: 5
+            delegate: Rectangle {
+                required property int index
+                width: 14
+                height: 14
+                radius: 7
+                x: 20 + index * (parent.width - 54) / 4
+                anchors.verticalCenter: parent.verticalCenter
+                color: Theme.surfaceRaised
+                border.color: Theme.accent
+                border.width: 2
+            }
+        }
+        Rectangle {
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.success
+            anchors.verticalCenter: parent.verticalCenter
+            x: 22 + page.clock * (parent.width - 54)
+        }
+        Shape {
+            id: shield
+            anchors.centerIn: parent
+            width: 100
+            height: 120
+            scale: 1 + 0.03 * page.wave
+            ShapePath {
+                strokeColor: Theme.accent
+                strokeWidth: 3
+                fillColor: "#E61C2438"
+                startX: 50; startY: 0
+                PathLine { x: 100; y: 18 }
+                PathQuad { x: 50; y: 120; controlX: 100; controlY: 90 }
+                PathQuad { x: 0; y: 18; controlX: 0; controlY: 90 }
+                PathLine { x: 50; y: 0 }
+            }
+            ShapePath {
+                strokeColor: Theme.success
+                strokeWidth: 5
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                startX: 30; startY: 58
+                PathLine { x: 46; y: 74 }
+                PathLine { x: 72; y: 44 }
+            }
+        }
+    }
+
+    component BrowserArt: Item {
+        Rectangle {
+            id: window
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 40, 260)
+            height: 160
+            radius: 12
+            color: Theme.surface
+            border.color: Theme.divider
+            clip: true
+            Row {
+                x: 12
+                y: 10
+                spacing: 6
+                Repeater {
+                    model: 3
+                    delegate: Rectangle {
+                        required property int index
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: ["#FF5A6A", "#FFB547", "#3DDC97"][index]
+                    }
+                }
+            }
+            Rectangle {
+                x: 60
+                y: 8
+                width: parent.width - 72
+                height: 14
+                radius: 7
+                color: Theme.surfaceRaised
+            }
+            Column {
+                x: 16
+                y: 40
+                spacing: 10
+                Repeater {
+                    model: 5
+                    delegate: Rectangle {
+                        required property int index
+                        width: (window.width - 32) * (index % 2 === 0 ? 0.9 : 0.6)
+                        height: 8
+                        radius: 4
+                        color: Theme.divider
+                    }
+                }
+            }
+            // A scan line: nothing left behind.
+            Rectangle {
+                width: parent.width
+                height: 26
+                y: 30 + page.clock * (parent.height - 40)
+                opacity: 0.35
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: Theme.accent }
+                }
+            }
+        }
+    }
+
+    ResponsiveCenter {
+        anchors.fill: parent
+        maxWidth: Theme.contentMaxWidth
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 12
+
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: skip.implicitHeight
+                Button {
+                    id: skip
+                    objectName: "introSkipButton"
+                    anchors.right: parent.right
+                    flat: true
+                    visible: !ctl.lastSlide
+                    enabled: !ctl.lastSlide
+                    text: qsTrId("introSkip")
+                    onClicked: if (TapGuard.isTopRoute(this)) ctl.finish()
+                }
+            }
+
+            ListView {
+                id: slides
+                objectName: "introSlides"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                orientation: ListView.Horizontal
+                snapMode: ListView.SnapOneItem
+                highlightRangeMode: ListView.StrictlyEnforceRange
+                highlightMoveDuration: ctl.pageDurationMs
+                highlightMoveVelocity: -1
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                model: ctl.slideCount
+                onCurrentIndexChanged: ctl.index = currentIndex
+
+                delegate: Flickable {
+                    id: slide
+                    required property int index
+                    objectName: "introSlide" + index
+                    width: slides.width
+                    height: slides.height
+                    contentHeight: slideColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.VerticalFlick
+                    clip: true
+
+                    ColumnLayout {
+                        id: slideColumn
+                        width: slide.width
+                        spacing: 14
+
+                        Loader {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 220
+                            sourceComponent: [agentArt, skillsArt, secureArt, browserArt][slide.index]
+                        }
+                        Label {
+                            objectName: "introTitle"
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 26
+                            font.bold: true
+                            color: Theme.textPrimary
+                            text: [qsTrId("introSlideAgentTitle"), qsTrId("introSlideSkillsTitle"),
+                                   qsTrId("introSlideSecureTitle"), qsTrId("introSlideBrowserTitle")][slide.index]
+                        }
+                        Label {
+                            objectName: "introBody"
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            color: Theme.textSecondary
+                            text: [qsTrId("introSlideAgentBody"), qsTrId("introSlideSkillsBody"),
+                                   qsTrId("introSlideSecureBody"), qsTrId("introSlideBrowserBody")][slide.index]
+                        }
+                        Repeater {
+                            model: slide.index === 1 ? 4 : 0
+                            delegate: RowLayout {
+                                required property int index
+                                Layout.alignment: Qt.AlignHCenter
+                                spacing: 8
+                                Label {
+                                    text: "\u2713"
+                                    color: Theme.success
+                                    font.bold: true
+                                }
+                                Label {
+                                    objectName: "introBullet"
+                                    color: Theme.textPrimary
+                                    text: [qsTrId("introBulletAmazon"), qsTrId("introBulletStock"),
+                                           qsTrId("introBulletLogistics"), qsTrId("introBulletAds")][index]
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "introDots"
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+                Repeater {
+                    model: ctl.slideCount
+                    delegate: Rectangle {
+                        required property int index
+                        objectName: "introDot" + index
+                        width: index === ctl.index ? 24 : 8
+                        height: 8
+                        radius: 4
+                        color: index === ctl.index ? Theme.accent : Theme.divider
+                        Behavior on width {
+                            NumberAnimation { duration: 200 }
+                        }
+                    }
+                }
+            }
+
+            Button {
+                id: mainButton
+                objectName: "introNextButton"
+                Layout.fillWidth: true
+                highlighted: true
+                text: ctl.lastSlide ? qsTrId("introGetStarted") : qsTrId("introNext")
+                onClicked: {
+                    if (!TapGuard.isTopRoute(this))
+                        return
+                    if (ctl.lastSlide)
+                        ctl.finish()
+                    else
+                        page.goTo(ctl.index + 1)
+                }
+            }
+        }
+    }
+
+    Component { id: agentArt; AgentArt {} }
+    Component { id: skillsArt; SkillsArt {} }
+    Component { id: secureArt; SecureArt {} }
+    Component { id: browserArt; BrowserArt {} }
+}

@@ -1,0 +1,70 @@
+#include "pages/intro_page.h"
+
+#include "app/async.h"
+#include "app/errors.h"
+#include "app/logging.h"
+#include "app/navigator.h"
+#include "services/intro_service.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+IntroPageController::IntroPageController(QObject* parent)
+    : IntroPageController(std::make_shared<IntroService>(), systemReducesMotion(), parent)
+{}
+
+IntroPageController::IntroPageController(std::shared_ptr<IntroService> intro, bool reduceMotion,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_intro(std::move(intro))
+    , m_reduceMotion(reduceMotion)
+{}
+
+IntroPageController::~IntroPageController() = default;
+
+bool IntroPageController::systemReducesMotion()
+{
+    return qEnvironmentVariableIntValue("ZEMBRIO_REDUCE_MOTION") == 1;
+}
+
+void IntroPageController::setEntryId(int id)
+{
+    if (m_entryId == id)
+        return;
+    m_entryId = id;
+    Q_EMIT entryIdChanged();
+}
+
+void IntroPageController::setIndex(int index)
+{
+    index = std::clamp(index, 0, slides - 1);
+    if (m_index == index)
+        return;
+    m_index = index;
+    Q_EMIT indexChanged();
+}
+
+void IntroPageController::finish()
+{
+    startDetached(runFinish(), QStringLiteral("Intro finish"));
+}
+
+QCoro::Task<> IntroPageController::runFinish()
+{
+    // Skip and Get started may both be tapped before the first finish lands.
+    if (m_finishing)
+        co_return;
+    m_finishing = true;
+    QPointer<IntroPageController> self(this);
+    const std::shared_ptr<IntroService> intro = m_intro;
+    try {
+        co_await intro->markIntroSeen();
+    } catch (const std::exception& e) {
+        // Not recorded: the introduction shows again at the next start, which is harmless; the user
+        // is not held here.
+        qCWarning(lcDebug).noquote() << "Intro could not be marked as seen:" << errorText(e);
+    }
+    if (!self || !Navigator::instance()->contains(self->m_entryId))
+        co_return;
+    Navigator::instance()->replace(m_entryId, QStringLiteral("LockScreen"));
+}
