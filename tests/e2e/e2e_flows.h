@@ -1,0 +1,182 @@
+#pragma once
+// Pieces the sign-in and home-screen flows share: a direct HTTP client for the backend stand-in (its
+// API and /dev/ endpoints) and the steps that bring a fresh app to its sign-in screen.
+
+#include "e2e_stack.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUuid>
+
+namespace e2e {
+
+inline constexpr int startDeadlineMs = 20'000;
+inline constexpr int stepDeadlineMs = 10'000;
+
+// One JSON request to the backend, waited for with a deadline (a test may block; the app never does).
+class BackendClient {
+public:
+    struct Reply {
+        int status = 0; // 0: no HTTP answer
+        QJsonObject body;
+    };
+
+    explicit BackendClient(QString baseUrl)
+        : m_base(std::move(baseUrl))
+    {}
+
+    Reply call(const QByteArray& verb, const QString& path, const QJsonObject& body = {},
+               const QList<std::pair<QByteArray, QByteArray>>& headers = {})
+    {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setTransferTimeout(stepDeadlineMs);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        for (const auto& [name, value] : headers)
+            request.setRawHeader(name, value);
+        const QByteArray payload =
+            verb == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QNetworkReply* reply = m_network.sendCustomRequest(request, verb, payload);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(stepDeadlineMs + 1'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out;
+        if (reply->isFinished()) {
+            out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            out.body = QJsonDocument::fromJson(reply->readAll()).object();
+        }
+        reply->abort();
+        reply->deleteLater();
+        return out;
+    }
+
+    // The last code mailed to `email` with its send time; empty when none.
+    std::pair<QString, double> lastMail(const QString& email)
+    {
+        const Reply reply = call(
+            "GET",
+            QStringLiteral("/dev/mail?email=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(email))));
+        if (reply.status != 200)
+            return {};
+        return {reply.body.value(QStringLiteral("code")).toString(),
+                reply.body.value(QStringLiteral("sent_at")).toDouble()};
+    }
+
+    // A device secret of this test's own (not the app's device), for calls marked "device".
+    QByteArray deviceSecret()
+    {
+        if (m_deviceSecret.isEmpty()) {
+            const Reply reply =
+                call("POST", QStringLiteral("/api/v1/device-secret"),
+                     {{QStringLiteral("device_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                      {QStringLiteral("user_agent"), QStringLiteral("e2e-test")}});
+            m_deviceSecret = reply.body.value(QStringLiteral("token")).toString().toUtf8();
+        }
+        return m_deviceSecret;
+    }
+
+    Reply deviceCall(const QString& path, const QJsonObject& body)
+    {
+        return call("POST", path, body, {{QByteArrayLiteral("X-Device-Auth"), deviceSecret()}});
+    }
+
+    // Registers an account that has not confirmed its address; returns the HTTP status.
+    int registerUnverified(const QString& email, const QString& password)
+    {
+        return deviceCall(QStringLiteral("/api/v1/auth/register"),
+                          {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}})
+            .status;
+    }
+
+    // Registers and confirms an account; returns its sign-in token (empty on failure).
+    QString registerVerified(const QString& email, const QString& password)
+    {
+        if (registerUnverified(email, password) != 200)
+            return {};
+        const Reply verified =
+            deviceCall(QStringLiteral("/api/v1/auth/verify-email"),
+                       {{QStringLiteral("email"), email}, {QStringLiteral("code"), lastMail(email).first}});
+        return verified.body.value(QStringLiteral("token")).toString();
+    }
+
+private:
+    QString m_base;
+    QNetworkAccessManager m_network;
+    QByteArray m_deviceSecret;
+};
+
+inline QString uniqueEmail(const char* what)
+{
+    return QStringLiteral("%1-%2@example.test")
+        .arg(QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+inline bool onlyPage(InspectorClient& app, const QString& type, int deadlineMs = stepDeadlineMs)
+{
+    return InspectorClient::waitFor([&] { return app.pages() == QStringList{type}; }, deadlineMs);
+}
+
+inline bool topPageIs(InspectorClient& app, const QString& type, int deadlineMs = stepDeadlineMs)
+{
+    return InspectorClient::waitFor([&] { return app.topPage() == type; }, deadlineMs);
+}
+
+inline QString textOf(InspectorClient& app, const QString& name)
+{
+    return app.find(name).value(QStringLiteral("text")).toString();
+}
+
+inline bool ok(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("ok")).toBool();
+}
+
+// From a first start to the sign-in screen as the only page: the introduction is skipped, the
+// device check passes by itself.
+inline bool reachAuthPage(InspectorClient& app)
+{
+    return InspectorClient::waitFor(
+        [&] {
+            const QStringList pages = app.pages();
+            if (pages == QStringList{QStringLiteral("IntroPage")} &&
+                app.isVisible(QStringLiteral("introSkipButton")))
+                app.click(QStringLiteral("introSkipButton"));
+            return pages == QStringList{QStringLiteral("AuthPage")} &&
+                   app.isVisible(QStringLiteral("auth_submit_button"));
+        },
+        startDeadlineMs);
+}
+
+// Fills the sign-in form (sign-in mode) and sends it.
+inline bool submitSignIn(InspectorClient& app, const QString& email, const QString& password)
+{
+    return ok(app.type(QStringLiteral("auth_email_field"), email)) &&
+           ok(app.type(QStringLiteral("auth_password_field"), password)) &&
+           ok(app.click(QStringLiteral("auth_submit_button")));
+}
+
+// Types a six-digit code into the code screen (which sends it by itself). Its input is see-through
+// (the digit boxes show the typing), so the boxes are tapped and the digits pressed one by one.
+inline bool typeCode(InspectorClient& app, const QString& code)
+{
+    if (!InspectorClient::waitFor([&] { return app.isVisible(QStringLiteral("verifyCodeInput")); }) ||
+        !ok(app.click(QStringLiteral("verifyCodeInput"))))
+        return false;
+    for (const QChar digit : code) {
+        const QJsonObject pressed = app.request(
+            {{QStringLiteral("cmd"), QStringLiteral("key")}, {QStringLiteral("key"), QString(digit)}});
+        if (!ok(pressed)) {
+            qWarning("pressing %s: %s", qPrintable(QString(digit)),
+                     qPrintable(pressed.value(QStringLiteral("error")).toString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace e2e

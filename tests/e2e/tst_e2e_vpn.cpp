@@ -1,0 +1,171 @@
+// The home screen against the core and backend stand-ins: connecting and disconnecting, the core
+// losing the tunnel on its own, and a sign-in the backend no longer accepts.
+
+#include "e2e_flows.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <QTest>
+
+using namespace e2e;
+
+namespace {
+const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
+const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
+
+// Sends one request on the core's vpn channel (4-byte big-endian length + CBOR map) and waits for
+// its reply. Empty text on success.
+QString coreRequest(const QString& socketName, const QString& method, const QCborMap& args)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(stepDeadlineMs))
+        return QStringLiteral("cannot reach the core at %1: %2").arg(socketName, socket.errorString());
+    const QByteArray body = QCborMap{{QStringLiteral("id"), 1},
+                                     {QStringLiteral("method"), method},
+                                     {QStringLiteral("args"), args}}
+                                .toCborValue()
+                                .toCbor();
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    socket.write(frame + body);
+    QByteArray received;
+    QDeadlineTimer deadline(stepDeadlineMs);
+    while (true) {
+        received += socket.readAll();
+        if (received.size() >= 4) {
+            const quint32 size = qFromBigEndian<quint32>(received.constData());
+            if (quint32(received.size()) >= 4 + size) {
+                const QCborMap reply = QCborValue::fromCbor(received.mid(4, size)).toMap();
+                if (reply.contains(QStringLiteral("error")))
+                    return QStringLiteral("core refused %1: %2")
+                        .arg(method, reply.value(QStringLiteral("error")).toDiagnosticNotation());
+                return {};
+            }
+        }
+        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
+            return QStringLiteral("no reply from the core to %1").arg(method);
+        socket.waitForReadyRead(50);
+    }
+}
+
+// The vpn channel's socket path, from the core's line "... (sockets VPN, PUSH)".
+QString coreVpnSocket(const E2eStack& stack)
+{
+    QFile file(stack.folder() + QStringLiteral("/logs/core.out"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression pattern(QStringLiteral("\\(sockets ([^,]+), "));
+    const auto match = pattern.match(QString::fromUtf8(file.readAll()));
+    // A bare name lives in the core's temporary folder, which is the stack's.
+    return match.hasMatch() ? stack.folder() + QStringLiteral("/tmp/") + match.captured(1).trimmed()
+                            : QString();
+}
+} // namespace
+
+class TestE2eVpn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<E2eStack> stack;
+    std::unique_ptr<BackendClient> backend;
+    QString email;
+    const QString password = QStringLiteral("home-Password-1");
+
+    InspectorClient& app() { return stack->inspector(); }
+
+    QString status() { return textOf(app(), QStringLiteral("home_status_label")); }
+
+    bool statusBecomes(const QString& title, int deadlineMs = stepDeadlineMs)
+    {
+        const bool reached = InspectorClient::waitFor([&] { return status() == title; }, deadlineMs);
+        if (!reached)
+            qWarning("status: %s", qPrintable(status()));
+        return reached;
+    }
+
+    bool connectFromHome()
+    {
+        return statusBecomes(disconnectedTitle) && ok(app().click(QStringLiteral("home_connect_button"))) &&
+               statusBecomes(connectedTitle);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        stack = std::make_unique<E2eStack>();
+        E2eStack::Options options;
+        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
+        const QString error = stack->start(options);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        backend = std::make_unique<BackendClient>(stack->backendUrl());
+
+        email = uniqueEmail("home");
+        QVERIFY(!backend->registerVerified(email, password).isEmpty());
+        QVERIFY(reachAuthPage(app()));
+        QVERIFY(submitSignIn(app(), email, password));
+        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")));
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
+                     qPrintable(stack->diagnostics()));
+        backend.reset();
+        stack.reset();
+    }
+
+    void connectThenDisconnect()
+    {
+        QVERIFY(connectFromHome());
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(statusBecomes(disconnectedTitle));
+        QCOMPARE(app().pages(), QStringList{QStringLiteral("VpnHomePage")});
+    }
+
+    void tunnelDroppedByCoreShowsDisconnected()
+    {
+        QVERIFY(connectFromHome());
+        const QString socket = coreVpnSocket(*stack);
+        QVERIFY2(!socket.isEmpty(), "the core did not print its sockets");
+        const QString error = coreRequest(socket, QStringLiteral("_control"),
+                                          QCborMap{{QStringLiteral("tunnel"), QStringLiteral("drop")}});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The home screen notices within about two seconds (some slack for a busy machine).
+        QVERIFY(statusBecomes(disconnectedTitle, 3'000));
+    }
+
+    // The backend ends every session (a password change elsewhere); the next call that needs the
+    // sign-in finds it refused, and the app goes back through the lock screen to sign-in.
+    void refusedSignInReturnsToSignIn()
+    {
+        const BackendClient::Reply login = backend->deviceCall(QStringLiteral("/api/v1/auth/login"),
+                                                               {{"email", email}, {"password", password}});
+        const QByteArray token = login.body.value(QStringLiteral("token")).toString().toUtf8();
+        QVERIFY(!token.isEmpty());
+        const BackendClient::Reply changed = backend->call(
+            "POST", QStringLiteral("/api/v1/auth/change-password"),
+            {{"old_password", password}, {"new_password", QStringLiteral("changed-Password-2")}},
+            {{"Authorization", "Bearer " + token}, {"X-Device-Auth", backend->deviceSecret()}});
+        QCOMPARE(changed.status, 200);
+
+        // Connecting needs a tunnel credential from the backend, which now refuses the app's sign-in.
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QStringList seen;
+        QVERIFY(InspectorClient::waitFor([&] {
+            const QStringList pages = app().pages();
+            if (!pages.isEmpty() && (seen.isEmpty() || seen.last() != pages.join(QLatin1Char(','))))
+                seen << pages.join(QLatin1Char(','));
+            return pages == QStringList{QStringLiteral("AuthPage")};
+        }));
+        qInfo("pages seen: %s", qPrintable(seen.join(QStringLiteral(" -> "))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eVpn)
+#include "tst_e2e_vpn.moc"
