@@ -31,6 +31,8 @@ QCoro::Task<> sleepFor(int ms)
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; a named wait is a lower bound.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(ms);
     co_await timer;
 }

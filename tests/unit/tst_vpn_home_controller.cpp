@@ -459,7 +459,7 @@ private Q_SLOTS:
         ctl->start();
         QVERIFY(tray.toggleEnabled());
         QCOMPARE(tray.stateText(), QStringLiteral("homeSecureConnection"));
-        QCOMPARE(tray.toggleText(), QStringLiteral("Connect"));
+        QCOMPARE(tray.toggleText(), QStringLiteral("trayConnect")); // no catalogue loaded: the id
 
         replyCredential();
         core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("connected")));
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl->connectionState(), VpnConnectionState::connected);
         setStatus("connected");
         QCOMPARE(tray.stateText(), QStringLiteral("homeConnectionSecured"));
-        QCOMPARE(tray.toggleText(), QStringLiteral("Disconnect"));
+        QCOMPARE(tray.toggleText(), QStringLiteral("trayDisconnect"));
 
         ctl.reset();
         QVERIFY(!tray.toggleEnabled());
