@@ -9,6 +9,8 @@
 #include "platform/preference_store.h"
 #include "services/server_groups_service.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,8 +21,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <algorithm>
-#include <cstdio>
 #include <time.h>
 #include <unistd.h>
 
@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     };
     const Sample empty = measure("--child-empty");
     const Sample app = measure("--child-app");
-    printf("first frame: app %.0f ms, empty window %.0f ms, ratio %.2f\n", app.ms, empty.ms, app.ms / empty.ms);
+    printf("first frame: app %.0f ms, empty window %.0f ms, ratio %.2f\n", app.ms, empty.ms,
+           app.ms / empty.ms);
     printf("resident memory after it: app %.1f MiB, empty window %.1f MiB, ratio %.2f\n", app.kib / 1024,
            empty.kib / 1024, app.kib / empty.kib);
     return 0;

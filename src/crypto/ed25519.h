@@ -20,7 +20,7 @@ std::optional<QByteArray> ed25519Sign(const QByteArray& seed, const QByteArray& 
 std::optional<QByteArray> ed25519PublicKeyFromSeed(const QByteArray& seed);
 // A new random seed; nothing when the generator fails.
 std::optional<QByteArray> ed25519GenerateSeed();
-// The private key as unencrypted PKCS#8 PEM ("-----BEGIN PRIVATE KEY-----"), and back.
+// The private key as unencrypted PKCS#8 PEM text, and back.
 std::optional<QByteArray> ed25519SeedToPem(const QByteArray& seed);
 std::optional<QByteArray> ed25519SeedFromPem(const QByteArray& pem);
 

@@ -19,6 +19,8 @@ QString describe(NativeChannelError::Kind kind, const QString& code, const QStri
 } // namespace
 
 NativeChannelError::NativeChannelError(Kind kind, const QString& code, const QString& message)
-    : ZembrioError(describe(kind, code, message)), kind(kind), code(code), message(message)
-{
-}
+    : ZembrioError(describe(kind, code, message))
+    , kind(kind)
+    , code(code)
+    , message(message)
+{}

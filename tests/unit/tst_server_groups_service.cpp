@@ -483,9 +483,9 @@ void TestServerGroupsService::refresh()
     QTcpServer silent; // for "hang": the OS accepts the connection, nobody ever answers
     QStringList urls;
     for (int i = 0; i < 2; ++i) {
-        const QString spec = i == 0 ? first : second;
-        const QString kind = spec.section(':', 0, 0);
-        const int number = spec.section(':', 1, 1).toInt();
+        const QString behaviour = i == 0 ? first : second;
+        const QString kind = behaviour.section(':', 0, 0);
+        const int number = behaviour.section(':', 1, 1).toInt();
         const QByteArray json =
             QStringLiteral(R"([{"name":"mirror%1-v%2"}])").arg(i + 1).arg(number).toUtf8();
         auto& m = server.mirrors[i];
