@@ -166,7 +166,7 @@ QString E2eStack::start(const Options& options)
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
         return QStringLiteral("cannot write the dev config");
     file.close();
-    return startApp();
+    return options.startApp ? startApp() : QString();
 }
 
 QString E2eStack::startApp()

@@ -24,6 +24,7 @@ public:
         QStringList appArgs;
         QProcessEnvironment appEnv; // added to the app's environment
         int readyDeadlineMs = 20'000;
+        bool startApp = true; // false: only the stand-ins, so a test can prepare them first
     };
 
     E2eStack();
