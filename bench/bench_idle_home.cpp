@@ -5,7 +5,7 @@
 //
 //   bench_idle_home [seconds per phase]
 
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"
 #include "pages/vpn_home_page.h"

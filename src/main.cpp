@@ -1,11 +1,11 @@
 // The start sequence. Each step completes before the next begins, so the first frame already has the
 // server-group list, the developer flags, the notification service and the saved language.
 
-#include "app/async.h"
-#include "app/build_settings.h"
-#include "app/deep_links.h"
-#include "app/log_file.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "base/build_settings.h"
+#include "platform/deep_links.h"
+#include "base/log_file.h"
+#include "navigation/navigator.h"
 #include "app/startup.h"
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"

@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "app/build_settings.h"
-#include "app/deep_links.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/build_settings.h"
+#include "platform/deep_links.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "build_config.h"
 #include "platform/local_socket_channel.h"

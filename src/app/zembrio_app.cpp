@@ -1,9 +1,9 @@
 #include "app/zembrio_app.h"
 
-#include "app/async.h"
-#include "app/deep_links.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "platform/deep_links.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "l10n/app_locale_controller.h"
 #include "services/auth_service.h"
 #include "services/session_manager.h"

@@ -1,7 +1,7 @@
 #include "inspector/inspector.h"
 
-#include "app/log_file.h"
-#include "app/navigator.h"
+#include "base/log_file.h"
+#include "navigation/navigator.h"
 #include "inspector/ui_probe.h"
 #include "l10n/app_locale_controller.h"
 #include "platform/notifications.h"

@@ -1,6 +1,6 @@
 #include "inspector/ui_probe.h"
 
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 
 #include <algorithm>
 #include <functional>

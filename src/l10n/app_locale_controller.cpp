@@ -1,6 +1,6 @@
 #include "l10n/app_locale_controller.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "platform/preference_store.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "pages/auth_page.h"
 
-#include "app/async.h"
-#include "app/build_settings.h"
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "base/async.h"
+#include "base/build_settings.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "platform/url_opener.h"
 #include "services/app_state.h"
 #include "services/auth_service.h"

@@ -1,6 +1,6 @@
 #include "pages/bad_connection_page.h"
 
-#include "app/async.h"
+#include "base/async.h"
 
 #include <QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "pages/email_verify_page.h"
 
-#include "app/async.h"
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "base/async.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "services/app_state.h"
 #include "services/auth_service.h"
 #include "services/user_dynamic_config_service.h"

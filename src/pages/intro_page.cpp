@@ -1,9 +1,9 @@
 #include "pages/intro_page.h"
 
-#include "app/async.h"
-#include "app/errors.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "base/errors.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "services/intro_service.h"
 
 #include <QCoroTask>

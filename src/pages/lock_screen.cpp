@@ -1,8 +1,8 @@
 #include "pages/lock_screen.h"
 
-#include "app/async.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "pages/bad_connection_page.h"
 #include "platform/push_channel.h"
 #include "services/app_state.h"

@@ -1,8 +1,8 @@
 #include "pages/reset_password_page.h"
 
-#include "app/async.h"
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "base/async.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "services/auth_service.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #include "pages/startup_gate.h"
 
-#include "app/async.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "services/intro_service.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "pages/two_factor_login_page.h"
 
-#include "app/async.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "navigation/navigator.h"
 #include "pages/email_verify_page.h"
 #include "services/app_state.h"
 #include "services/auth_service.h"

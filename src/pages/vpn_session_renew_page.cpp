@@ -1,10 +1,10 @@
 #include "pages/vpn_session_renew_page.h"
 
-#include "app/async.h"
-#include "app/clock.h"
-#include "app/errors.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "services/vpn_platform.h"
 #include "services/vpn_session_notification_service.h"
 

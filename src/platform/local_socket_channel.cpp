@@ -1,6 +1,6 @@
 #include "platform/local_socket_channel.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <chrono>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/preference_store.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <QSettings>
 

@@ -1,7 +1,7 @@
 #include "platform/secure_store.h"
 
-#include "app/build_settings.h"
-#include "app/errors.h"
+#include "base/build_settings.h"
+#include "base/errors.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>

@@ -1,7 +1,7 @@
 #include "services/api_clients.h"
 
-#include "app/async.h"
-#include "app/logging.h"
+#include "base/async.h"
+#include "base/logging.h"
 #include "platform/native_channel.h"
 #include "services/app_state.h"
 #include "services/server_groups_service.h"

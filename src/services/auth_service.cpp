@@ -1,7 +1,7 @@
 #include "services/auth_service.h"
 
-#include "app/clock.h"
-#include "app/logging.h"
+#include "base/clock.h"
+#include "base/logging.h"
 #include "platform/secure_store.h"
 #include "services/app_state.h"
 #include "services/jwt_claims.h"

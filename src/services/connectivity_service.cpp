@@ -1,6 +1,6 @@
 #include "services/connectivity_service.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "services/server_groups_service.h"
 
 ConnectivityService::ConnectivityService(HTTPClient client, GroupJsons groupJsons, QString probePath,

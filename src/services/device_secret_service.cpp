@@ -1,7 +1,7 @@
 #include "services/device_secret_service.h"
 
-#include "app/build_settings.h"
-#include "app/clock.h"
+#include "base/build_settings.h"
+#include "base/clock.h"
 #include "crypto/base64url.h"
 #include "crypto/ed25519.h"
 #include "crypto/hex.h"

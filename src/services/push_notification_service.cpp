@@ -1,7 +1,7 @@
 #include "services/push_notification_service.h"
 
-#include "app/build_settings.h"
-#include "app/logging.h"
+#include "base/build_settings.h"
+#include "base/logging.h"
 #include "platform/native_channel.h"
 #include "platform/preference_store.h"
 #include "services/device_secret_service.h"

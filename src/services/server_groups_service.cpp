@@ -1,9 +1,9 @@
 #include "services/server_groups_service.h"
 
-#include "app/async.h"
-#include "app/build_settings.h"
-#include "app/errors.h"
-#include "app/logging.h"
+#include "base/async.h"
+#include "base/build_settings.h"
+#include "base/errors.h"
+#include "base/logging.h"
 #include "crypto/hex.h"
 #include "crypto/server_groups_blob.h"
 

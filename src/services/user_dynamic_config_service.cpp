@@ -1,8 +1,8 @@
 #include "services/user_dynamic_config_service.h"
 
-#include "app/async.h"
-#include "app/clock.h"
-#include "app/logging.h"
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/logging.h"
 #include "platform/preference_store.h"
 #include "services/app_state.h"
 #include "services/jwt_claims.h"

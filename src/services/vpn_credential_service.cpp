@@ -1,7 +1,7 @@
 #include "services/vpn_credential_service.h"
 
-#include "app/clock.h"
-#include "app/logging.h"
+#include "base/clock.h"
+#include "base/logging.h"
 #include "platform/native_channel.h"
 #include "services/app_state.h"
 #include "services/device_secret_service.h"

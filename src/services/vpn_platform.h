@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "models/network_metrics.h"
 #include "models/vpn_state.h"
 #include "services/api_clients.h"

@@ -1,7 +1,7 @@
 #include "services/vpn_session_notification_service.h"
 
-#include "app/clock.h"
-#include "app/logging.h"
+#include "base/clock.h"
+#include "base/logging.h"
 #include "platform/notifications.h"
 
 VpnSessionNotificationService::VpnSessionNotificationService(LocalNotifications* notifications,

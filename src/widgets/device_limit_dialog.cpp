@@ -1,8 +1,8 @@
 #include "widgets/device_limit_dialog.h"
 
-#include "app/async.h"
-#include "app/logging.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
 #include "services/app_state.h"
 #include "services/auth_service.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
 

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"
 #include "pages/vpn_home_page.h"

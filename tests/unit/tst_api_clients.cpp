@@ -1,4 +1,4 @@
-#include "app/async.h"
+#include "base/async.h"
 #include "platform/native_channel.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"

@@ -1,4 +1,4 @@
-#include "app/async.h"
+#include "base/async.h"
 #include "services/app_state.h"
 #include "services/session_manager.h"
 #include "services/tweaks_service.h"

@@ -1,4 +1,4 @@
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "services/app_state.h"
 #include "services/connectivity_service.h"
 #include "support/fake_native_channel.h"

@@ -1,5 +1,5 @@
-#include "app/async.h"
-#include "app/navigator.h"
+#include "base/async.h"
+#include "navigation/navigator.h"
 #include "services/app_state.h"
 #include "services/auth_service.h"
 #include "support/fake_stores.h"

@@ -1,4 +1,4 @@
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "platform/direct_http.h"
 #include "services/app_state.h"
 #include "services/device_secret_service.h"

@@ -1,5 +1,5 @@
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "pages/email_verify_page.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"

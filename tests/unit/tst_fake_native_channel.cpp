@@ -2,7 +2,7 @@
 #include "support/fake_native_channel.h"
 #include "support/qcoro_test.h"
 
-#include "app/async.h"
+#include "base/async.h"
 
 #include <QTest>
 

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #if ZEMBRIO_DEVELOPER_BUILD
-#include "app/log_file.h"
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "base/log_file.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "app/zembrio_app.h"
 #include "inspector/inspector.h"
 #include "inspector/ui_probe.h"

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 #include "pages/intro_page.h"
 #include "services/intro_service.h"
 #include "support/fake_stores.h"

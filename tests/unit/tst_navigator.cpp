@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "services/app_state.h"
 #include "services/session_manager.h"

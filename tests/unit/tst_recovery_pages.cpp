@@ -1,6 +1,6 @@
 // The two-factor sign-in screen and the password reset screen.
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "pages/reset_password_page.h"
 #include "pages/two_factor_login_page.h"
 #include "services/api_clients.h"

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 #include "pages/vpn_session_renew_page.h"
 #include "platform/notifications.h"
 #include "services/app_state.h"

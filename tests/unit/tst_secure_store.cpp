@@ -1,4 +1,4 @@
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/secure_store.h"
 #include "support/qcoro_test.h"
 

@@ -1,4 +1,4 @@
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "crypto/aes_gcm.h"
 #include "crypto/hex.h"
 #include "services/server_groups_service.h"

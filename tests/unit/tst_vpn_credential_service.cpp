@@ -1,4 +1,4 @@
-#include "app/logging.h"
+#include "base/logging.h"
 #include "services/app_state.h"
 #include "services/device_secret_service.h"
 #include "services/session_manager.h"

@@ -1,5 +1,5 @@
-#include "app/navigator.h"
-#include "app/notices.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "app/tray.h"
 #include "pages/vpn_home_page.h"
 #include "platform/notifications.h"

@@ -1,6 +1,6 @@
-#include "app/tap_guard.h"
+#include "navigation/tap_guard.h"
 
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 
 int TapGuard::entryIdOf(QQuickItem* item)
 {

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 
 #include <QFile>
 

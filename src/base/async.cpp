@@ -1,6 +1,6 @@
-#include "app/async.h"
+#include "base/async.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <exception>
 #include <QCoroTimer>

@@ -1,4 +1,4 @@
-#include "app/deep_links.h"
+#include "platform/deep_links.h"
 
 #include <QLocalSocket>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/logging.h"
+#include "base/logging.h"
 
 Q_LOGGING_CATEGORY(lcApi, "ApiClient")
 Q_LOGGING_CATEGORY(lcAuth, "AuthService")
