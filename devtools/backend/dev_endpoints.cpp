@@ -44,6 +44,14 @@ void DevEndpoints::registerRoutes(BackendRouter& router)
     router.add("POST", QStringLiteral("/dev/ai/skill"), this, &D::aiSkill);
 }
 
+Account DevEndpoints::accountFor(const QString& email)
+{
+    const auto account = m_ctx.accountByEmail(normalizedEmail(email));
+    if (!account)
+        throw ApiError{404, QStringLiteral("no_account")};
+    return *account;
+}
+
 HttpResponse DevEndpoints::mirrorPut(int index, const HttpRequest& r)
 {
     const QString path = m_ctx.mirrorPath(index);
@@ -77,9 +85,7 @@ HttpResponse DevEndpoints::lastMail(const HttpRequest& r)
 HttpResponse DevEndpoints::shapeAccount(const HttpRequest& r)
 {
     const QJsonObject body = jsonBody(r);
-    const auto account = m_ctx.accountByEmail(normalizedEmail(text(body, "email")));
-    if (!account)
-        throw ApiError{404, QStringLiteral("no_account")};
+    const Account account = accountFor(text(body, "email"));
     Transaction tx(m_store);
     const auto setInt = [&](const char* key, const char* column) {
         const QJsonValue v = body.value(QString::fromLatin1(key));
@@ -91,7 +97,7 @@ HttpResponse DevEndpoints::shapeAccount(const HttpRequest& r)
         const qint64 value = v.isBool() ? (v.toBool() ? 1 : 0) : qint64(v.toDouble());
         m_store.exec(
             QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?").arg(QString::fromLatin1(column)),
-            {value, account->id});
+            {value, account.id});
     };
     const auto setText = [&](const char* key, const QStringList& allowed) {
         const QJsonValue v = body.value(QString::fromLatin1(key));
@@ -101,7 +107,7 @@ HttpResponse DevEndpoints::shapeAccount(const HttpRequest& r)
             throw ApiError{
                 400, QStringLiteral("invalid_field"), {{QStringLiteral("field"), QString::fromLatin1(key)}}};
         m_store.exec(QStringLiteral("UPDATE accounts SET %1 = ? WHERE id = ?").arg(QString::fromLatin1(key)),
-                     {v.toString(), account->id});
+                     {v.toString(), account.id});
     };
     // Column names come from these fixed literals only; every value is bound.
     setInt("is_test_user", "is_test_user");
@@ -113,9 +119,9 @@ HttpResponse DevEndpoints::shapeAccount(const HttpRequest& r)
     setText("vless_carrier", {QStringLiteral("http2"), QStringLiteral("quic")});
     if (body.contains(QStringLiteral("unlinks_used")))
         m_store.exec(QStringLiteral("UPDATE accounts SET unlink_month = ? WHERE id = ?"),
-                     {m_ctx.currentMonth(), account->id});
+                     {m_ctx.currentMonth(), account.id});
     tx.commit();
-    const auto updated = m_ctx.accountById(account->id);
+    const auto updated = m_ctx.accountById(account.id);
     QJsonObject out = QJsonObject::fromVariantMap(updated->row);
     out.remove(QStringLiteral("password_hash"));
     out.remove(QStringLiteral("totp_secret"));
@@ -220,28 +226,23 @@ HttpResponse DevEndpoints::deviceSecret(const HttpRequest& r)
 
 HttpResponse DevEndpoints::aiServer(const HttpRequest& r)
 {
-    const auto account = m_ctx.accountByEmail(
-        normalizedEmail(r.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded)));
-    if (!account)
-        throw ApiError{404, QStringLiteral("no_account")};
-    QJsonObject out = AiEndpoints::statusJson(m_ctx, *account);
+    const Account account = accountFor(r.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded));
+    QJsonObject out = AiEndpoints::statusJson(m_ctx, account);
     if (const auto server =
-            m_store.one(QStringLiteral("SELECT * FROM ai_servers WHERE account_id = ?"), {account->id})) {
+            m_store.one(QStringLiteral("SELECT * FROM ai_servers WHERE account_id = ?"), {account.id})) {
         out.insert(QStringLiteral("gateway_admin_token"),
                    server->value(QStringLiteral("gateway_admin_token")).toString());
         out.insert(QStringLiteral("restarts"), server->value(QStringLiteral("restarts")).toLongLong());
         out.insert(QStringLiteral("ready_at"), server->value(QStringLiteral("ready_at")).toLongLong());
     }
-    out.insert(QStringLiteral("model_level"), account->str("model_level"));
+    out.insert(QStringLiteral("model_level"), account.str("model_level"));
     return ok(out);
 }
 
 HttpResponse DevEndpoints::aiUsage(const HttpRequest& r)
 {
     const QJsonObject body = jsonBody(r);
-    const auto account = m_ctx.accountByEmail(normalizedEmail(text(body, "email")));
-    if (!account)
-        throw ApiError{404, QStringLiteral("no_account")};
+    const Account account = accountFor(text(body, "email"));
     const QString day = text(body, "day");
     if (!QDate::fromString(day, Qt::ISODate).isValid())
         throw ApiError{
@@ -249,7 +250,7 @@ HttpResponse DevEndpoints::aiUsage(const HttpRequest& r)
     Transaction tx(m_store);
     m_store.exec(QStringLiteral("INSERT OR REPLACE INTO ai_usage (account_id, day, cost, request_count) "
                                 "VALUES (?, ?, ?, ?)"),
-                 {account->id, day, body.value(QStringLiteral("cost")).toDouble(0),
+                 {account.id, day, body.value(QStringLiteral("cost")).toDouble(0),
                   qint64(body.value(QStringLiteral("request_count")).toDouble(0))});
     tx.commit();
     return okTrue();
@@ -258,21 +259,19 @@ HttpResponse DevEndpoints::aiUsage(const HttpRequest& r)
 HttpResponse DevEndpoints::aiSkill(const HttpRequest& r)
 {
     const QJsonObject body = jsonBody(r);
-    const auto account = m_ctx.accountByEmail(normalizedEmail(text(body, "email")));
-    if (!account)
-        throw ApiError{404, QStringLiteral("no_account")};
+    const Account account = accountFor(text(body, "email"));
     const QString skillId = text(body, "skill_id");
     const QString status = optText(body, "status");
     const QString lastError = optText(body, "last_error");
     Transaction tx(m_store);
     if (status.isEmpty() || status == QLatin1String("removed")) {
         m_store.exec(QStringLiteral("DELETE FROM ai_skills WHERE account_id = ? AND skill_id = ?"),
-                     {account->id, skillId});
+                     {account.id, skillId});
     } else {
         m_store.exec(
             QStringLiteral("INSERT OR REPLACE INTO ai_skills (account_id, skill_id, status, last_error, "
                            "updated_at) VALUES (?, ?, ?, ?, ?)"),
-            {account->id, skillId, status, lastError.isEmpty() ? QVariant() : QVariant(lastError),
+            {account.id, skillId, status, lastError.isEmpty() ? QVariant() : QVariant(lastError),
              m_ctx.now()});
     }
     tx.commit();

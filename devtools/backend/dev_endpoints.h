@@ -13,6 +13,8 @@ public:
     void registerRoutes(BackendRouter& router);
 
 private:
+    Account accountFor(const QString& email); // 404 no_account when none has this address
+
     HttpResponse lastMail(const HttpRequest& r);
     HttpResponse shapeAccount(const HttpRequest& r);
     HttpResponse injectFault(const HttpRequest& r);
