@@ -18,13 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 const QString kHttp = QStringLiteral("httpRequest");
 
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 class RecordingNotifications final : public LocalNotifications {
 public:
     bool isSupported() override { return true; }
