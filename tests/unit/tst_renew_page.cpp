@@ -19,13 +19,6 @@ using namespace std::chrono_literals;
 namespace {
 const QString kHttp = QStringLiteral("httpRequest");
 
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 } // namespace
 
 class TestRenewPage : public QObject {

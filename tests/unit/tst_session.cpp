@@ -57,9 +57,8 @@ class TestSession : public QObject {
         const QJsonObject credential{
             {QStringLiteral("uuid_hex"), QStringLiteral("0123456789abcdef0123456789abcdef")},
             {QStringLiteral("expires_at"), clock.nowSeconds() + 3600}};
-        QByteArray reply("\x00\xc8", 2);
-        reply += QJsonDocument(credential).toJson(QJsonDocument::Compact);
-        core->pushResult(QStringLiteral("httpRequest"), QCborValue(reply));
+        core->pushResult(QStringLiteral("httpRequest"),
+                         QCborValue(envelope(200, QJsonDocument(credential).toJson(QJsonDocument::Compact))));
         core->pushResult(kToggle, QCborValue(QStringLiteral("connected")));
         awaitTask(tunnel->runToggle());
         QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);

@@ -35,13 +35,6 @@ const QString kUuid = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kToken = QStringLiteral("header.eyJzdWIiOiJqYW5lQGV4YW1wbGUuY29tIn0.sig");
 constexpr TunnelController::Timing kTiming{20, 200};
 
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 QByteArray json(const QJsonObject& o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
