@@ -1,14 +1,15 @@
 #include "app/zembrio_app.h"
 
 #include "base/async.h"
-#include "platform/deep_links.h"
 #include "base/logging.h"
-#include "navigation/navigator.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
+#include "platform/deep_links.h"
 #include "services/session.h"
 #include "services/session_manager.h"
 #include "services/user_dynamic_config_service.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 
@@ -55,13 +56,21 @@ ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLin
         });
     }
     setSystemTextScale(systemTextScale());
-    connect(qGuiApp, &QGuiApplication::fontChanged, this, [this] { setSystemTextScale(systemTextScale()); });
+    qGuiApp->installEventFilter(this);
 }
 
 ZembrioApp::~ZembrioApp()
 {
     SessionManager::instance().onSessionInvalidated = nullptr;
     disconnect(qGuiApp, nullptr, this, nullptr);
+    qGuiApp->removeEventFilter(this);
+}
+
+bool ZembrioApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationFontChange)
+        setSystemTextScale(systemTextScale());
+    return QObject::eventFilter(watched, event);
 }
 
 ZembrioApp* ZembrioApp::instance()

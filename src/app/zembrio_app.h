@@ -40,6 +40,9 @@ public:
 Q_SIGNALS:
     void textScaleChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 

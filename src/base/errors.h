@@ -24,10 +24,10 @@ private:
 // code and a message.
 class PlatformError : public ZembrioError {
 public:
-    PlatformError(const QString& code, const QString& message)
-        : ZembrioError(QStringLiteral("PlatformError(%1): %2").arg(code, message))
-        , code(code)
-        , message(message)
+    PlatformError(const QString& errorCode, const QString& text)
+        : ZembrioError(QStringLiteral("PlatformError(%1): %2").arg(errorCode, text))
+        , code(errorCode)
+        , message(text)
     {}
     QString code;
     QString message;

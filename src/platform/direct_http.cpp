@@ -9,10 +9,10 @@
 #include <QPointer>
 #include <QTimer>
 
-HttpsError::HttpsError(const QString& message, bool timedOut)
-    : ZembrioError(QStringLiteral("HttpsError: ") + message)
-    , message(message)
-    , timedOut(timedOut)
+HttpsError::HttpsError(const QString& text, bool isTimeout)
+    : ZembrioError(QStringLiteral("HttpsError: ") + text)
+    , message(text)
+    , timedOut(isTimeout)
 {}
 
 namespace {

@@ -18,9 +18,9 @@ QString describe(NativeChannelError::Kind kind, const QString& code, const QStri
 }
 } // namespace
 
-NativeChannelError::NativeChannelError(Kind kind, const QString& code, const QString& message)
-    : ZembrioError(describe(kind, code, message))
-    , kind(kind)
-    , code(code)
-    , message(message)
+NativeChannelError::NativeChannelError(Kind errorKind, const QString& errorCode, const QString& text)
+    : ZembrioError(describe(errorKind, errorCode, text))
+    , kind(errorKind)
+    , code(errorCode)
+    , message(text)
 {}

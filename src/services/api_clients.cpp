@@ -20,10 +20,10 @@ std::shared_ptr<NativeChannel>& sharedChannelSlot()
 }
 } // namespace
 
-ApiNetworkException::ApiNetworkException(const QString& cause)
+ApiNetworkException::ApiNetworkException(const QString& failure)
     : ZembrioError(fixedMessage())
     , message(fixedMessage())
-    , cause(cause)
+    , cause(failure)
 {}
 
 QString ApiNetworkException::fixedMessage()

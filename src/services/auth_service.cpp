@@ -15,9 +15,9 @@ QString wireValue(VerifyPurpose purpose)
 }
 } // namespace VerifyPurposes
 
-AuthException::AuthException(const QString& message)
-    : ZembrioError(QStringLiteral("AuthException: ") + message)
-    , message(message)
+AuthException::AuthException(const QString& text)
+    : ZembrioError(QStringLiteral("AuthException: ") + text)
+    , message(text)
 {}
 
 namespace {

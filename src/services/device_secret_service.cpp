@@ -14,9 +14,9 @@
 #include <QJsonObject>
 #include <QSysInfo>
 
-DeviceSecretException::DeviceSecretException(const QString& message)
-    : ZembrioError(QStringLiteral("DeviceSecretException: ") + message)
-    , message(message)
+DeviceSecretException::DeviceSecretException(const QString& text)
+    : ZembrioError(QStringLiteral("DeviceSecretException: ") + text)
+    , message(text)
 {}
 
 DeviceSecretService::DeviceSecretService(SecureStore* store, const Clock* clock, int fetchTimeoutMs)

@@ -9,9 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-PushNotificationException::PushNotificationException(const QString& message)
-    : ZembrioError(QStringLiteral("PushNotificationException: ") + message)
-    , message(message)
+PushNotificationException::PushNotificationException(const QString& text)
+    : ZembrioError(QStringLiteral("PushNotificationException: ") + text)
+    , message(text)
 {}
 
 namespace {

@@ -10,9 +10,9 @@
 #include <QCborValue>
 #include <QJsonObject>
 
-VpnCredentialException::VpnCredentialException(const QString& code)
-    : ZembrioError(QStringLiteral("VpnCredentialException: %1").arg(code))
-    , code(code)
+VpnCredentialException::VpnCredentialException(const QString& errorCode)
+    : ZembrioError(QStringLiteral("VpnCredentialException: %1").arg(errorCode))
+    , code(errorCode)
 {}
 
 VpnCredentialFormatException::VpnCredentialFormatException(const QString& detail)

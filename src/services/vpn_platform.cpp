@@ -10,12 +10,12 @@
 #include <QCborMap>
 #include <QDeadlineTimer>
 
-VpnPlatformException::VpnPlatformException(const QString& code, const std::optional<QString>& message)
-    : ZembrioError(message && !message->isEmpty()
-                       ? QStringLiteral("VpnPlatformException(%1): %2").arg(code, *message)
-                       : QStringLiteral("VpnPlatformException(%1)").arg(code))
-    , code(code)
-    , message(message)
+VpnPlatformException::VpnPlatformException(const QString& errorCode, const std::optional<QString>& text)
+    : ZembrioError(text && !text->isEmpty()
+                       ? QStringLiteral("VpnPlatformException(%1): %2").arg(errorCode, *text)
+                       : QStringLiteral("VpnPlatformException(%1)").arg(errorCode))
+    , code(errorCode)
+    , message(text)
 {}
 
 namespace {

@@ -18,7 +18,7 @@ class VpnCredentialService;
 // or "VpnPlatformException({code})" without a message.
 class VpnPlatformException : public ZembrioError {
 public:
-    VpnPlatformException(const QString& code, const std::optional<QString>& message);
+    VpnPlatformException(const QString& errorCode, const std::optional<QString>& text);
     QString code;
     std::optional<QString> message;
 };

@@ -5,9 +5,11 @@
 if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core)
     add_library(zembrio_e2e_stack STATIC
         ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.h)
-    target_include_directories(zembrio_e2e_stack PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
-    target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::Test)
+        ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/support/notification_server.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/support/notification_server.h)
+    target_include_directories(zembrio_e2e_stack PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::DBus Qt6::Test)
 
     file(GLOB _e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tst_*.cpp)
     foreach(_test ${_e2e_tests})

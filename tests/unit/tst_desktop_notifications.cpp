@@ -1,5 +1,6 @@
 // The freedesktop adapter against a notification server of our own on a private bus.
 #include "platform/notifications.h"
+#include "support/notification_server.h"
 #include "support/qcoro_test.h"
 
 #include <QDBusConnectionInterface>
@@ -7,38 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-// Stands in for the desktop's notification daemon.
-class FakeNotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Shown {
-        uint replacesId;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-    };
-    QList<Shown> shown;
-    QList<uint> closed;
-    uint nextId = 41;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
-    {
-        Q_UNUSED(appName)
-        Q_UNUSED(icon)
-        Q_UNUSED(timeout)
-        shown.append({replacesId, summary, body, actions, hints});
-        return replacesId ? replacesId : ++nextId;
-    }
-    void CloseNotification(uint id) { closed.append(id); }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-};
-} // namespace
 
 class TestDesktopNotifications : public QObject {
     Q_OBJECT
@@ -53,14 +22,6 @@ class TestDesktopNotifications : public QObject {
         return QDBusConnection::connectToBus(address,
                                              QStringLiteral("tst-desktop-notif-%1").arg(++connections));
     }
-    void emitSignal(QDBusConnection& bus, const QString& name, const QVariantList& args)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            DesktopNotifications::path, QStringLiteral("org.freedesktop.Notifications"), name);
-        signal.setArguments(args);
-        QVERIFY(bus.send(signal));
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -111,11 +72,8 @@ private Q_SLOTS:
     void showsAtItsMomentAndRoutesTheTap()
     {
         QDBusConnection serverBus = connect();
-        FakeNotificationServer server;
-        QVERIFY(
-            serverBus.registerObject(DesktopNotifications::path, &server, QDBusConnection::ExportAllSlots));
-        QVERIFY(serverBus.registerService(DesktopNotifications::service));
-        auto unregister = qScopeGuard([&] { serverBus.unregisterService(DesktopNotifications::service); });
+        FakeNotificationServer server(serverBus);
+        QVERIFY(server.registerOnBus());
 
         DesktopNotifications notifications(connect());
         QVERIFY(awaitTask(notifications.isSupported()));
@@ -147,9 +105,9 @@ private Q_SLOTS:
         QCOMPARE(notifications.shown().first().payload, QStringLiteral("vpn_expiry_warning"));
 
         // Another client's notification, or another action, is not a tap on ours.
-        emitSignal(serverBus, QStringLiteral("ActionInvoked"), {uint(7), QStringLiteral("default")});
-        emitSignal(serverBus, QStringLiteral("ActionInvoked"), {server.nextId, QStringLiteral("snooze")});
-        emitSignal(serverBus, QStringLiteral("ActionInvoked"), {server.nextId, QStringLiteral("default")});
+        QVERIFY(server.invokeAction(7, QStringLiteral("default")));
+        QVERIFY(server.invokeAction(server.nextId, QStringLiteral("snooze")));
+        QVERIFY(server.invokeAction(server.nextId, QStringLiteral("default")));
         QTRY_COMPARE_WITH_TIMEOUT(taps, QStringList{"vpn_expiry_warning"}, 5000);
 
         // Cancelling a shown notification withdraws it from the desktop.
@@ -160,11 +118,8 @@ private Q_SLOTS:
     void aFireTimeInThePastShowsAtOnce()
     {
         QDBusConnection serverBus = connect();
-        FakeNotificationServer server;
-        QVERIFY(
-            serverBus.registerObject(DesktopNotifications::path, &server, QDBusConnection::ExportAllSlots));
-        QVERIFY(serverBus.registerService(DesktopNotifications::service));
-        auto unregister = qScopeGuard([&] { serverBus.unregisterService(DesktopNotifications::service); });
+        FakeNotificationServer server(serverBus);
+        QVERIFY(server.registerOnBus());
 
         DesktopNotifications notifications(connect());
         notifications.schedule(904, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("p"),

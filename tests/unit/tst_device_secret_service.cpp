@@ -403,17 +403,17 @@ private Q_SLOTS:
 
     void fetchRefusesToOverwrite_data()
     {
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("storeKey");
         QTest::newRow("current") << "device_secret_v2";
         QTest::newRow("legacy") << "device_secret";
     }
     void fetchRefusesToOverwrite()
     {
-        QFETCH(QString, key);
+        QFETCH(QString, storeKey);
         DeviceSecretBackend backend;
         useSettings(backend.baseUrl());
         backend.replyBody = R"({"token":"new.secret"})";
-        store.values.insert(key, QStringLiteral("kept"));
+        store.values.insert(storeKey, QStringLiteral("kept"));
         auto s = service();
         try {
             awaitTask(s.fetchAndSaveSecret());
@@ -422,7 +422,7 @@ private Q_SLOTS:
             QCOMPARE(e.message, QStringLiteral("Refusing to overwrite an existing device secret."));
         }
         QCOMPARE(backend.seen.size(), 0);
-        QCOMPARE(store.values.value(key), QStringLiteral("kept"));
+        QCOMPARE(store.values.value(storeKey), QStringLiteral("kept"));
     }
 
     void fetchNetworkFailureIsTheHttpsError()

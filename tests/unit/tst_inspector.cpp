@@ -6,15 +6,15 @@
 #include <QTest>
 
 #if ZEMBRIO_DEVELOPER_BUILD
-#include "base/log_file.h"
-#include "navigation/navigator.h"
-#include "navigation/notices.h"
 #include "app/zembrio_app.h"
+#include "base/log_file.h"
 #include "inspector/inspector.h"
 #include "inspector/ui_probe.h"
 #include "l10n/app_locale_controller.h"
-#include "support/fake_notifications.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "platform/preference_store.h"
+#include "support/fake_notifications.h"
 #include "support/fake_stores.h"
 
 #include <QGuiApplication>
@@ -100,8 +100,8 @@ QStringList texts(Inspector& inspector)
 
 QByteArray readLine(QTcpSocket& socket)
 {
-    QTest::qWaitFor([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; },
-                    5000);
+    (void)QTest::qWaitFor(
+        [&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, 5000);
     return socket.readLine().trimmed();
 }
 } // namespace

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toggleResult"); // the core's answer to a connect; "!code": that error
         QTest::addColumn<QStringList>("polls");    // the states the following polls read
         QTest::addColumn<QString>("shown");        // the state shown at the end
-        QTest::addColumn<QList<int>>("warnings");  // pending at the end
+        QTest::addColumn<QList<int>>("pending");   // warnings pending at the end
         QTest::addColumn<QString>("trayText");
 
         const QList<int> all{901, 902, 903};
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, toggleResult);
         QFETCH(QStringList, polls);
         QFETCH(QString, shown);
-        QFETCH(QList<int>, warnings);
+        QFETCH(QList<int>, pending);
         QFETCH(QString, trayText);
 
         Tray tray(nullptr, tunnel.get(), nullptr);
@@ -196,9 +196,9 @@ private Q_SLOTS:
             poll(state);
 
         QCOMPARE(VpnState::name(tunnel->connectionState()), shown);
-        QCOMPARE(notifications.pendingIds(), warnings);
+        QCOMPARE(notifications.pendingIds(), pending);
         QCOMPARE(tray.stateText(), trayText);
-        if (!warnings.isEmpty()) // 10 minutes before the credential's expiry, an hour from now
+        if (!pending.isEmpty()) // 10 minutes before the credential's expiry, an hour from now
             QCOMPARE(notifications.pendingById[901].time.toUTC(), clock.now().addSecs(3600 - 600));
         // Scheduled once, however many polls saw the same connected state.
         const qsizetype schedules = notifications.order.filter(QStringLiteral("schedule 901")).size();
