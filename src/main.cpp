@@ -1,14 +1,15 @@
 // The start sequence. Each step completes before the next begins, so the first frame already has the
 // server-group list, the developer flags, the notification service and the saved language.
 
-#include "base/async.h"
-#include "base/build_settings.h"
-#include "platform/deep_links.h"
-#include "base/log_file.h"
-#include "navigation/navigator.h"
 #include "app/startup.h"
 #include "app/zembrio_app.h"
+#include "base/async.h"
+#include "base/build_settings.h"
+#include "base/log_file.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
+#include "platform/deep_links.h"
+#include "platform/webview_proxy_adapter.h"
 #include "services/server_groups_service.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
     QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
+    // What the browser's web engine needs of the application; the engine itself loads with the browser.
+    WebViewProxyAdapter::prepareBeforeApplication();
     // QApplication rather than QGuiApplication: the system-tray menu is a widget.
     QApplication app(argc, argv);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));

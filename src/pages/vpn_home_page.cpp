@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 QVariantList toVariantList(const QList<qint64>& values)
@@ -83,6 +84,7 @@ VpnHomePageController::VpnHomePageController(std::shared_ptr<VpnPlatform> vpn, i
     , m_vpn(std::move(vpn))
     , m_warnings(warnings)
     , m_clock(clock ? clock : &Clock::system())
+    , m_browserProxy(new BrowserProxyPlatform(this))
 {
     m_pollTimer.setInterval(pollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &VpnHomePageController::onPollTimer);
@@ -92,6 +94,9 @@ VpnHomePageController::VpnHomePageController(std::shared_ptr<VpnPlatform> vpn, i
 
 VpnHomePageController::~VpnHomePageController()
 {
+    disconnect(qGuiApp, nullptr, this, nullptr);
+    // The proxy ends with the screen that owns it; the stop runs on after the screen is gone.
+    startDetached(m_browserProxy->stop(), QStringLiteral("browser proxy stop"));
     m_pollTimer.stop();
     if (m_started)
         cancelWarnings();
@@ -112,8 +117,9 @@ void VpnHomePageController::start()
     m_started = true;
     if (auto* registry = HomeScreenRegistry::instance())
         registry->set(this);
-    // Browser support arrives later; until then the button stays disabled.
-    m_browserAvailable = false;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &VpnHomePageController::onApplicationStateChanged);
+    startDetached(checkBrowser(), QStringLiteral("browser availability"));
     onPollTimer();
     m_pollTimer.start();
 }
@@ -135,6 +141,23 @@ void VpnHomePageController::setSelectedTab(int tab)
     // Samples stored while another tab was shown appear now, in one redraw.
     if (m_selectedTab == metricsTab && m_statsStale)
         publishStats();
+}
+
+QCoro::Task<> VpnHomePageController::checkBrowser()
+{
+    QPointer<VpnHomePageController> self(this);
+    const bool available = co_await m_browserProxy->isSupported();
+    if (!self || self->m_browserAvailable == available)
+        co_return;
+    self->m_browserAvailable = available;
+    Q_EMIT self->browserAvailableChanged();
+}
+
+void VpnHomePageController::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    // Hidden or suspended is the background; a window that merely lost the focus is not.
+    if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
+        m_browserProxy->markBackgrounded();
 }
 
 bool VpnHomePageController::isShown() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/vpn_state.h"
+#include "services/browser_proxy_platform.h"
 #include "services/metrics_sampler.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ class VpnHomePageController : public QObject, public QQmlParserStatus {
     // The signed-in user's display name, empty when there is none.
     Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
     Q_PROPERTY(bool browserAvailable READ browserAvailable NOTIFY browserAvailableChanged)
+    // The one browser proxy of this screen, lent to every browser screen opened from it.
+    Q_PROPERTY(BrowserProxyPlatform* browserProxy READ browserProxy CONSTANT)
     // What the statistics show. These change only while the Metrics tab is selected (or on switching
     // to it), so the charts are not redrawn for samples nobody sees.
     Q_PROPERTY(QVariantMap shownMetrics READ shownMetrics NOTIFY shownStatsChanged)
@@ -75,6 +78,7 @@ public:
     void setSelectedTab(int tab);
     QString displayName() const { return m_displayName; }
     bool browserAvailable() const { return m_browserAvailable; }
+    BrowserProxyPlatform* browserProxy() const { return m_browserProxy; }
 
     QVariantMap shownMetrics() const { return m_shownMetrics; }
     QVariantList uploadSamples() const { return m_shownUpload; }
@@ -113,6 +117,8 @@ private:
     void scheduleWarnings();
     void cancelWarnings();
     void onPollTimer();
+    QCoro::Task<> checkBrowser();
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
     std::shared_ptr<VpnPlatform> m_vpn;
     VpnSessionNotificationService* m_warnings;
@@ -129,6 +135,7 @@ private:
     int m_selectedTab = 0;
     QString m_displayName;
     bool m_browserAvailable = false;
+    BrowserProxyPlatform* m_browserProxy; // a child
 
     MetricsSampler m_sampler;
     bool m_statsStale = false;

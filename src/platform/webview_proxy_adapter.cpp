@@ -229,10 +229,24 @@ void WebEngineProxyAdapter::clearProxy()
 
 // ---- WebViewProxyAdapter ----
 
-std::shared_ptr<WebViewProxyAdapter> WebViewProxyAdapter::platformDefault()
+namespace {
+std::shared_ptr<WebViewProxyAdapter>& sharedAdapter()
 {
-    static const std::shared_ptr<WebViewProxyAdapter> adapter = std::make_shared<WebEngineProxyAdapter>();
+    static std::shared_ptr<WebViewProxyAdapter> adapter;
     return adapter;
+}
+} // namespace
+
+std::shared_ptr<WebViewProxyAdapter> WebViewProxyAdapter::shared()
+{
+    if (!sharedAdapter())
+        sharedAdapter() = std::make_shared<WebEngineProxyAdapter>();
+    return sharedAdapter();
+}
+
+void WebViewProxyAdapter::setShared(std::shared_ptr<WebViewProxyAdapter> adapter)
+{
+    sharedAdapter() = std::move(adapter);
 }
 
 void WebViewProxyAdapter::prepareBeforeApplication()

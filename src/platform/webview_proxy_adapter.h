@@ -24,8 +24,9 @@ public:
     // The web view stops using the proxy: its requests fail until the next setProxy().
     virtual void clearProxy() = 0;
 
-    // The process's adapter for the platform's web view.
-    static std::shared_ptr<WebViewProxyAdapter> platformDefault();
+    // The process's adapter: the platform's web view unless another one was installed.
+    static std::shared_ptr<WebViewProxyAdapter> shared();
+    static void setShared(std::shared_ptr<WebViewProxyAdapter> adapter);
     // Settings the web engine needs before the application object exists. Cheap: the engine itself
     // is loaded only when the first web view is created.
     static void prepareBeforeApplication();

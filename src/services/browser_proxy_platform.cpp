@@ -82,7 +82,7 @@ struct BrowserProxyPlatform::State {
 };
 
 BrowserProxyPlatform::BrowserProxyPlatform(QObject* parent)
-    : BrowserProxyPlatform(NativeApiClient::sharedChannel(), nullptr, WebViewProxyAdapter::platformDefault(),
+    : BrowserProxyPlatform(NativeApiClient::sharedChannel(), nullptr, WebViewProxyAdapter::shared(),
                            &Clock::system(), Timing{}, parent)
 {}
 
