@@ -5,9 +5,9 @@
 //
 //   bench_idle_home [seconds per phase]
 
-#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
 #include "pages/vpn_home_page.h"
 #include "platform/native_channel.h"
 #include "platform/preference_store.h"

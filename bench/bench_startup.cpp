@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "l10n/app_locale_controller.h"
 #include "platform/preference_store.h"
+#include "platform/webview_proxy_adapter.h"
 #include "services/server_groups_service.h"
 
 #include <algorithm>
@@ -66,6 +67,8 @@ void reportOnFirstFrame(QQuickWindow* window)
 int runChild(int argc, char** argv, bool app)
 {
     QGuiApplication::setOrganizationName(QStringLiteral("ZembrioBench"));
+    if (app)
+        WebViewProxyAdapter::prepareBeforeApplication(); // as the start sequence does
     QGuiApplication gui(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     auto sequence = [&]() -> QCoro::Task<> {

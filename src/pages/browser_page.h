@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/browser_address_parser.h"
+#include "services/browser_proxy_platform.h"
 
 #include <memory>
 #include <optional>
@@ -13,9 +14,6 @@
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 #include <QUrl>
-
-class BrowserProxyPlatform;
-Q_MOC_INCLUDE("services/browser_proxy_platform.h")
 
 // One open tab of the browser.
 struct BrowserTab {
