@@ -319,6 +319,15 @@ void BrowserPageController::newTab()
     setAddressText(m_parser.startPage().toString());
 }
 
+void BrowserPageController::openInNewTab(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return;
+    m_tabs->append(makeTab(url));
+    setActive(m_tabs->rowCount() - 1);
+    showActiveUrl();
+}
+
 void BrowserPageController::selectTab(int index)
 {
     if (index < 0 || index >= m_tabs->rowCount())

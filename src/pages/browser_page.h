@@ -145,6 +145,8 @@ public:
     // The address field was submitted (Return or Go).
     Q_INVOKABLE void submitAddress();
     Q_INVOKABLE void newTab();
+    // A page asked, on the user's gesture, to open `url` in a new window: it opens in a new tab.
+    Q_INVOKABLE void openInNewTab(const QUrl& url);
     Q_INVOKABLE void selectTab(int index);
     Q_INVOKABLE void removeTab(int index);
     Q_INVOKABLE void goBack();

@@ -38,7 +38,7 @@ ZSheet {
                 highlighted: active
                 Accessible.name: title.length > 0 ? title : qsTrId("browserNewTab")
                 onClicked: {
-                    if (!TapGuard.isTopRoute(row))
+                    if (!TapGuard.isTopRoute(row) || !sheet.controller)
                         return
                     const ctl = sheet.controller
                     const i = index
@@ -96,7 +96,7 @@ ZSheet {
                         ToolTip.visible: hovered
                         ToolTip.text: qsTrId("browserCloseTab")
                         onClicked: {
-                            if (TapGuard.isTopRoute(this))
+                            if (TapGuard.isTopRoute(this) && sheet.controller)
                                 sheet.controller.removeTab(row.index)
                         }
                     }
@@ -111,7 +111,7 @@ ZSheet {
             text: qsTrId("browserNewTab")
             Accessible.name: text
             onClicked: {
-                if (!TapGuard.isTopRoute(this))
+                if (!TapGuard.isTopRoute(this) || !sheet.controller)
                     return
                 const ctl = sheet.controller
                 sheet.close()

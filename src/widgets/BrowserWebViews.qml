@@ -47,6 +47,11 @@ Item {
             onUrlChanged: root.controller.historyUpdated(tabKey, url, canGoBack, canGoForward)
             onCanGoBackChanged: root.controller.historyUpdated(tabKey, url, canGoBack, canGoForward)
             onCanGoForwardChanged: root.controller.historyUpdated(tabKey, url, canGoBack, canGoForward)
+            // A link meant for a new window opens in a new tab; windows a script opens by itself do not.
+            onNewWindowRequested: function(request) {
+                if (request.userInitiated)
+                    root.controller.openInNewTab(request.requestedUrl)
+            }
 
             Connections {
                 target: root.controller

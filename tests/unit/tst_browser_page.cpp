@@ -243,6 +243,12 @@ private Q_SLOTS:
         QCOMPARE(page->addressText(), kStartPage);
         page->selectTab(7); // out of range: ignored
         QCOMPARE(page->activeIndex(), 2);
+
+        page->openInNewTab(QUrl(QStringLiteral("https://linked.example/page")));
+        QCOMPARE(page->tabs()->rowCount(), 4);
+        QCOMPARE(page->activeIndex(), 3);
+        QCOMPARE(page->tabs()->at(3).initialUri, QUrl(QStringLiteral("https://linked.example/page")));
+        QCOMPARE(page->addressText(), QStringLiteral("https://linked.example/page"));
     }
 
     void submittingWordsLoadsTheSearch()
