@@ -9,20 +9,18 @@
 //   bench_browser [runs]
 
 #include "app/zembrio_app.h"
+#include "bench_support.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "pages/browser_page.h"
 #include "platform/native_channel.h"
-#include "platform/preference_store.h"
 #include "platform/webview_proxy_adapter.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <QCborMap>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,34 +34,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <time.h>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 
 namespace {
-double msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble();
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6 - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 // A signed-out tunnel, a credential for the asking, and a browser proxy on `proxyPort`.
 class BenchCore final : public NativeChannel {
 public:
@@ -117,18 +91,6 @@ public:
     void clearProxy() override {}
 };
 
-class MemoryPreferences final : public PreferenceStore {
-public:
-    QVariant value(const QString& key) const override { return m_values.value(key); }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
-    void remove(const QString& key) override { m_values.remove(key); }
-    void clear() override { m_values.clear(); }
-
-private:
-    QVariantMap m_values;
-};
-
 QQuickItem* findByName(QQuickItem* root, const QString& name)
 {
     if (root->objectName() == name)
@@ -147,7 +109,7 @@ int runChild(int argc, char** argv, Mode mode)
         WebViewProxyAdapter::prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    auto prefs = std::make_shared<MemoryPreferences>();
+    auto prefs = std::make_shared<Bench::MemoryPreferences>();
     PreferenceStore::setShared(prefs);
     auto core = std::make_shared<BenchCore>();
     NativeApiClient::setSharedChannel(core);
@@ -176,7 +138,7 @@ int runChild(int argc, char** argv, Mode mode)
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [] {
-                printf("%.1f %lld\n", msSinceProcessStart(), residentKiB());
+                printf("%.1f %lld\n", Bench::msSinceProcessStart(), Bench::residentKiB());
                 fflush(stdout);
                 QCoreApplication::exit(0);
             },
@@ -223,11 +185,6 @@ int runChild(int argc, char** argv, Mode mode)
     return app.exec();
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,7 +218,7 @@ int main(int argc, char** argv)
                 second << parts[1].toDouble();
             }
         }
-        return std::pair{median(first), median(second)};
+        return std::pair{Bench::median(first), Bench::median(second)};
     };
     const auto [withMs, withKiB] = measure("--child-with");
     const auto [withoutMs, withoutKiB] = measure("--child-without");

@@ -94,7 +94,8 @@ VpnHomePageController::VpnHomePageController(std::shared_ptr<VpnPlatform> vpn, i
 
 VpnHomePageController::~VpnHomePageController()
 {
-    disconnect(qGuiApp, nullptr, this, nullptr);
+    if (qGuiApp)
+        disconnect(qGuiApp, nullptr, this, nullptr);
     // The proxy ends with the screen that owns it; the stop runs on after the screen is gone.
     startDetached(m_browserProxy->stop(), QStringLiteral("browser proxy stop"));
     m_pollTimer.stop();

@@ -162,8 +162,16 @@ private Q_SLOTS:
         QCOMPARE(big.body(), pattern(0, kBigBytes));
     }
 
-    void refusingCutsOpenTransfersVisiblyAndTurnsNewOnesAway()
+    // Either the web view stops using the proxy, or the core's proxy goes away under it.
+    void cutTransferShowsAndNewOnesAreTurnedAway_data()
     {
+        QTest::addColumn<bool>("proxyStops");
+        QTest::newRow("web view's proxy cleared") << false;
+        QTest::newRow("core's proxy stopped") << true;
+    }
+    void cutTransferShowsAndNewOnesAreTurnedAway()
+    {
+        QFETCH(bool, proxyStops);
         SlowDownloadServer site;
         LoopbackForwarder forwarder;
         QVERIFY(forwarder.listen());
@@ -171,30 +179,15 @@ private Q_SLOTS:
 
         Download big(forwarder.port(), site.url("/big"));
         QTRY_VERIFY_WITH_TIMEOUT(big.received.size() > 256 * 1024, 10000);
-        forwarder.refuse();
+        if (proxyStops)
+            awaitTask(channel->call(QStringLiteral("browserProxyStop")));
+        else
+            forwarder.refuse();
         QTRY_VERIFY_WITH_TIMEOUT(big.closed, 10000);
         QVERIFY(!big.complete()); // the cut shows: less than the declared length
-        QCOMPARE(forwarder.openConnections(), 0);
+        QTRY_COMPARE(forwarder.openConnections(), 0);
 
-        Download refused(forwarder.port(), site.url("/small"));
-        QTRY_VERIFY_WITH_TIMEOUT(refused.closed, 10000);
-        QVERIFY(refused.received.isEmpty());
-    }
-
-    void stoppedProxyClosesTheRelayedConnection()
-    {
-        SlowDownloadServer site;
-        LoopbackForwarder forwarder;
-        QVERIFY(forwarder.listen());
-        forwarder.forwardTo(startProxy());
-
-        Download big(forwarder.port(), site.url("/big"));
-        QTRY_VERIFY_WITH_TIMEOUT(big.received.size() > 256 * 1024, 10000);
-        awaitTask(channel->call(QStringLiteral("browserProxyStop")));
-        QTRY_VERIFY_WITH_TIMEOUT(big.closed, 10000);
-        QVERIFY(!big.complete());
-
-        // Still pointed at the stopped port: a new connection is dropped, not hung.
+        // Refused, or still pointed at the stopped port: a new connection is dropped, not hung.
         Download after(forwarder.port(), site.url("/small"));
         QTRY_VERIFY_WITH_TIMEOUT(after.closed, 10000);
         QVERIFY(after.received.isEmpty());

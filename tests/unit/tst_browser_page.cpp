@@ -6,13 +6,12 @@
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_webview_proxy_adapter.h"
+#include "support/native_replies.h"
 #include "support/qcoro_test.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,13 +20,6 @@ namespace {
 const QString kHttp = QStringLiteral("httpRequest");
 const QString kStart = QStringLiteral("browserProxyStart");
 const QString kStartPage = QStringLiteral("https://search.example/");
-
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
 } // namespace
 
 class TestBrowserPage : public QObject {
@@ -40,13 +32,7 @@ class TestBrowserPage : public QObject {
     std::unique_ptr<BrowserPageController> page;
     int entry = 0;
 
-    QCborValue credentialReply() const
-    {
-        const QJsonObject o{{QStringLiteral("uuid_hex"), QStringLiteral("0123456789abcdef0123456789abcdef")},
-                            {QStringLiteral("expires_at"), clock.nowSeconds() + 3600},
-                            {QStringLiteral("speed_limit_kbps"), 4096}};
-        return QCborValue(envelope(200, QJsonDocument(o).toJson(QJsonDocument::Compact)));
-    }
+    QCborValue credentialReply() const { return NativeReplies::credential(clock.nowSeconds() + 3600); }
     void replyCredential() { core->pushResult(kHttp, credentialReply()); }
     // A page on the stack with its proxy started and its transition over.
     void openBrowsing()
@@ -135,7 +121,7 @@ private Q_SLOTS:
 
     void deviceLimitShowsItsMessageInPlaceOfThePages()
     {
-        core->pushResult(kHttp, QCborValue(envelope(403, R"({"error":"device_limit_exceeded"})")));
+        core->pushResult(kHttp, NativeReplies::refusal(403, QStringLiteral("device_limit_exceeded")));
         openPage();
         page->markTransitionDone();
         QTRY_COMPARE(page->proxyErrorId(), QStringLiteral("browserDeviceLimit"));
@@ -406,7 +392,7 @@ private Q_SLOTS:
         openPage();
         Navigator::instance()->close(entry);
         replyCredential();
-        core->releaseHangs(QCborValue(envelope(403, R"({"error":"device_limit_exceeded"})")));
+        core->releaseHangs(NativeReplies::refusal(403, QStringLiteral("device_limit_exceeded")));
         QTRY_COMPARE(core->hangingCount(), 0);
         QVERIFY(page->proxyErrorId().isEmpty());
         QVERIFY(!page->proxyReady());

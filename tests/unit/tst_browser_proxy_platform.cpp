@@ -5,10 +5,9 @@
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_webview_proxy_adapter.h"
+#include "support/native_replies.h"
 #include "support/qcoro_test.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -17,13 +16,6 @@ const QString kHttp = QStringLiteral("httpRequest");
 const QString kStart = QStringLiteral("browserProxyStart");
 const QString kStop = QStringLiteral("browserProxyStop");
 const QString kUuid = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
 
 QStringList& logLines()
 {
@@ -61,16 +53,13 @@ class TestBrowserProxyPlatform : public QObject {
         auto credentials = std::make_shared<VpnCredentialService>(core, &clock, 1);
         proxy = std::make_unique<BrowserProxyPlatform>(core, credentials, adapter, &clock, timing);
     }
-    QByteArray credentialReply(qint64 expiresInSeconds) const
+    QCborValue credentialReply(qint64 expiresInSeconds) const
     {
-        const QJsonObject o{{QStringLiteral("uuid_hex"), kUuid},
-                            {QStringLiteral("expires_at"), clock.nowSeconds() + expiresInSeconds},
-                            {QStringLiteral("speed_limit_kbps"), 4096}};
-        return envelope(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return NativeReplies::credential(clock.nowSeconds() + expiresInSeconds, kUuid);
     }
     void replyCredential(qint64 expiresInSeconds = 3600)
     {
-        core->pushResult(kHttp, QCborValue(credentialReply(expiresInSeconds)));
+        core->pushResult(kHttp, credentialReply(expiresInSeconds));
     }
     void startRunning(int port = 4242, qint64 expiresInSeconds = 3600)
     {
@@ -122,7 +111,7 @@ private Q_SLOTS:
         auto first = proxy->start();
         auto second = proxy->recoverAfterResume();
         QCOMPARE(core->hangingCount(), 1);
-        core->releaseHangs(QCborValue(credentialReply(3600)));
+        core->releaseHangs(credentialReply(3600));
         awaitTask(std::move(first));
         awaitTask(std::move(second));
         QCOMPARE(core->callCount(kHttp), 1);
@@ -194,8 +183,8 @@ private Q_SLOTS:
     {
         makeProxy({60, 20});
         startRunning(4242, 30);
-        core->pushResult(kHttp, QCborValue(envelope(503, "{}")));
-        core->pushResult(kHttp, QCborValue(envelope(503, "{}")));
+        core->pushResult(kHttp, NativeReplies::refusal(503, QStringLiteral("busy")));
+        core->pushResult(kHttp, NativeReplies::refusal(503, QStringLiteral("busy")));
         QTRY_VERIFY(core->callCount(kHttp) >= 2);
         QCOMPARE(adapter->current, QUrl(QStringLiteral("http://127.0.0.1:4242")));
         QVERIFY(proxy->isRunning());
@@ -210,7 +199,7 @@ private Q_SLOTS:
         core->pushHang(kHttp);
         auto starting = proxy->start();
         awaitTask(proxy->stop());
-        core->releaseHangs(QCborValue(credentialReply(3600)));
+        core->releaseHangs(credentialReply(3600));
         awaitTask(std::move(starting));
         QCOMPARE(core->callCount(kStart), 0);
         QVERIFY(!proxy->isRunning());
@@ -291,8 +280,8 @@ private Q_SLOTS:
         if (credentialStatus == 200)
             replyCredential();
         else
-            core->pushResult(kHttp,
-                             QCborValue(envelope(credentialStatus, R"({"error":"device_limit_exceeded"})")));
+            core->pushResult(
+                kHttp, NativeReplies::refusal(credentialStatus, QStringLiteral("device_limit_exceeded")));
         core->pushResult(kStart, nativeResult);
         QCOMPARE(failureOf(proxy->start()), failure);
         QVERIFY(!proxy->isRunning());
