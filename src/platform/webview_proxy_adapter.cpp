@@ -182,9 +182,10 @@ bool WebEngineProxyAdapter::isSupported() const
 
 QByteArray WebEngineProxyAdapter::engineProxySwitches(quint16 endpointPort)
 {
-    // Without "<-loopback>" the engine would reach loopback hosts directly, past the proxy.
+    // Without "<-loopback>" the engine would reach loopback hosts directly, past the proxy; and real-time
+    // media would send UDP past it, showing the user's own address.
     return "--proxy-server=http://127.0.0.1:" + QByteArray::number(endpointPort) +
-           " --proxy-bypass-list=<-loopback>";
+           " --proxy-bypass-list=<-loopback> --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
 }
 
 bool WebEngineProxyAdapter::ensureEndpoint()

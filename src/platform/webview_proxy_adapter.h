@@ -79,7 +79,7 @@ public:
     void clearProxy() override;
 
     // The engine's command-line switches that send every request, loopback ones included, through
-    // `endpointPort`.
+    // `endpointPort`, and keep real-time media from sending UDP outside it.
     static QByteArray engineProxySwitches(quint16 endpointPort);
     // The forwarder once the first proxy was set (tests and diagnostics).
     LoopbackForwarder* forwarder() const { return m_forwarder; }
