@@ -17,6 +17,7 @@
 #include "platform/webview_proxy_adapter.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
+#include "services/tunnel_controller.h"
 
 #include <cstdio>
 #include <QCborMap>
@@ -119,6 +120,8 @@ int runChild(int argc, char** argv, Mode mode)
     AppState::instance().deviceAuth = QStringLiteral("bench");
     PageProxy proxy;
     core->proxyPort = proxy.server.serverPort();
+    auto* tunnel = new TunnelController({}, nullptr, nullptr, TunnelController::Timing{}, &app);
+    TunnelController::setInstance(tunnel);
 
     auto* locales = new AppLocaleController(
         prefs.get(), [] { return QStringList{QStringLiteral("en")}; }, &app);

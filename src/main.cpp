@@ -40,11 +40,26 @@ QCoro::Task<> start(QGuiApplication& app, Startup::Options options)
     AppLocaleController::setInstance(locales);
     locales->load();
     locales->installInto(&app);
-    // 6. The interface.
+    // 6. The interface, with the one owner of the tunnel that every view observes.
+    Startup::createTunnelController(&app);
     co_await Startup::startInterface(app, locales, options);
     // 7. A newer server-group list, looked for in the background.
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
                   QStringLiteral("server-group refresh"));
+}
+
+// Runs the sequence; a step that fails ends the process with the reason rather than leaving it in an
+// event loop without a window.
+QCoro::Task<> startOrExit(QGuiApplication& app, Startup::Options options)
+{
+    try {
+        co_await start(app, std::move(options));
+    } catch (const std::exception& e) {
+        qCritical("Start-up failed: %s", e.what());
+        // Queued: the failure may come before the event loop runs, when exit() would do nothing.
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
 }
 } // namespace
 
@@ -79,13 +94,6 @@ int main(int argc, char* argv[])
     LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                      QStringLiteral("/logs"));
 
-    auto sequence = [&]() -> QCoro::Task<> {
-        try {
-            co_await start(app, options);
-        } catch (const std::exception& e) {
-            qCritical("Start-up failed: %s", e.what());
-            app.exit(1);
-        }
-    }();
+    const QCoro::Task<> sequence = startOrExit(app, std::move(options));
     return app.exec();
 }
