@@ -5,9 +5,10 @@
 //
 //   bench_idle_home [seconds per phase]
 
-#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
+#include "bench_support.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
 #include "pages/vpn_home_page.h"
 #include "platform/native_channel.h"
 #include "platform/preference_store.h"
@@ -54,18 +55,6 @@ public:
 
 private:
     qint64 m_tick = 0;
-};
-
-class MemoryPreferences final : public PreferenceStore {
-public:
-    QVariant value(const QString& key) const override { return m_values.value(key); }
-    bool contains(const QString& key) const override { return m_values.contains(key); }
-    void setValue(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
-    void remove(const QString& key) override { m_values.remove(key); }
-    void clear() override { m_values.clear(); }
-
-private:
-    QVariantMap m_values;
 };
 
 double cpuSeconds()
@@ -139,7 +128,7 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
 
-    auto prefs = std::make_shared<MemoryPreferences>();
+    auto prefs = std::make_shared<Bench::MemoryPreferences>();
     PreferenceStore::setShared(prefs);
     NativeApiClient::setSharedChannel(std::make_shared<LiveCore>());
     AppState::instance().authToken = QStringLiteral("h.eyJzdWIiOiJiZW5jaEBleGFtcGxlLmNvbSJ9.s");

@@ -5,15 +5,15 @@
 //   bench_startup [runs]
 
 #include "app/startup.h"
+#include "bench_support.h"
 #include "l10n/app_locale_controller.h"
 #include "platform/preference_store.h"
+#include "platform/webview_proxy_adapter.h"
 #include "services/server_groups_service.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -21,42 +21,16 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <time.h>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 
 namespace {
-// Milliseconds since this process started (kernel start time of the process vs. now).
-double msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 void reportOnFirstFrame(QQuickWindow* window)
 {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [] {
-            printf("%.1f %lld\n", msSinceProcessStart(), residentKiB());
+            printf("%.1f %lld\n", Bench::msSinceProcessStart(), Bench::residentKiB());
             fflush(stdout);
             QCoreApplication::exit(0);
         },
@@ -66,6 +40,8 @@ void reportOnFirstFrame(QQuickWindow* window)
 int runChild(int argc, char** argv, bool app)
 {
     QGuiApplication::setOrganizationName(QStringLiteral("ZembrioBench"));
+    if (app)
+        WebViewProxyAdapter::prepareBeforeApplication(); // as the start sequence does
     QGuiApplication gui(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     auto sequence = [&]() -> QCoro::Task<> {
@@ -96,11 +72,6 @@ struct Sample {
     double kib;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +98,7 @@ int main(int argc, char** argv)
                 kib << parts[1].toDouble();
             }
         }
-        return Sample{median(ms), median(kib)};
+        return Sample{Bench::median(ms), Bench::median(kib)};
     };
     const Sample empty = measure("--child-empty");
     const Sample app = measure("--child-app");

@@ -9,6 +9,7 @@
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "platform/deep_links.h"
+#include "platform/webview_proxy_adapter.h"
 #include "services/server_groups_service.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
     QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
+    // What the browser's web engine needs of the application; the engine itself loads with the browser.
+    WebViewProxyAdapter::prepareBeforeApplication();
     // QApplication rather than QGuiApplication: the system-tray menu is a widget.
     QApplication app(argc, argv);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));

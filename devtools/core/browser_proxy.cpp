@@ -25,27 +25,37 @@ bool isHopHeader(const QByteArray& name)
 BrowserProxy::BrowserProxy(TrafficSink sink, QObject* parent)
     : QObject(parent)
     , m_sink(std::move(sink))
-{
-    connect(&m_server, &QTcpServer::newConnection, this, &BrowserProxy::onNewConnection);
-}
+{}
 
-quint16 BrowserProxy::start(QString* error)
+quint16 BrowserProxy::start(QString* error, bool movePort)
 {
-    if (m_server.isListening())
-        return m_server.serverPort();
-    if (!m_server.listen(QHostAddress::LocalHost, 0)) {
-        *error = m_server.errorString();
+    if (isRunning() && !movePort)
+        return m_server->serverPort();
+    // A new listener before the old one closes, so the new port always differs from the old.
+    auto* server = new QTcpServer(this);
+    if (!server->listen(QHostAddress::LocalHost, 0)) {
+        *error = server->errorString();
+        delete server;
         return 0;
     }
-    logLine(QStringLiteral("browser proxy listening on 127.0.0.1:%1").arg(m_server.serverPort()));
-    return m_server.serverPort();
+    connect(server, &QTcpServer::newConnection, this, &BrowserProxy::onNewConnection);
+    if (isRunning())
+        logLine(QStringLiteral("browser proxy moved from 127.0.0.1:%1 to 127.0.0.1:%2")
+                    .arg(m_server->serverPort())
+                    .arg(server->serverPort()));
+    else
+        logLine(QStringLiteral("browser proxy listening on 127.0.0.1:%1").arg(server->serverPort()));
+    delete m_server; // sessions already open carry on
+    m_server = server;
+    return m_server->serverPort();
 }
 
 void BrowserProxy::stop()
 {
-    if (!m_server.isListening())
+    if (!isRunning())
         return;
-    m_server.close();
+    delete m_server;
+    m_server = nullptr;
     for (ProxySession* session : findChildren<ProxySession*>(Qt::FindDirectChildrenOnly))
         delete session;
     logLine(QStringLiteral("browser proxy stopped"));
@@ -53,7 +63,8 @@ void BrowserProxy::stop()
 
 void BrowserProxy::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection())
+    auto* server = qobject_cast<QTcpServer*>(sender());
+    while (QTcpSocket* socket = server ? server->nextPendingConnection() : nullptr)
         new ProxySession(socket, m_sink, this);
 }
 

@@ -15,17 +15,18 @@ public:
 
     explicit BrowserProxy(TrafficSink sink, QObject* parent = nullptr);
 
-    // Starts listening on a free port, or keeps the running listener. Yields the port, 0 on failure.
-    quint16 start(QString* error);
+    // Starts listening on a free port, or keeps the running listener (with `movePort`, moves it to a
+    // new free port; connections already open carry on). Yields the port, 0 on failure.
+    quint16 start(QString* error, bool movePort = false);
     // Closes the listener and every open session. Nothing happens when not running.
     void stop();
-    bool isRunning() const { return m_server.isListening(); }
+    bool isRunning() const { return m_server && m_server->isListening(); }
 
 private:
     void onNewConnection();
 
     TrafficSink m_sink;
-    QTcpServer m_server;
+    QTcpServer* m_server = nullptr; // the current listener, a child
 };
 
 // One client connection of the proxy.

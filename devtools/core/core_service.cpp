@@ -21,6 +21,7 @@ CoreService::CoreService(const Options& options, FaultTable faults, QObject* par
     , m_proxy([this](qint64 up, qint64 down) { m_tunnel.addProxyTraffic(up, down); })
     , m_backend(options.backendUrl)
     , m_permission(options.pushPermission)
+    , m_proxyNewPortEachStart(options.proxyNewPortEachStart)
 {
     // A fresh token per core run, as a provider would hand out per installation.
     quint32 words[8];
@@ -125,7 +126,7 @@ void CoreService::browserProxyStart(const QCborMap& args, const Responder& reply
         return reply.error(QStringLiteral("invalid_credential"),
                            QStringLiteral("uuidHex must be 32 hex digits"));
     QString error;
-    const quint16 port = m_proxy.start(&error);
+    const quint16 port = m_proxy.start(&error, m_proxyNewPortEachStart);
     if (port == 0)
         return reply.error(QStringLiteral("proxy_start_failed"), error);
     reply.result(qint64(port));

@@ -19,6 +19,8 @@ public:
         QUrl backendUrl;
         PushPermission pushPermission = PushPermission::NotDetermined;
         SimulatedTunnel::Options tunnel;
+        // Every browserProxyStart moves a running browser proxy to a new port, as a renewal may.
+        bool proxyNewPortEachStart = false;
     };
 
     CoreService(const Options& options, FaultTable faults, QObject* parent = nullptr);
@@ -40,5 +42,6 @@ private:
     BrowserProxy m_proxy;
     BackendTransport m_backend;
     PushPermission m_permission;
+    bool m_proxyNewPortEachStart;
     QString m_pushToken;
 };

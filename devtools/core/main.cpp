@@ -89,6 +89,8 @@ int main(int argc, char** argv)
          QStringLiteral("250000")},
         {QStringLiteral("latency-ms"), QStringLiteral("Simulated latency."), QStringLiteral("MS"),
          QStringLiteral("42")},
+        {QStringLiteral("proxy-new-port"),
+         QStringLiteral("Every browserProxyStart moves a running browser proxy to a new port.")},
         {QStringLiteral("fault"),
          QStringLiteral("Fault for a method, repeatable: METHOD=error:CODE[:MESSAGE] | METHOD=null | "
                         "METHOD=hang | METHOD=drop."),
@@ -109,6 +111,7 @@ int main(int argc, char** argv)
     if (!permission)
         return fail(QStringLiteral("--push-permission: unknown state"));
     options.pushPermission = *permission;
+    options.proxyNewPortEachStart = parser.isSet(QStringLiteral("proxy-new-port"));
     bool ok1 = false, ok2 = false, ok3 = false;
     options.tunnel.transitionMs = intOption(parser, QStringLiteral("transition-ms"), &ok1);
     options.tunnel.trafficBytesPerSecond = intOption(parser, QStringLiteral("traffic-rate"), &ok2);

@@ -104,7 +104,8 @@ ZPage {
                                 }
                             }
                             onClicked: {
-                                // Browser screens arrive with browser support.
+                                if (TapGuard.isTopRoute(browserButton))
+                                    Navigator.push("BrowserPage", { proxy: ctl.browserProxy });
                             }
                         }
                     }

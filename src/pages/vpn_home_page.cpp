@@ -1,7 +1,10 @@
 #include "pages/vpn_home_page.h"
 
+#include "base/async.h"
 #include "services/auth_service.h"
 #include "services/tunnel_controller.h"
+
+#include <QGuiApplication>
 
 VpnHomePageController::VpnHomePageController(QObject* parent)
     : VpnHomePageController(nullptr, parent)
@@ -11,6 +14,7 @@ VpnHomePageController::VpnHomePageController(TunnelController* tunnel, QObject* 
     : QObject(parent)
     , m_tunnel(tunnel ? tunnel : TunnelController::instance())
     , m_displayName(AuthService::currentUserDisplayName().value_or(QString()))
+    , m_browserProxy(new BrowserProxyPlatform(this))
 {
     if (m_tunnel)
         connect(m_tunnel, &TunnelController::stateChanged, this,
@@ -19,6 +23,10 @@ VpnHomePageController::VpnHomePageController(TunnelController* tunnel, QObject* 
 
 VpnHomePageController::~VpnHomePageController()
 {
+    if (qGuiApp)
+        disconnect(qGuiApp, nullptr, this, nullptr);
+    // The proxy ends with the screen that owns it; the stop runs on after the screen is gone.
+    startDetached(m_browserProxy->stop(), QStringLiteral("browser proxy stop"));
     if (m_tunnel)
         m_tunnel->setShowingStats(this, false);
 }
@@ -26,6 +34,27 @@ VpnHomePageController::~VpnHomePageController()
 void VpnHomePageController::componentComplete()
 {
     updateStatsShown();
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                &VpnHomePageController::onApplicationStateChanged);
+    startDetached(checkBrowser(), QStringLiteral("browser availability"));
+}
+
+QCoro::Task<> VpnHomePageController::checkBrowser()
+{
+    QPointer<VpnHomePageController> self(this);
+    const bool available = co_await m_browserProxy->isSupported();
+    if (!self || self->m_browserAvailable == available)
+        co_return;
+    self->m_browserAvailable = available;
+    Q_EMIT self->browserAvailableChanged();
+}
+
+void VpnHomePageController::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    // Hidden or suspended is the background; a window that merely lost the focus is not.
+    if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
+        m_browserProxy->markBackgrounded();
 }
 
 void VpnHomePageController::setEntryId(int id)

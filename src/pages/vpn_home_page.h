@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/browser_proxy_platform.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -7,10 +10,10 @@
 
 class TunnelController;
 
-// The home screen's own state: the greeting, the selected tab, whether the browser can be offered,
-// and when the sheet should move. The tunnel itself (state, toggle, statistics) belongs to the
-// TunnelController, which the view reads directly; this controller tells it while the statistics are
-// on screen.
+// The home screen's own state: the greeting, the selected tab, the browser proxy it owns and whether
+// the browser can be offered, and when the sheet should move. The tunnel itself (state, toggle, statistics)
+// belongs to the TunnelController, which the view reads directly; this controller tells it while the
+// statistics are on screen.
 class VpnHomePageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +25,8 @@ class VpnHomePageController : public QObject, public QQmlParserStatus {
     // The signed-in user's display name, empty when there is none.
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
     Q_PROPERTY(bool browserAvailable READ browserAvailable NOTIFY browserAvailableChanged)
+    // The one browser proxy of this screen, lent to every browser screen opened from it.
+    Q_PROPERTY(BrowserProxyPlatform* browserProxy READ browserProxy CONSTANT)
 
 public:
     static constexpr int metricsTab = 2;
@@ -43,6 +48,7 @@ public:
     void setVisible(bool visible);
     QString displayName() const { return m_displayName; }
     bool browserAvailable() const { return m_browserAvailable; }
+    BrowserProxyPlatform* browserProxy() const { return m_browserProxy; }
 
 Q_SIGNALS:
     void entryIdChanged();
@@ -54,6 +60,8 @@ Q_SIGNALS:
 
 private:
     void updateStatsShown();
+    QCoro::Task<> checkBrowser();
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<TunnelController> m_tunnel;
     int m_entryId = 0;
@@ -61,4 +69,5 @@ private:
     bool m_visible = true;
     QString m_displayName;
     bool m_browserAvailable = false;
+    BrowserProxyPlatform* m_browserProxy; // a child
 };

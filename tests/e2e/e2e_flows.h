@@ -160,6 +160,14 @@ inline bool submitSignIn(InspectorClient& app, const QString& email, const QStri
            ok(app.click(QStringLiteral("auth_submit_button")));
 }
 
+// Registers a confirmed account for `email` and signs the fresh app in with it, to the home screen.
+inline bool signInToHome(InspectorClient& app, BackendClient& backend, const QString& email,
+                         const QString& password)
+{
+    return !backend.registerVerified(email, password).isEmpty() && reachAuthPage(app) &&
+           submitSignIn(app, email, password) && onlyPage(app, QStringLiteral("VpnHomePage"));
+}
+
 // Types a six-digit code into the code screen (which sends it by itself). Its input is see-through
 // (the digit boxes show the typing), so the boxes are tapped and the digits pressed one by one.
 inline bool typeCode(InspectorClient& app, const QString& code)

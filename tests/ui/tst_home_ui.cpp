@@ -1,12 +1,14 @@
-#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
 #include "pages/vpn_home_page.h"
 #include "platform/preference_store.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/fake_webview_proxy_adapter.h"
+#include "support/native_replies.h"
 #include "support/quick_helpers.h"
 
 #include <QGuiApplication>
@@ -47,6 +49,7 @@ class TestHomeUi : public QObject {
 
     std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
     std::shared_ptr<FakeNativeChannel> core;
+    std::shared_ptr<FakeWebViewProxyAdapter> webView;
     QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
@@ -91,6 +94,8 @@ private Q_SLOTS:
     {
         core = std::make_shared<FakeNativeChannel>();
         NativeApiClient::setSharedChannel(core);
+        webView = std::make_shared<FakeWebViewProxyAdapter>();
+        WebViewProxyAdapter::setShared(webView);
         setStatus("disconnected");
         AppState::instance().reset();
         AppState::instance().authToken = QStringLiteral("header.eyJzdWIiOiJqYW5lQGV4YW1wbGUuY29tIn0.sig");
@@ -160,11 +165,44 @@ private Q_SLOTS:
 
     void browserButtonIsDisabledWithItsReason()
     {
+        webView->supported = false;
+        Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
         QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
         QVERIFY(!browser->isEnabled());
         QCOMPARE(browser->opacity(), 0.45);
         QCOMPARE(browser->property("tooltip").toString(),
                  QStringLiteral("Browser is available on Android and iOS 17 or later."));
+        click(window, browser);
+        QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
+    }
+
+    void browserOpensAndShowsACredentialRefusal()
+    {
+        QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
+        QTRY_VERIFY(browser->isEnabled());
+        QCOMPARE(browser->property("tooltip").toString(), QStringLiteral("Browser"));
+        core->pushHang(kHttp);
+        click(window, browser);
+        QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("BrowserPage"));
+        QVERIFY(waitFor(QStringLiteral("browserSpinner")));
+        QQuickItem* address = waitFor(QStringLiteral("browserAddressField"));
+        QCOMPARE(address->property("text").toString(), QStringLiteral("http://127.0.0.1:8787/"));
+        QCOMPARE(waitFor(QStringLiteral("browserTabCount"))->property("text").toString(),
+                 QStringLiteral("1"));
+
+        core->releaseHangs(NativeReplies::refusal(403, QStringLiteral("device_limit_exceeded")));
+        QQuickItem* message = waitFor(QStringLiteral("browserProxyError"));
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(),
+                 QStringLiteral("Device limit reached. Remove another device to use the browser proxy on "
+                                "this device."));
+        QVERIFY(!shown(QStringLiteral("browserSpinner")));
+        QVERIFY(!shown(QStringLiteral("browserViews")));
+        QCOMPARE(core->callCount(QStringLiteral("browserProxyStart")), 0);
+
+        // Escape leaves the browser.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
     }
 
     void profileSheetOpensTheLanguageSheet()
