@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <openssl/bio.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -17,6 +18,7 @@ struct Free {
     void operator()(X509* p) const { X509_free(p); }
     void operator()(BIO* p) const { BIO_free(p); }
     void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
+    void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Free>;
 using CertPtr = std::unique_ptr<X509, Free>;
@@ -174,6 +176,27 @@ std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& i
         return std::nullopt;
     }
     return KeyAndCert{*keyPem, *certPem};
+}
+
+QString dhParameters(QString* error)
+{
+    std::unique_ptr<EVP_PKEY_CTX, Free> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr));
+    char group[] = "ffdhe2048";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, group, 0),
+                                 OSSL_PARAM_construct_end()};
+    EVP_PKEY* raw = nullptr;
+    if (!ctx || EVP_PKEY_paramgen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_params(ctx.get(), params) <= 0 ||
+        EVP_PKEY_paramgen(ctx.get(), &raw) <= 0) {
+        *error = QStringLiteral("cannot make DH parameters");
+        return {};
+    }
+    KeyPtr key(raw);
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || PEM_write_bio_Parameters(bio.get(), key.get()) != 1) {
+        *error = QStringLiteral("cannot write DH parameters");
+        return {};
+    }
+    return QString::fromLatin1(bioBytes(bio.get()));
 }
 
 } // namespace AiCerts

@@ -24,4 +24,7 @@ std::optional<QByteArray> caCertForKey(const QByteArray& caKeyPem, const QString
 // negative `days` gives a certificate that expired |days| days ago.
 std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error);
 
+// Diffie-Hellman parameters (the standard ffdhe2048 group) in PEM, so a TLS server need not make its own.
+QString dhParameters(QString* error);
+
 } // namespace AiCerts

@@ -350,8 +350,11 @@ QCoro::Task<> IrcService::sendMessage(QString text)
     const auto self = shared_from_this();
     if (m_disposed || m_localDisconnectRequested || !m_socket)
         throw IrcServiceException(QStringLiteral("IRC service is disconnected"));
+    // The id is the time in microseconds; two messages within the same one must not share it, or the
+    // agent would join their fragments into one.
+    m_lastFragmentId = std::max(m_clock->nowMs() * 1000, m_lastFragmentId + 1);
     const QStringList payloads =
-        IrcFraming::privmsgPayloadsForChannel(text, m_channel, relayPrefixBytes(), m_clock->nowMs() * 1000);
+        IrcFraming::privmsgPayloadsForChannel(text, m_channel, relayPrefixBytes(), m_lastFragmentId);
     for (const QString& payload : payloads)
         writeLine(QStringLiteral("PRIVMSG %1 :%2").arg(m_channel, payload));
     if (m_socket)

@@ -138,6 +138,7 @@ private:
     bool m_streamsClosed = false;
     bool m_lastConnectedEmitted = false;
 
+    qint64 m_lastFragmentId = 0;
     std::optional<QString> m_lastReceived;
     std::optional<QString> m_lastSent;
     std::optional<qint64> m_registeredAtMs;
