@@ -64,13 +64,13 @@ public:
 
     // Opens the TLS connection and registers; completes once the server has welcomed the nickname and
     // the JOIN is sent.
-    QCoro::Task<> connect();
+    virtual QCoro::Task<> connect();
     // Sends one user message; completes when its lines are handed to the socket.
-    QCoro::Task<> sendMessage(QString text);
+    virtual QCoro::Task<> sendMessage(QString text);
     // Ends the connection. Later calls find it done.
     QCoro::Task<> disconnect();
     // Disconnects and closes both streams; nothing is emitted afterwards.
-    QCoro::Task<> dispose();
+    virtual QCoro::Task<> dispose();
 
     QString host() const { return m_host; }
     int port() const { return m_port; }

@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import Zembrio
+
+// The assistant's round avatar.
+Rectangle {
+    implicitWidth: Theme.chatAvatarSize
+    implicitHeight: Theme.chatAvatarSize
+    radius: width / 2
+    color: Theme.accentSoft
+    Accessible.ignored: true
+    Label {
+        anchors.centerIn: parent
+        text: qsTrId("navAi")
+        font.pixelSize: 12
+        font.bold: true
+        color: Theme.accent
+    }
+}
