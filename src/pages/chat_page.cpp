@@ -1,6 +1,7 @@
 #include "pages/chat_page.h"
 
 #include "base/async.h"
+#include "base/build_settings.h"
 #include "base/clock.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
@@ -31,6 +32,7 @@ ChatPageDependencies ChatPageDependencies::standard()
         return IrcService::create(std::move(host), port, std::move(nickname), std::move(channel));
     };
     d.createRepository = [] { return std::make_unique<ChatRepository>(); };
+    d.responseTimeoutMs = BuildSettings::current().chatResponseTimeoutMs;
     return d;
 }
 
@@ -137,7 +139,8 @@ QCoro::Task<> ChatPageController::start()
         co_return;
     } catch (const std::exception& e) {
         if (self)
-            qCWarning(lcChat).noquote() << QStringLiteral("[chat] IRC config fetch failed: %1").arg(errorText(e));
+            qCWarning(lcChat).noquote()
+                << QStringLiteral("[chat] IRC config fetch failed: %1").arg(errorText(e));
         co_return;
     }
     if (!self || !isOpen())
@@ -160,8 +163,9 @@ QCoro::Task<> ChatPageController::start()
     }
     if (!self || !isOpen())
         co_return;
-    qCInfo(lcChat).noquote()
-        << QStringLiteral("[chat] loaded history count=%1 channel=%2").arg(page.messages.size()).arg(m_channel);
+    qCInfo(lcChat).noquote() << QStringLiteral("[chat] loaded history count=%1 channel=%2")
+                                    .arg(page.messages.size())
+                                    .arg(m_channel);
     m_oldestKey = page.oldestKey;
     m_history->prepend(page.messages, page.hasMore);
     Q_EMIT scrollToEndRequested();
@@ -173,7 +177,8 @@ QCoro::Task<> ChatPageController::start()
         service = co_await m_deps.createService(config.host, config.port, config.nickname, config.channel);
     } catch (const std::exception& e) {
         if (self) {
-            qCWarning(lcChat).noquote() << QStringLiteral("[chat] IRC service create failed: %1").arg(errorText(e));
+            qCWarning(lcChat).noquote()
+                << QStringLiteral("[chat] IRC service create failed: %1").arg(errorText(e));
             setConnecting(false);
         }
         co_return;
@@ -200,7 +205,8 @@ QCoro::Task<> ChatPageController::start()
     setConnecting(false);
     setConnected(true);
     qCInfo(lcChat).noquote() << "[chat] IRC connected";
-    m_subscriptions << connect(service.get(), &IrcService::messageReceived, this, &ChatPageController::onMessage);
+    m_subscriptions << connect(service.get(), &IrcService::messageReceived, this,
+                               &ChatPageController::onMessage);
     m_subscriptions << connect(service.get(), &IrcService::connectedChanged, this,
                                &ChatPageController::onConnectedChanged);
 }
@@ -262,7 +268,8 @@ bool ChatPageController::send(const QString& input)
                 if (self && self->m_repository)
                     co_await self->m_repository->saveMessage(m);
             } catch (const std::exception& e) {
-                qCWarning(lcChat).noquote() << QStringLiteral("[chat] saving the message failed: %1").arg(errorText(e));
+                qCWarning(lcChat).noquote()
+                    << QStringLiteral("[chat] saving the message failed: %1").arg(errorText(e));
             }
             if (self && !self->m_closing)
                 co_await self->sendAndWait(m.text);
@@ -326,12 +333,14 @@ void ChatPageController::onResponseTimeout(int generation)
         return;
     }
     if (m_retried) {
-        qCInfo(lcChat).noquote() << QStringLiteral("[chat] response timed out after retry generation=%1").arg(generation);
+        qCInfo(lcChat).noquote()
+            << QStringLiteral("[chat] response timed out after retry generation=%1").arg(generation);
         endResponseWait();
         return;
     }
     m_retried = true;
-    qCInfo(lcChat).noquote() << QStringLiteral("[chat] response timed out; retrying generation=%1").arg(generation);
+    qCInfo(lcChat).noquote()
+        << QStringLiteral("[chat] response timed out; retrying generation=%1").arg(generation);
     startDetached(resend(*m_pendingPrompt, generation), QStringLiteral("[chat] resend"));
 }
 
@@ -379,8 +388,8 @@ void ChatPageController::loadOlder()
     m_loadingOlder = true;
     startDetached(
         [](QPointer<ChatPageController> self) -> QCoro::Task<> {
-            const ChatRepository::Page page =
-                co_await self->m_repository->loadOlder(self->m_channel, self->m_oldestKey, self->m_deps.historyPageSize);
+            const ChatRepository::Page page = co_await self->m_repository->loadOlder(
+                self->m_channel, self->m_oldestKey, self->m_deps.historyPageSize);
             if (!self)
                 co_return;
             self->m_loadingOlder = false;
@@ -434,7 +443,7 @@ void ChatPageController::closeConnection(const QString& reason)
             [](std::shared_ptr<IrcService> s) -> QCoro::Task<> { co_await s->dispose(); }(std::move(service)),
             QStringLiteral("[chat] dispose connection"));
     if (m_repository)
-        startDetached(
-            [](std::unique_ptr<ChatRepository> r) -> QCoro::Task<> { co_await r->close(); }(std::move(m_repository)),
-            QStringLiteral("[chat] close history store"));
+        startDetached([](std::unique_ptr<ChatRepository> r) -> QCoro::Task<> { co_await r->close(); }(
+                                                                std::move(m_repository)),
+                      QStringLiteral("[chat] close history store"));
 }
