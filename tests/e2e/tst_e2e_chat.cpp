@@ -37,6 +37,21 @@ class TestE2eChat : public QObject {
                    answerDeadlineMs);
     }
 
+    // The way a user gets there: connected, the AI tab, "Open chat".
+    bool openChatFromHome()
+    {
+        return ok(app().click(QStringLiteral("home_connect_button"))) &&
+               InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("home_ai_tab")); }) &&
+               ok(app().click(QStringLiteral("home_ai_tab"))) && InspectorClient::waitFor([&] {
+                   return app().isVisible(QStringLiteral("aiOpenChatButton"));
+               }) &&
+               ok(app().click(QStringLiteral("aiOpenChatButton"))) &&
+               topPageIs(app(), QStringLiteral("ChatPage")) &&
+               InspectorClient::waitFor(
+                   [&] { return textOf(app(), QStringLiteral("chatStatus")) == QLatin1String("Connected"); },
+                   answerDeadlineMs);
+    }
+
     // The text of the bubble at `index` once it has `wanted` in it.
     QString bubbleWith(int index, const QString& wanted)
     {
@@ -63,6 +78,7 @@ private Q_SLOTS:
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.startAi = true;
+        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         // The answer wait, shortened so the one resend happens within the test.
         options.devConfig.insert(QStringLiteral("chat_response_timeout_ms"), 1500);
         const QString error = stack->start(options);
@@ -100,7 +116,7 @@ private Q_SLOTS:
     // resend after the shortened wait; the history when the chat opens again; clearing the record.
     void conversation()
     {
-        QVERIFY(openChat());
+        QVERIFY(openChatFromHome());
         QVERIFY(say(QStringLiteral("hello")));
         QCOMPARE(bubbleWith(1, QStringLiteral("You said")), QStringLiteral("You said: hello"));
         QCOMPARE(textOf(app(), QStringLiteral("chatBubble_0")), QStringLiteral("hello"));
