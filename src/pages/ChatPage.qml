@@ -16,12 +16,15 @@ ZPage {
         onScrollToEndRequested: Qt.callLater(page.scrollToEnd)
     }
 
+    // The list runs bottom to top (newest first): its beginning is the end of the conversation.
     function scrollToEnd() {
-        if (!list.visible || list.count === 0 && !list.footerItem)
+        if (!list.visible)
             return;
         const from = list.contentY;
-        list.positionViewAtEnd();
+        list.positionViewAtBeginning();
         const to = list.contentY;
+        if (from === to)
+            return;
         list.contentY = from;
         scrollAnimation.stop();
         scrollAnimation.from = from;
@@ -125,6 +128,7 @@ ZPage {
                 Layout.fillHeight: true
                 clip: true
                 model: ctl.history
+                verticalLayoutDirection: ListView.BottomToTop
                 spacing: 12
                 topMargin: 12
                 bottomMargin: 12
@@ -133,15 +137,17 @@ ZPage {
                 Accessible.role: Accessible.List
                 Accessible.name: qsTrId("aiAssistantTitle")
                 ScrollBar.vertical: ScrollBar {}
-                // Older history comes in as the list nears its top.
-                onContentYChanged: if (ctl.history.hasOlder && contentY - originY < height) ctl.loadOlder()
+                // Older history comes in as the user scrolls near the top.
+                onContentYChanged: if (ctl.history.hasOlder && contentHeight > height
+                                       && contentY - originY < height / 2) ctl.loadOlder()
                 onHeightChanged: Qt.callLater(page.scrollToEnd)
 
                 delegate: ChatBubble {
                     width: ListView.view.width
                     controller: ctl
                 }
-                footer: Item {
+                // The typing bubble sits after the newest message: the list's beginning.
+                header: Item {
                     width: ListView.view.width
                     height: ctl.showTyping ? typing.height + 12 : 0
                     ChatTypingBubble {

@@ -1,7 +1,6 @@
 #include "pages/chat_history_model.h"
 
 #include "models/chat_message_group.h"
-#include "widgets/chat_markdown.h"
 
 ChatHistoryModel::ChatHistoryModel(QObject* parent)
     : QAbstractListModel(parent)
@@ -16,7 +15,8 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_bubbles.size())
         return {};
-    const ChatMessage& m = m_bubbles.at(index.row());
+    const int ordinal = int(m_bubbles.size()) - 1 - index.row();
+    const ChatMessage& m = m_bubbles.at(ordinal);
     switch (role) {
     case IdRole:
         return m.id;
@@ -24,21 +24,12 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
         return m.sender;
     case TextRole:
         return m.text;
-    case RichTextRole: {
-        if (m.isMe)
-            return QString();
-        auto it = m_richText.constFind(m.text);
-        if (it == m_richText.constEnd()) {
-            if (m_richText.size() > 500)
-                m_richText.clear();
-            it = m_richText.insert(m.text, ChatMarkdown::toHtml(m.text));
-        }
-        return *it;
-    }
     case IsMeRole:
         return m.isMe;
     case TimeLabelRole:
         return m.timeLabel();
+    case OrdinalRole:
+        return ordinal;
     default:
         return {};
     }
@@ -46,8 +37,8 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChatHistoryModel::roleNames() const
 {
-    return {{IdRole, "messageId"},     {SenderRole, "sender"}, {TextRole, "text"},
-            {RichTextRole, "richText"}, {IsMeRole, "isMe"},     {TimeLabelRole, "timeLabel"}};
+    return {{IdRole, "messageId"}, {SenderRole, "sender"},       {TextRole, "text"},
+            {IsMeRole, "isMe"},    {TimeLabelRole, "timeLabel"}, {OrdinalRole, "ordinal"}};
 }
 
 void ChatHistoryModel::append(const ChatMessage& message)
@@ -57,12 +48,11 @@ void ChatHistoryModel::append(const ChatMessage& message)
         ChatMessage& last = m_bubbles.last();
         last.text += message.text;
         last.timestamp = message.timestamp;
-        const QModelIndex row = index(int(m_bubbles.size()) - 1);
-        Q_EMIT dataChanged(row, row);
+        Q_EMIT dataChanged(index(0), index(0));
         return;
     }
-    const int row = int(m_bubbles.size());
-    beginInsertRows({}, row, row);
+    // The newest is row 0; every ordinal stays as it was.
+    beginInsertRows({}, 0, 0);
     m_bubbles.append(message);
     endInsertRows();
     Q_EMIT countChanged();
@@ -75,20 +65,22 @@ void ChatHistoryModel::prepend(const QList<ChatMessage>& older, bool hasOlder)
         return;
     m_messages = older + m_messages;
     const QList<ChatMessage> all = coalesceAdjacentChatMessages(m_messages);
-    // The bubbles shown so far are the tail of the new list; only the first of them may have taken
-    // in the last of the older ones.
-    const int added = int(all.size() - m_bubbles.size());
-    const bool firstChanged = !m_bubbles.isEmpty() && all.at(added) != m_bubbles.first();
+    // The bubbles shown so far are the tail of the new list; only the oldest of them may have taken
+    // in the last of the older ones. Older bubbles are rows after the existing ones.
+    const int shown = int(m_bubbles.size());
+    const int added = int(all.size()) - shown;
+    const bool oldestChanged = shown > 0 && all.at(added) != m_bubbles.first();
     if (added > 0) {
-        beginInsertRows({}, 0, added - 1);
+        beginInsertRows({}, shown, shown + added - 1);
         m_bubbles = all;
         endInsertRows();
         Q_EMIT countChanged();
     } else {
         m_bubbles = all;
     }
-    if (firstChanged)
-        Q_EMIT dataChanged(index(added), index(added));
+    // Every row's ordinal moved by `added`; the one that joined older text changed as well.
+    if (shown > 0 && (added != 0 || oldestChanged))
+        Q_EMIT dataChanged(index(0), index(shown - 1), {OrdinalRole, TextRole, IdRole, TimeLabelRole});
 }
 
 void ChatHistoryModel::clear()

@@ -7,8 +7,10 @@
 #include <QQmlEngine>
 
 // The chat's message list as the view shows it: adjacent replies joined into one bubble each
-// (coalesceAdjacentChatMessages), built from the messages in arrival order. Older history is put in
-// front a page at a time, so a long conversation is never read whole.
+// (coalesceAdjacentChatMessages), built from the messages in arrival order. Rows run newest first, so
+// a bottom-to-top list starts at the newest without being scrolled there and older pages simply
+// extend it at its far end; a long conversation is never read whole. The `ordinal` role counts the
+// bubbles from the oldest one loaded.
 class ChatHistoryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +19,7 @@ class ChatHistoryModel : public QAbstractListModel {
     Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
 
 public:
-    enum Roles { IdRole = Qt::UserRole + 1, SenderRole, TextRole, RichTextRole, IsMeRole, TimeLabelRole };
+    enum Roles { IdRole = Qt::UserRole + 1, SenderRole, TextRole, IsMeRole, TimeLabelRole, OrdinalRole };
 
     explicit ChatHistoryModel(QObject* parent = nullptr);
 
@@ -27,12 +29,12 @@ public:
 
     // A received or sent message at the end.
     void append(const ChatMessage& message);
-    // Earlier messages (oldest first) in front of everything shown.
+    // Earlier messages (oldest first) before everything shown.
     void prepend(const QList<ChatMessage>& older, bool hasOlder);
     void clear();
 
     bool hasOlder() const { return m_hasOlder; }
-    // Messages as they arrived (history first), and the bubbles built from them.
+    // Messages as they arrived (history first), and the bubbles built from them (oldest first).
     const QList<ChatMessage>& messages() const { return m_messages; }
     const QList<ChatMessage>& bubbles() const { return m_bubbles; }
 
@@ -46,5 +48,4 @@ private:
     QList<ChatMessage> m_messages;
     QList<ChatMessage> m_bubbles;
     bool m_hasOlder = false;
-    mutable QHash<QString, QString> m_richText; // bubble text -> rendered rich text
 };

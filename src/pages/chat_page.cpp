@@ -11,6 +11,9 @@
 #include "services/app_state.h"
 #include "services/chat_repository.h"
 #include "services/irc_service.h"
+#include "widgets/chat_markdown.h"
+
+#include <QQuickTextDocument>
 
 #include <QUrl>
 
@@ -408,6 +411,12 @@ bool ChatPageController::openLink(const QString& link)
         return false;
     UrlOpener& opener = m_deps.urlOpener ? *m_deps.urlOpener : UrlOpener::shared();
     return opener.open(url);
+}
+
+void ChatPageController::renderMarkdown(QQuickTextDocument* document, const QString& text) const
+{
+    if (document && document->textDocument())
+        ChatMarkdown::render(document->textDocument(), text);
 }
 
 void ChatPageController::close()

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
+#include <QQuickTextDocument>
 #include <QTimer>
 
 #ifndef Q_MOC_RUN
@@ -17,6 +18,7 @@
 #endif
 
 class ChatHistoryModel;
+
 class ChatRepository;
 class Clock;
 class IrcService;
@@ -85,6 +87,8 @@ public:
     Q_INVOKABLE void loadOlder();
     // Opens a link of an agent bubble when it is a URI with a scheme; false otherwise.
     Q_INVOKABLE bool openLink(const QString& link);
+    // Renders an agent's Markdown into a bubble's text field, with the chat's styles.
+    Q_INVOKABLE void renderMarkdown(QQuickTextDocument* document, const QString& text) const;
     // The back button: closes the screen.
     Q_INVOKABLE void close();
     // The screen is going: closes the connection (once) and the store.

@@ -1,15 +1,16 @@
 import QtQuick
-import QtQuick.Controls
 import Zembrio
 
 // The assistant's round avatar.
 Rectangle {
     implicitWidth: Theme.chatAvatarSize
     implicitHeight: Theme.chatAvatarSize
+    width: implicitWidth
+    height: implicitHeight
     radius: width / 2
     color: Theme.accentSoft
     Accessible.ignored: true
-    Label {
+    Text {
         anchors.centerIn: parent
         text: qsTrId("navAi")
         font.pixelSize: 12

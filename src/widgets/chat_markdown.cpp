@@ -89,18 +89,20 @@ QString keepLineBreaks(const QString& markdown)
             inFence = !inFence;
             continue;
         }
-        if (!inFence && !trimmed.isEmpty() && !lines[i + 1].trimmed().isEmpty() && !lines[i].endsWith(QLatin1String("  ")))
+        if (!inFence && !trimmed.isEmpty() && !lines[i + 1].trimmed().isEmpty() &&
+            !lines[i].endsWith(QLatin1String("  ")))
             lines[i] += QLatin1String("  ");
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString toHtml(const QString& markdown)
+void render(QTextDocument* document, const QString& markdown)
 {
-    QTextDocument doc;
+    QTextDocument& doc = *document;
     doc.setIndentWidth(listIndent);
     doc.setMarkdown(keepLineBreaks(markdown), QTextDocument::MarkdownDialectGitHub);
     QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         styleBlock(cursor, block);
     // Framed table cells.
@@ -117,6 +119,13 @@ QString toHtml(const QString& markdown)
             table->setFormat(format);
         }
     }
+    cursor.endEditBlock();
+}
+
+QString toHtml(const QString& markdown)
+{
+    QTextDocument doc;
+    render(&doc, markdown);
     return doc.toHtml();
 }
 } // namespace ChatMarkdown

@@ -141,9 +141,10 @@ private Q_SLOTS:
         QVERIFY(ok(app().click(QStringLiteral("chatBackButton"))));
         QVERIFY(topPageIs(app(), QStringLiteral("VpnHomePage")));
         QVERIFY(openChat());
-        QCOMPARE(textOf(app(), QStringLiteral("chatBubble_1")), QStringLiteral("You said: hello"));
+        // The newest bubbles are in view; older ones are built as the list scrolls up.
         QCOMPARE(textOf(app(), QStringLiteral("chatBubble_7")),
                  QStringLiteral("Answered on the second try."));
+        QCOMPARE(textOf(app(), QStringLiteral("chatBubble_6")), QStringLiteral("once more please"));
 
         // Clearing empties the list and the store but keeps the connection.
         QVERIFY(ok(app().click(QStringLiteral("chatMenuButton"))));

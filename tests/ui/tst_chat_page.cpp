@@ -126,6 +126,48 @@ private Q_SLOTS:
         QCOMPARE(ctl->history()->bubbles().first().text, QStringLiteral("old 0"));
     }
 
+    // Rows run newest first; an older page joins its last reply to the oldest bubble shown.
+    void historyModelRows()
+    {
+        ChatHistoryModel model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QDateTime t = QDateTime::currentDateTime();
+        auto at = [&](const QString& text, int seconds, bool mine = false) {
+            ChatMessage m = reply(text, mine ? QStringLiteral("ann") : QStringLiteral("openclaw"));
+            m.isMe = mine;
+            m.timestamp = t.addSecs(seconds);
+            return m;
+        };
+        model.append(at(QStringLiteral("b"), 0));
+        model.append(at(QStringLiteral("q"), 5, true));
+        model.append(at(QStringLiteral("c"), 6));
+        model.append(at(QStringLiteral("d"), 7)); // joins "c"
+        const auto text = [&](int row) {
+            return model.data(model.index(row), ChatHistoryModel::TextRole).toString();
+        };
+        const auto ordinal = [&](int row) {
+            return model.data(model.index(row), ChatHistoryModel::OrdinalRole).toInt();
+        };
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(text(0), QStringLiteral("cd"));
+        QCOMPARE(ordinal(0), 2);
+        QCOMPARE(text(2), QStringLiteral("b"));
+
+        inserted.clear();
+        changed.clear();
+        model.prepend({at(QStringLiteral("x"), -500), at(QStringLiteral("a"), -30)}, true);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(text(2), QStringLiteral("ab")); // the older reply took in the oldest bubble
+        QCOMPARE(text(3), QStringLiteral("x"));
+        QCOMPARE(ordinal(3), 0);
+        QCOMPARE(ordinal(0), 3);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 3); // appended at the far end
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(model.hasOlder());
+    }
+
     void startUpStops_data()
     {
         QTest::addColumn<int>("where");
