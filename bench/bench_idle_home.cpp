@@ -13,6 +13,7 @@
 #include "platform/preference_store.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
+#include "services/tunnel_controller.h"
 
 #include <cstdio>
 #include <QCborMap>
@@ -148,6 +149,8 @@ int main(int argc, char* argv[])
     AppLocaleController::setInstance(locales);
     locales->load();
     locales->installInto(&app);
+    auto* tunnel = new TunnelController({}, nullptr, nullptr, TunnelController::Timing{}, &app);
+    TunnelController::setInstance(tunnel);
     QQmlApplicationEngine engine;
     new ZembrioApp(locales, &engine, nullptr, &app);
     engine.load(Navigator::mainWindowSource());
@@ -159,11 +162,13 @@ int main(int argc, char* argv[])
     if (!QTest::qWaitForWindowExposed(window))
         return 1;
 
-    // The page's own controller polls the live core and soon shows connected.
+    // The tunnel's controller polls the live core and soon shows connected.
+    tunnel->setWatching(window, true);
+    tunnel->start();
     VpnHomePageController* home = nullptr;
-    const bool created =
-        QTest::qWaitFor([&] { return (home = VpnHomePageController::current()) != nullptr; }, 5000);
-    if (!created || !QTest::qWaitFor([&] { return home->connected(); }, 5000)) {
+    const bool created = QTest::qWaitFor(
+        [&] { return (home = window->contentItem()->findChild<VpnHomePageController*>()) != nullptr; }, 5000);
+    if (!created || !QTest::qWaitFor([&] { return tunnel->connected(); }, 5000)) {
         fprintf(stderr, "home screen did not connect\n");
         return 1;
     }

@@ -76,6 +76,7 @@ int runChild(int argc, char** argv, bool app)
             AppLocaleController::setInstance(locales);
             locales->load();
             locales->installInto(&gui);
+            Startup::createTunnelController(&gui);
             co_await Startup::startInterface(gui, locales, {});
             auto* engine = gui.findChild<QQmlApplicationEngine*>();
             window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());

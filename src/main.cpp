@@ -1,14 +1,14 @@
 // The start sequence. Each step completes before the next begins, so the first frame already has the
 // server-group list, the developer flags, the notification service and the saved language.
 
-#include "base/async.h"
-#include "base/build_settings.h"
-#include "platform/deep_links.h"
-#include "base/log_file.h"
-#include "navigation/navigator.h"
 #include "app/startup.h"
 #include "app/zembrio_app.h"
+#include "base/async.h"
+#include "base/build_settings.h"
+#include "base/log_file.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
+#include "platform/deep_links.h"
 #include "services/server_groups_service.h"
 
 #include <QApplication>
@@ -39,11 +39,26 @@ QCoro::Task<> start(QGuiApplication& app, Startup::Options options)
     AppLocaleController::setInstance(locales);
     locales->load();
     locales->installInto(&app);
-    // 6. The interface.
+    // 6. The interface, with the one owner of the tunnel that every view observes.
+    Startup::createTunnelController(&app);
     co_await Startup::startInterface(app, locales, options);
     // 7. A newer server-group list, looked for in the background.
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
                   QStringLiteral("server-group refresh"));
+}
+
+// Runs the sequence; a step that fails ends the process with the reason rather than leaving it in an
+// event loop without a window.
+QCoro::Task<> startOrExit(QGuiApplication& app, Startup::Options options)
+{
+    try {
+        co_await start(app, std::move(options));
+    } catch (const std::exception& e) {
+        qCritical("Start-up failed: %s", e.what());
+        // Queued: the failure may come before the event loop runs, when exit() would do nothing.
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
 }
 } // namespace
 
@@ -76,13 +91,6 @@ int main(int argc, char* argv[])
     LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                      QStringLiteral("/logs"));
 
-    auto sequence = [&]() -> QCoro::Task<> {
-        try {
-            co_await start(app, options);
-        } catch (const std::exception& e) {
-            qCritical("Start-up failed: %s", e.what());
-            app.exit(1);
-        }
-    }();
+    const QCoro::Task<> sequence = startOrExit(app, std::move(options));
     return app.exec();
 }

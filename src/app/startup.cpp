@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include "base/build_settings.h"
-#include "platform/deep_links.h"
-#include "base/logging.h"
-#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
+#include "base/build_settings.h"
+#include "base/logging.h"
 #include "build_config.h"
+#include "navigation/navigator.h"
+#include "platform/deep_links.h"
 #include "platform/local_socket_channel.h"
 #include "platform/push_channel.h"
 #include "services/api_clients.h"
@@ -16,6 +16,7 @@
 #include <cstdio>
 #endif
 #include "app/tray.h"
+#include "services/tunnel_controller.h"
 #include "services/tweaks_service.h"
 #include "services/vpn_session_notification_service.h"
 
@@ -106,22 +107,40 @@ QCoro::Task<> initExpiryNotifications()
     });
 }
 
-QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, const Options& options)
+void createTunnelController(QObject* parent)
+{
+    TunnelController::setInstance(
+        new TunnelController({}, nullptr, nullptr, TunnelController::Timing{}, parent));
+}
+
+QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, Options options)
 {
     auto* engine = new QQmlApplicationEngine(&app);
     auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(), &app);
     links->setInitialLink(options.deepLink);
-    if (!links->listen())
-        qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
     new ZembrioApp(locales, engine, links, &app);
 
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
+    auto* window = qobject_cast<QWindow*>(engine->rootObjects().first());
+    if (!window)
+        throw std::runtime_error("the main window is not a window");
     Navigator::instance()->setAttached(true);
-    if (auto* window = qobject_cast<QWindow*>(engine->rootObjects().first()))
-        Tray::install(window);
+
+    TunnelController* tunnel = TunnelController::instance();
+    // The tunnel's state is polled closely while the window can be seen.
+    const auto followWindow = [tunnel, window](QWindow::Visibility visibility) {
+        tunnel->setWatching(window, visibility != QWindow::Hidden && visibility != QWindow::Minimized);
+    };
+    QObject::connect(window, &QWindow::visibilityChanged, tunnel, followWindow);
+    followWindow(window->visibility());
+    tunnel->start();
+    Tray::install(window, tunnel);
     Navigator::instance()->push(QStringLiteral("StartupGate"));
-    co_return;
+
+    // After the first page: another process's link waits for this, the user does not.
+    if (!co_await links->listen())
+        qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
 }
 } // namespace Startup

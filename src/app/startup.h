@@ -25,6 +25,9 @@ void startInspector(const Options& options, QObject* parent);
 void connectNativeChannels();
 QCoro::Task<> loadDevFlags();
 QCoro::Task<> initExpiryNotifications();
-// Creates the engine and the root, loads the window and shows the first page.
-QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, const Options& options);
+// The process's owner of the tunnel; its poll starts with the interface.
+void createTunnelController(QObject* parent);
+// Creates the engine and the root, loads the window and shows the first page. Throws when the window
+// cannot be shown.
+QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, Options options);
 } // namespace Startup

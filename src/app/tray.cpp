@@ -1,6 +1,7 @@
 #include "app/tray.h"
 
-#include "pages/vpn_home_page.h"
+#include "services/app_state.h"
+#include "services/tunnel_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,18 +27,19 @@ QString stateTitle(VpnConnectionState state)
 }
 } // namespace
 
-Tray* Tray::install(QWindow* window)
+Tray* Tray::install(QWindow* window, TunnelController* tunnel)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return nullptr; // closing the window quits, as without a tray
-    return new Tray(window, qApp);
+    return new Tray(window, tunnel, qApp);
 }
 
-Tray::Tray(QWindow* window, QObject* parent)
+Tray::Tray(QWindow* window, TunnelController* tunnel, QObject* parent)
     : QObject(parent)
     , m_window(window)
+    , m_tunnel(tunnel)
 {
     m_menu = new QMenu();
     m_state = m_menu->addAction(QString());
@@ -51,8 +53,17 @@ Tray::Tray(QWindow* window, QObject* parent)
     m_menu->addSeparator();
     m_quit = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
     m_quit->setObjectName(QStringLiteral("trayQuit"));
-    // Texts are looked up when the menu opens, so a language change shows at once.
-    connect(m_menu, &QMenu::aboutToShow, this, &Tray::refresh);
+    // Texts are looked up when the menu opens, so a language change shows at once; while it is open
+    // the tunnel's state is followed closely.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        if (m_tunnel)
+            m_tunnel->setWatching(m_menu, true);
+        refresh();
+    });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        if (m_tunnel)
+            m_tunnel->setWatching(m_menu, false);
+    });
 
     m_icon = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
     m_icon->setContextMenu(m_menu);
@@ -61,9 +72,11 @@ Tray::Tray(QWindow* window, QObject* parent)
             openWindow();
     });
 
-    connect(HomeScreenRegistry::instance(), &HomeScreenRegistry::currentChanged, this,
-            &Tray::followHomeScreen);
-    followHomeScreen();
+    if (m_tunnel) {
+        connect(m_tunnel, &TunnelController::stateChanged, this, &Tray::refresh);
+        connect(m_tunnel, &TunnelController::busyChanged, this, &Tray::refresh);
+    }
+    refresh();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_icon->show();
@@ -77,34 +90,23 @@ Tray::~Tray()
     delete m_menu;
 }
 
-void Tray::followHomeScreen()
-{
-    for (const auto& c : std::as_const(m_homeConnections))
-        disconnect(c);
-    m_homeConnections.clear();
-    m_home = VpnHomePageController::current();
-    if (m_home) {
-        m_homeConnections << connect(m_home, &VpnHomePageController::stateChanged, this, &Tray::refresh)
-                          << connect(m_home, &VpnHomePageController::toggleBusyChanged, this, &Tray::refresh);
-    }
-    refresh();
-}
-
 QString Tray::stateText() const
 {
-    return stateTitle(m_home ? m_home->connectionState() : VpnConnectionState::disconnected);
+    return stateTitle(m_tunnel ? m_tunnel->connectionState() : VpnConnectionState::disconnected);
 }
 
 QString Tray::toggleText() const
 {
-    const bool active = m_home && m_home->connectionState() != VpnConnectionState::disconnected;
+    const bool active = m_tunnel && VpnState::isActive(m_tunnel->connectionState());
     return active ? qtTrId("trayDisconnect") : qtTrId("trayConnect");
 }
 
 bool Tray::toggleEnabled() const
 {
-    // Without a home screen there is nobody signed in to connect for.
-    return m_home && m_home->canToggle();
+    if (!m_tunnel || !m_tunnel->canToggle())
+        return false;
+    // Connecting needs someone signed in; a running tunnel can always be stopped.
+    return VpnState::isActive(m_tunnel->connectionState()) || AppState::instance().authToken.has_value();
 }
 
 void Tray::refresh()
@@ -120,8 +122,8 @@ void Tray::refresh()
 
 void Tray::toggleTunnel()
 {
-    if (m_home)
-        m_home->toggle();
+    if (toggleEnabled())
+        m_tunnel->toggle();
 }
 
 void Tray::openWindow()

@@ -7,10 +7,11 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QWindow;
-class VpnHomePageController;
+class TunnelController;
 
-// The system-tray icon: its menu shows the tunnel state, connects and disconnects through the home
-// screen's own toggle, opens the window and quits. Where the desktop has a tray, closing the window
+// The system-tray icon: its menu shows the tunnel's state, connects and disconnects through the
+// process's TunnelController (also after the session ended, so a running tunnel can always be
+// stopped), opens the window and quits. Where the desktop has a tray, closing the window
 // leaves the application running in it; elsewhere closing the window quits.
 class Tray : public QObject {
     Q_OBJECT
@@ -18,12 +19,12 @@ class Tray : public QObject {
 public:
     // Needs a QApplication (QSystemTrayIcon is a widgets class). Returns null, and changes nothing,
     // when the process runs a QGuiApplication or the desktop has no tray.
-    static Tray* install(QWindow* window);
+    static Tray* install(QWindow* window, TunnelController* tunnel);
 
-    Tray(QWindow* window, QObject* parent);
+    Tray(QWindow* window, TunnelController* tunnel, QObject* parent);
     ~Tray() override;
 
-    // Texts and enabled states follow the current home screen; public for tests.
+    // Texts and enabled states follow the tunnel; public for tests.
     QString stateText() const;
     QString toggleText() const;
     bool toggleEnabled() const;
@@ -34,7 +35,6 @@ public Q_SLOTS:
     void toggleTunnel();
 
 private:
-    void followHomeScreen();
     void refresh();
 
     QPointer<QWindow> m_window;
@@ -44,6 +44,5 @@ private:
     QAction* m_toggle = nullptr;
     QAction* m_open = nullptr;
     QAction* m_quit = nullptr;
-    QPointer<VpnHomePageController> m_home;
-    QList<QMetaObject::Connection> m_homeConnections;
+    QPointer<TunnelController> m_tunnel;
 };

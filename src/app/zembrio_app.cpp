@@ -5,7 +5,7 @@
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "l10n/app_locale_controller.h"
-#include "services/auth_service.h"
+#include "services/session.h"
 #include "services/session_manager.h"
 #include "services/user_dynamic_config_service.h"
 
@@ -96,11 +96,7 @@ void ZembrioApp::handleDeepLink(const QUrl& uri)
 
 QCoro::Task<> ZembrioApp::handleSessionInvalidated(QString token)
 {
-    co_await UserDynamicConfigService::instance().clearCachedForCurrentUser(token);
-    co_await AuthService().clearToken();
-    auto* navigator = Navigator::instance();
-    if (navigator->isAttached())
-        navigator->replaceAll(QStringLiteral("LockScreen"));
+    co_await Session::instance().end(Session::EndReason::Invalidated, std::move(token));
 }
 
 void ZembrioApp::onApplicationStateChanged(Qt::ApplicationState state)

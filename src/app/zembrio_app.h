@@ -34,8 +34,7 @@ public:
     void setSystemTextScale(double systemScale);
 
     void handleDeepLink(const QUrl& uri);
-    // Ends a session: clears the user's cached configuration and stored token, then shows the lock
-    // screen as the only page.
+    // Ends a session the backend no longer accepts (see Session::end).
     QCoro::Task<> handleSessionInvalidated(QString token);
 
 Q_SIGNALS:

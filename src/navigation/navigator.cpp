@@ -42,46 +42,58 @@ QUrl Navigator::sourceFor(const QString& type)
 int Navigator::push(const QString& type, const QVariantMap& properties, Kind kind)
 {
     const int oldTop = topEntryId();
-    const int id = add(type, properties, kind);
+    const int id = add(type, properties, kind, depth());
     notifyTopChange(oldTop);
     return id;
 }
 
-int Navigator::replace(int entryId, const QString& type, const QVariantMap& properties)
+int Navigator::rowOf(int entryId) const
 {
-    const int oldTop = topEntryId();
-    int row = -1;
     for (int i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].id == entryId)
-            row = i;
+            return i;
+    return -1;
+}
+
+int Navigator::replace(int entryId, const QString& type, const QVariantMap& properties)
+{
+    const int row = rowOf(entryId);
     if (row < 0)
         return 0; // the caller is no longer on the stack: nothing to replace
-    removeFrom(row, {}, -1);
-    const int id = add(type, properties, Kind::Page);
-    notifyTopChange(oldTop);
+    const int oldTop = topEntryId();
+    // Only this entry goes: whatever lies above it (a renewal page over the lock screen) stays.
+    const QList<CloseWaiter> waiters = remove(row, 1, {}, -1);
+    const int id = add(type, properties, Kind::Page, row);
+    finishChange(oldTop, waiters);
     return id;
 }
 
 int Navigator::replaceAll(const QString& type, const QVariantMap& properties)
 {
     const int oldTop = topEntryId();
-    if (!m_entries.isEmpty())
-        removeFrom(0, {}, -1);
-    const int id = add(type, properties, Kind::Page);
-    notifyTopChange(oldTop);
+    const QList<CloseWaiter> waiters = remove(0, depth(), {}, -1);
+    const int id = add(type, properties, Kind::Page, 0);
+    finishChange(oldTop, waiters);
     return id;
 }
 
 void Navigator::close(int entryId, const QVariant& result)
 {
+    const int row = rowOf(entryId);
+    if (row < 0)
+        return;
     const int oldTop = topEntryId();
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].id == entryId) {
-            removeFrom(i, result, entryId);
-            notifyTopChange(oldTop);
-            return;
-        }
-    }
+    const QList<CloseWaiter> waiters = remove(row, depth() - row, result, entryId);
+    finishChange(oldTop, waiters);
+}
+
+void Navigator::finishChange(int oldTop, const QList<CloseWaiter>& waiters)
+{
+    // Observers first, waiting callers last: a resumed caller sees the stack as it now is and may
+    // change it again without interleaving with this change's notifications.
+    notifyTopChange(oldTop);
+    for (const CloseWaiter& waiter : waiters)
+        waiter.handle.resume();
 }
 
 bool Navigator::isTop(int entryId) const
@@ -108,27 +120,28 @@ QStringList Navigator::typeNames() const
     return names;
 }
 
-int Navigator::add(const QString& type, const QVariantMap& properties, Kind kind)
+int Navigator::add(const QString& type, const QVariantMap& properties, Kind kind, int row)
 {
     Entry entry{m_nextId++, type, kind, properties};
-    const int row = int(m_entries.size());
     beginInsertRows({}, row, row);
-    m_entries.append(entry);
+    m_entries.insert(row, entry);
     endInsertRows();
     refreshCovered();
     Q_EMIT stackChanged();
     return entry.id;
 }
 
-void Navigator::removeFrom(int row, const QVariant& result, int resultFor)
+QList<Navigator::CloseWaiter> Navigator::remove(int row, int count, const QVariant& result, int resultFor)
 {
-    QList<Entry> removed = m_entries.mid(row);
-    beginRemoveRows({}, row, int(m_entries.size()) - 1);
-    m_entries.erase(m_entries.begin() + row, m_entries.end());
+    if (count <= 0)
+        return {};
+    const QList<Entry> removed = m_entries.mid(row, count);
+    beginRemoveRows({}, row, row + count - 1);
+    m_entries.remove(row, count);
     endRemoveRows();
     refreshCovered();
     Q_EMIT stackChanged();
-    // Waiters learn about their entry's end after the stack is consistent again.
+    // The waiters are resumed by the caller once the whole change is done.
     QList<CloseWaiter> ready;
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
         const QVariant entryResult = it->id == resultFor ? result : QVariant();
@@ -138,8 +151,7 @@ void Navigator::removeFrom(int row, const QVariant& result, int resultFor)
         }
         Q_EMIT entryClosed(it->id, entryResult);
     }
-    for (const CloseWaiter& waiter : ready)
-        waiter.handle.resume();
+    return ready;
 }
 
 void Navigator::notifyTopChange(int oldTop)

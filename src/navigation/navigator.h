@@ -51,7 +51,8 @@ public:
 
     Q_INVOKABLE int push(const QString& type, const QVariantMap& properties = {},
                          Navigator::Kind kind = Kind::Page);
-    // Replaces the entry `entryId` (the caller's own page) by a new page.
+    // Replaces the entry `entryId` (the caller's own page) by a new page in its place; entries above
+    // it stay.
     Q_INVOKABLE int replace(int entryId, const QString& type, const QVariantMap& properties = {});
     // Removes every page, sheet and dialog and shows one new page.
     Q_INVOKABLE int replaceAll(const QString& type, const QVariantMap& properties = {});
@@ -85,17 +86,20 @@ Q_SIGNALS:
     void didPopNext(int entryId);
 
 private:
-    explicit Navigator(QObject* parent = nullptr);
-    int add(const QString& type, const QVariantMap& properties, Kind kind);
-    void removeFrom(int row, const QVariant& result, int resultFor);
-    void notifyTopChange(int oldTop);
-    void refreshCovered();
-
     // A coroutine waiting for an entry to close, and where its result goes.
     struct CloseWaiter {
         std::coroutine_handle<> handle;
         QVariant* result;
     };
+
+    explicit Navigator(QObject* parent = nullptr);
+    int rowOf(int entryId) const;
+    int add(const QString& type, const QVariantMap& properties, Kind kind, int row);
+    // Removes `count` entries from `row` on; returns the waiters to resume.
+    QList<CloseWaiter> remove(int row, int count, const QVariant& result, int resultFor);
+    void finishChange(int oldTop, const QList<CloseWaiter>& waiters);
+    void notifyTopChange(int oldTop);
+    void refreshCovered();
     // Has a constructor on purpose: g++ 12 destroys a brace-initialised awaiter temporary twice.
     struct CloseAwaiter {
         CloseAwaiter(Navigator* n, int id)

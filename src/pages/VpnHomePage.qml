@@ -13,6 +13,7 @@ ZPage {
     VpnHomePageController {
         id: ctl
         entryId: page.entryId
+        visible: page.visible && Window.window !== null && Window.window.visible
     }
 
     readonly property bool narrow: width < 430
@@ -157,17 +158,17 @@ ZPage {
                     ConnectButton {
                         objectName: "home_connect_button"
                         Layout.alignment: Qt.AlignHCenter
-                        connectionState: ctl.state
-                        accessibleName: status.titleFor(ctl.state)
+                        connectionState: TunnelController.state
+                        accessibleName: status.titleFor(TunnelController.state)
                         diameter: Math.max(88, Math.min(220, content.width * 0.45,
                                                         connectArea.height - status.implicitHeight - 40))
-                        onClicked: ctl.toggle()
+                        onClicked: TunnelController.toggle()
                     }
 
                     StatusText {
                         id: status
                         Layout.fillWidth: true
-                        connectionState: ctl.state
+                        connectionState: TunnelController.state
                     }
                 }
             }

@@ -5,9 +5,8 @@
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "platform/url_opener.h"
-#include "services/app_state.h"
 #include "services/auth_service.h"
-#include "services/user_dynamic_config_service.h"
+#include "services/session.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -165,13 +164,7 @@ QCoro::Task<> AuthPageController::runSubmit()
             const QString token = co_await auth->login(email, password);
             if (!shown(self))
                 co_return;
-            AppState::instance().authToken = token;
-            co_await UserDynamicConfigService::instance().loadCachedForCurrentUser();
-            if (!shown(self))
-                co_return;
-            startDetached(UserDynamicConfigService::instance().refresh(true),
-                          QStringLiteral("Dynamic-config refresh"));
-            Navigator::instance()->replace(m_entryId, QStringLiteral("VpnHomePage"));
+            co_await Session::instance().signIn(token);
             co_return;
         }
         co_await auth->registerAccount(email, password);

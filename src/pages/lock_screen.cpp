@@ -10,7 +10,7 @@
 #include "services/connectivity_service.h"
 #include "services/device_secret_service.h"
 #include "services/push_notification_service.h"
-#include "services/user_dynamic_config_service.h"
+#include "services/session.h"
 
 #include <QTimer>
 
@@ -222,12 +222,9 @@ QCoro::Task<> LockScreenController::onDeviceVerified(QString secret)
         co_return;
     }
 
-    AppState::instance().authToken = token;
-    co_await UserDynamicConfigService::instance().loadCachedForCurrentUser();
+    co_await Session::instance().begin(*token);
     if (!shown(self))
         co_return;
-    startDetached(UserDynamicConfigService::instance().refresh(true),
-                  QStringLiteral("Dynamic-config refresh"));
 
     const bool entered = co_await probeThenEnter();
     if (!entered && shown(self))

@@ -3,9 +3,8 @@
 #include "base/async.h"
 #include "navigation/navigator.h"
 #include "pages/email_verify_page.h"
-#include "services/app_state.h"
 #include "services/auth_service.h"
-#include "services/user_dynamic_config_service.h"
+#include "services/session.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -111,13 +110,7 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
         const QString token = co_await auth->login(email, password, code);
         if (!shown(self))
             co_return;
-        AppState::instance().authToken = token;
-        co_await UserDynamicConfigService::instance().loadCachedForCurrentUser();
-        if (!shown(self))
-            co_return;
-        startDetached(UserDynamicConfigService::instance().refresh(true),
-                      QStringLiteral("Dynamic-config refresh"));
-        Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
+        co_await Session::instance().signIn(token);
         co_return;
     } catch (const AuthException& e) {
         if (!shown(self))

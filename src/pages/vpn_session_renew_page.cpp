@@ -5,22 +5,18 @@
 #include "base/errors.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
-#include "services/vpn_platform.h"
-#include "services/vpn_session_notification_service.h"
+#include "services/tunnel_controller.h"
 
 #include <QPointer>
 
 VpnSessionRenewPageController::VpnSessionRenewPageController(QObject* parent)
-    : VpnSessionRenewPageController(std::make_shared<VpnPlatform>(),
-                                    &VpnSessionNotificationService::instance(), &Clock::system(), parent)
+    : VpnSessionRenewPageController(nullptr, nullptr, parent)
 {}
 
-VpnSessionRenewPageController::VpnSessionRenewPageController(std::shared_ptr<VpnPlatform> vpn,
-                                                             VpnSessionNotificationService* warnings,
-                                                             const Clock* clock, QObject* parent)
+VpnSessionRenewPageController::VpnSessionRenewPageController(TunnelController* tunnel, const Clock* clock,
+                                                             QObject* parent)
     : QObject(parent)
-    , m_vpn(std::move(vpn))
-    , m_warnings(warnings)
+    , m_tunnel(tunnel ? tunnel : TunnelController::instance())
     , m_clock(clock ? clock : &Clock::system())
 {}
 
@@ -89,11 +85,13 @@ QCoro::Task<> VpnSessionRenewPageController::runRenewal()
     setState(Loading);
     qCInfo(lcRenew).noquote() << "[renew] starting reconnect";
     QPointer<VpnSessionRenewPageController> self(this);
-    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    const QPointer<TunnelController> tunnel = m_tunnel;
     VpnPlatform::ReconnectResult result;
     std::optional<QString> failure;
     try {
-        result = co_await vpn->reconnect();
+        if (!tunnel)
+            throw ZembrioError(QStringLiteral("the tunnel controller is gone"));
+        result = co_await tunnel->renew();
         qCInfo(lcRenew).noquote() << QStringLiteral("[renew] reconnect result: state=%1 expiresAt=%2")
                                          .arg(VpnState::toString(result.state),
                                               result.expiresAt.toString(Qt::ISODateWithMs));
@@ -114,14 +112,9 @@ QCoro::Task<> VpnSessionRenewPageController::runRenewal()
         setState(Error);
         co_return;
     }
-    if (result.expiresAt.isValid()) {
+    // The controller has scheduled the warnings for the new expiry.
+    if (result.expiresAt.isValid())
         m_expiresAt = result.expiresAt;
-        if (m_warnings)
-            startDetached(m_warnings->scheduleExpiryWarnings(
-                              result.expiresAt, qtTrId("vpnExpiryNotifTitle"), qtTrId("vpnExpiryNotif10min"),
-                              qtTrId("vpnExpiryNotif5min"), qtTrId("vpnExpiryNotif1min")),
-                          QStringLiteral("schedule expiry warnings"));
-    }
     setState(Success);
     Q_EMIT succeeded();
 }

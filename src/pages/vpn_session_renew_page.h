@@ -6,16 +6,15 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 
 class Clock;
-class VpnPlatform;
-class VpnSessionNotificationService;
+class TunnelController;
 
-// The renewal screen opened from an expiry warning: reconnects with a fresh credential and, once
-// connected again, schedules new warnings. Uses a tunnel handle of its own, so its credential cache
-// is separate from the home screen's.
+// The renewal screen opened from an expiry warning: reconnects with a fresh credential through the
+// process's TunnelController, which schedules the new warnings once connected again.
 class VpnSessionRenewPageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -30,8 +29,8 @@ public:
     Q_ENUM(RenewState)
 
     explicit VpnSessionRenewPageController(QObject* parent = nullptr);
-    VpnSessionRenewPageController(std::shared_ptr<VpnPlatform> vpn, VpnSessionNotificationService* warnings,
-                                  const Clock* clock, QObject* parent = nullptr);
+    // Null `tunnel` and `clock`: the process's own.
+    VpnSessionRenewPageController(TunnelController* tunnel, const Clock* clock, QObject* parent = nullptr);
     ~VpnSessionRenewPageController() override;
 
     void classBegin() override {}
@@ -64,8 +63,7 @@ private:
     bool isShown() const;
     void setState(RenewState state, const QString& detail = {});
 
-    std::shared_ptr<VpnPlatform> m_vpn;
-    VpnSessionNotificationService* m_warnings;
+    QPointer<TunnelController> m_tunnel;
     const Clock* m_clock;
     int m_entryId = 0;
     RenewState m_state = Loading;

@@ -1,6 +1,8 @@
 #include "platform/deep_links.h"
 
+#include <QCoroLocalSocket>
 #include <QLocalSocket>
+#include <QPointer>
 #include <unistd.h>
 
 DeepLinkReceiver::DeepLinkReceiver(const QString& socketName, QObject* parent)
@@ -53,17 +55,19 @@ bool DeepLinkReceiver::forwardToRunningInstance(const QString& socketName, const
     return true;
 }
 
-bool DeepLinkReceiver::listen()
+QCoro::Task<bool> DeepLinkReceiver::listen()
 {
     if (m_server.listen(m_socketName))
-        return true;
+        co_return true;
+    QPointer<DeepLinkReceiver> self(this);
     // Take the name over only from a crashed instance: a running one still answers on it.
     QLocalSocket probe;
     probe.connectToServer(m_socketName);
-    if (probe.waitForConnected(200)) {
+    const bool answered = co_await qCoro(probe).waitForConnected(std::chrono::milliseconds(probeTimeoutMs));
+    if (answered)
         probe.disconnectFromServer();
-        return false;
-    }
+    if (answered || !self)
+        co_return false;
     QLocalServer::removeServer(m_socketName);
-    return m_server.listen(m_socketName);
+    co_return m_server.listen(m_socketName);
 }

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QUrl>
 
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+#endif
+
 // Delivers the link the application was opened with and every link that arrives later. On the
 // desktop a link opens a second process (the `zembrio:` scheme handler); that process hands the
 // link to the running one over a per-user local socket and exits.
@@ -12,6 +16,8 @@ class DeepLinkReceiver : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int probeTimeoutMs = 200;
+
     explicit DeepLinkReceiver(const QString& socketName, QObject* parent = nullptr);
 
     // Finds a link among the command-line arguments.
@@ -22,8 +28,9 @@ public:
 
     void setInitialLink(const std::optional<QUrl>& link) { m_initial = link; }
     std::optional<QUrl> initialLink() const { return m_initial; }
-    // Starts listening for links from later processes.
-    bool listen();
+    // Starts listening for links from later processes. A name left behind by a crashed instance is
+    // taken over; one a running instance still answers on is not.
+    QCoro::Task<bool> listen();
 
 Q_SIGNALS:
     void linkReceived(const QUrl& link);

@@ -9,7 +9,7 @@
 #include <QIcon>
 #include <QSystemTrayIcon>
 #else
-#include <QDBusConnectionInterface>
+#include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -115,9 +115,9 @@ TrayNotifications::TrayNotifications(QObject* parent)
     : TimedLocalNotifications(parent)
 {}
 
-bool TrayNotifications::isSupported()
+QCoro::Task<bool> TrayNotifications::isSupported()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+    co_return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
 }
 
 void TrayNotifications::show(const NotificationRecord& record)
@@ -150,14 +150,29 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* 
                   SLOT(onNotificationClosed(uint, uint)));
 }
 
-bool DesktopNotifications::isSupported()
+namespace {
+QDBusMessage busCall(const QString& method)
 {
-    if (!m_bus.isConnected() || !m_bus.interface())
-        return false;
-    if (m_bus.interface()->isServiceRegistered(service).value())
-        return true;
-    const QDBusReply<QStringList> activatable = m_bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(service);
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
+} // namespace
+
+QCoro::Task<bool> DesktopNotifications::isSupported()
+{
+    if (!m_bus.isConnected())
+        co_return false;
+    // Copies: the object may go while the bus answers.
+    const QDBusConnection bus = m_bus;
+    QDBusMessage hasOwner = busCall(QStringLiteral("NameHasOwner"));
+    hasOwner << service;
+    const QDBusMessage owned = co_await bus.asyncCall(hasOwner);
+    if (owned.type() == QDBusMessage::ReplyMessage && owned.arguments().value(0).toBool())
+        co_return true;
+    const QDBusMessage activatable = co_await bus.asyncCall(busCall(QStringLiteral("ListActivatableNames")));
+    co_return activatable.type() ==
+        QDBusMessage::ReplyMessage&& activatable.arguments().value(0).toStringList().contains(service);
 }
 
 void DesktopNotifications::show(const NotificationRecord& record)

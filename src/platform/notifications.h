@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QString>
 
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+#endif
+
 #ifndef Q_OS_WIN
 #include <QDBusConnection>
 #endif
@@ -30,8 +34,8 @@ public:
 
     virtual ~LocalNotifications() = default;
 
-    // False when the platform has nowhere to show a notification.
-    virtual bool isSupported() = 0;
+    // False when the platform has nowhere to show a notification. Asks without blocking.
+    virtual QCoro::Task<bool> isSupported() = 0;
     // Shows the notification at `localFireTime` (at once when that has passed). A notification
     // already scheduled under `id` is replaced.
     virtual void schedule(int id, const QString& title, const QString& body, const QString& payload,
@@ -104,7 +108,7 @@ class TrayNotifications : public TimedLocalNotifications {
     Q_OBJECT
 public:
     explicit TrayNotifications(QObject* parent = nullptr);
-    bool isSupported() override;
+    QCoro::Task<bool> isSupported() override;
 
 protected:
     void show(const NotificationRecord& record) override;
@@ -123,7 +127,8 @@ public:
 
     explicit DesktopNotifications(const QDBusConnection& bus = QDBusConnection::sessionBus(),
                                   QObject* parent = nullptr);
-    bool isSupported() override;
+    // Whether a notification server runs or can be started by the bus.
+    QCoro::Task<bool> isSupported() override;
 
 protected:
     void show(const NotificationRecord& record) override;

@@ -63,9 +63,12 @@ QCoro::Task<ApiResponse> NativeApiClient::invoke(QCborMap record, std::optional<
 
     QCborValue result;
     try {
-        if (!m_channel)
+        // The channel of this moment: a client made before the start sequence connected the core
+        // still reaches it.
+        const std::shared_ptr<NativeChannel> channel = m_channel ? m_channel : sharedChannel();
+        if (!channel)
             throw NativeChannelError(NativeChannelError::Kind::MissingImplementation);
-        result = co_await m_channel->call(kMethod, record);
+        result = co_await channel->call(kMethod, record);
     } catch (const NativeChannelError& e) {
         const qint64 ms = stopwatch.elapsed();
         switch (e.kind) {

@@ -43,7 +43,8 @@ public:
 // Sends one request record through the native core and decodes the status envelope.
 class NativeApiClient {
 public:
-    explicit NativeApiClient(std::shared_ptr<NativeChannel> channel);
+    // A null channel means the process's shared channel as it is at each call.
+    explicit NativeApiClient(std::shared_ptr<NativeChannel> channel = nullptr);
 
     QCoro::Task<ApiResponse> invoke(QCborMap record, std::optional<QString> serverGroupsOverride);
 
@@ -61,7 +62,8 @@ class HTTPClient {
 public:
     static constexpr int defaultRetryDelayMs = 750;
 
-    explicit HTTPClient(std::shared_ptr<NativeChannel> channel = NativeApiClient::sharedChannel(),
+    // A null channel means the process's shared channel as it is at each call.
+    explicit HTTPClient(std::shared_ptr<NativeChannel> channel = nullptr,
                         int retryDelayMs = defaultRetryDelayMs);
 
     QCoro::Task<ApiResponse> get(const QString& path, const HttpHeaders& headers = {},

@@ -42,7 +42,8 @@ public:
     static constexpr qint64 reuseMarginSeconds = 120;
     static constexpr qint64 maxSpeedLimitKbps = qint64(1) << 31;
 
-    explicit VpnCredentialService(std::shared_ptr<NativeChannel> channel = NativeApiClient::sharedChannel(),
+    // A null channel means the process's shared channel as it is at each call.
+    explicit VpnCredentialService(std::shared_ptr<NativeChannel> channel = nullptr,
                                   const Clock* clock = nullptr,
                                   int retryDelayMs = HTTPClient::defaultRetryDelayMs);
 

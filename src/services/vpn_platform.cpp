@@ -87,10 +87,11 @@ VpnPlatform::~VpnPlatform() = default;
 QCoro::Task<QCborValue> VpnPlatform::call(const std::shared_ptr<State>& d, const QString& method,
                                           const QCborValue& args)
 {
+    const std::shared_ptr<NativeChannel> channel = d->channel ? d->channel : NativeApiClient::sharedChannel();
     // Without a channel the client runs outside its native shell.
-    if (!d->channel)
+    if (!channel)
         throw NativeChannelError(NativeChannelError::Kind::MissingImplementation);
-    return d->channel->call(method, args);
+    return channel->call(method, args);
 }
 
 QCoro::Task<VpnConnectionState> VpnPlatform::status()
@@ -115,11 +116,18 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggle()
     return toggleOf(m_d);
 }
 
-QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d)
+QCoro::Task<VpnConnectionState> VpnPlatform::stop()
+{
+    return toggleOf(m_d, true);
+}
+
+QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, bool stopOnly)
 {
     const VpnConnectionState current = co_await statusOf(d);
     qCInfo(lcVpnPlatform).noquote()
         << QStringLiteral("[toggle] current status=%1").arg(VpnState::toString(current));
+    if (stopOnly && !VpnState::isActive(current))
+        co_return current;
 
     QCborValue uuidHex(QCborValue::Null);
     qint64 speedLimitKbps = 0;

@@ -46,8 +46,9 @@ public:
         VpnConnectionState state = VpnConnectionState::disconnected;
     };
 
-    // `credentials` defaults to a service of its own talking through the same channel.
-    explicit VpnPlatform(std::shared_ptr<NativeChannel> channel = NativeApiClient::sharedChannel(),
+    // `credentials` defaults to a service of its own talking through the same channel. A null channel
+    // means the process's shared channel as it is at each call.
+    explicit VpnPlatform(std::shared_ptr<NativeChannel> channel = nullptr,
                          std::shared_ptr<VpnCredentialService> credentials = nullptr,
                          Timing timing = Timing{});
     ~VpnPlatform();
@@ -56,6 +57,8 @@ public:
     // Stops a running tunnel, or starts a stopped one with a credential. Throws VpnCredentialException
     // when a credential cannot be had, VpnPlatformException for "mac_app_not_installed".
     QCoro::Task<VpnConnectionState> toggle();
+    // Stops a running tunnel; never starts one. Fails as toggle() does.
+    QCoro::Task<VpnConnectionState> stop();
     // Never fails: problems give the zero value.
     QCoro::Task<NetworkMetrics> metrics();
     // Fresh credential, stop if running, start, wait for a settled state.
@@ -75,7 +78,7 @@ private:
         Timing timing;
     };
     static QCoro::Task<VpnConnectionState> statusOf(std::shared_ptr<State> d);
-    static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d);
+    static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d, bool stopOnly = false);
     static QCoro::Task<NetworkMetrics> metricsOf(std::shared_ptr<State> d);
     static QCoro::Task<ReconnectResult> reconnectOf(std::shared_ptr<State> d);
     static QCoro::Task<std::optional<qint64>> groupIndexOf(std::shared_ptr<State> d);

@@ -36,7 +36,7 @@ QCoro::Task<> VpnSessionNotificationService::init(TapAction onTap)
     m_initialized = false;
     m_onTap = std::move(onTap);
     LocalNotifications& local = notifications();
-    if (!local.isSupported()) {
+    if (!co_await local.isSupported()) {
         qCInfo(lcSessionNotif).noquote()
             << QStringLiteral("[session_notif] local notifications unsupported on this platform");
         co_return;

@@ -12,7 +12,7 @@ Item {
     // The height the size fractions refer to.
     property real availableHeight: parent ? parent.height : 0
 
-    readonly property bool connected: controller.connected
+    readonly property bool connected: TunnelController.connected
     readonly property real collapsedSize: Math.max(0.08, 42 / Math.max(1, availableHeight))
     readonly property real openSize: 0.46
     readonly property real maxSize: 0.88
@@ -239,10 +239,10 @@ Item {
                 StatsSection {
                     id: stats
                     Layout.fillWidth: true
-                    metrics: sheet.controller.shownMetrics
-                    uploadSamples: sheet.controller.uploadSamples
-                    downloadSamples: sheet.controller.downloadSamples
-                    latencySamples: sheet.controller.latencySamples
+                    metrics: TunnelController.shownMetrics
+                    uploadSamples: TunnelController.uploadSamples
+                    downloadSamples: TunnelController.downloadSamples
+                    latencySamples: TunnelController.latencySamples
                 }
             }
             Section {

@@ -6,14 +6,14 @@ import Zembrio
 // tunnel is changing state it breathes (0.85 ↔ 1.0); the animation runs only while it can be seen.
 Item {
     id: button
-    property int connectionState: VpnHomePageController.Disconnected
+    property int connectionState: TunnelController.Disconnected
     property real diameter: 160
     property string accessibleName
     signal clicked()
 
-    readonly property bool connected: connectionState === VpnHomePageController.Connected
-    readonly property bool pulsing: connectionState === VpnHomePageController.Connecting
-                                    || connectionState === VpnHomePageController.Disconnecting
+    readonly property bool connected: connectionState === TunnelController.Connected
+    readonly property bool pulsing: connectionState === TunnelController.Connecting
+                                    || connectionState === TunnelController.Disconnecting
     readonly property bool pulseRunning: pulse.running
     property real pulseScale: 1.0
 

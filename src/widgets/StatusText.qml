@@ -6,8 +6,8 @@ import Zembrio
 // old texts and fades in the new ones (300 ms in all).
 Column {
     id: status
-    property int connectionState: VpnHomePageController.Disconnected
-    property int shownState: VpnHomePageController.Disconnected
+    property int connectionState: TunnelController.Disconnected
+    property int shownState: TunnelController.Disconnected
     spacing: 6
 
     Component.onCompleted: shownState = connectionState
@@ -21,17 +21,17 @@ Column {
 
     function titleFor(state) {
         switch (state) {
-        case VpnHomePageController.Connecting: return qsTrId("homeConnecting");
-        case VpnHomePageController.Connected: return qsTrId("homeConnectionSecured");
-        case VpnHomePageController.Disconnecting: return qsTrId("homeDisconnecting");
+        case TunnelController.Connecting: return qsTrId("homeConnecting");
+        case TunnelController.Connected: return qsTrId("homeConnectionSecured");
+        case TunnelController.Disconnecting: return qsTrId("homeDisconnecting");
         default: return qsTrId("homeSecureConnection");
         }
     }
     function subtitleFor(state) {
         switch (state) {
-        case VpnHomePageController.Connecting: return qsTrId("homeEstablishingTunnel");
-        case VpnHomePageController.Connected: return qsTrId("homeTapDisconnect");
-        case VpnHomePageController.Disconnecting: return qsTrId("homeClosingTunnel");
+        case TunnelController.Connecting: return qsTrId("homeEstablishingTunnel");
+        case TunnelController.Connected: return qsTrId("homeTapDisconnect");
+        case TunnelController.Disconnecting: return qsTrId("homeClosingTunnel");
         default: return qsTrId("homeTapSecure");
         }
     }
@@ -49,7 +49,7 @@ Column {
         width: status.width
         horizontalAlignment: Text.AlignHCenter
         text: status.titleFor(status.shownState)
-        color: status.shownState === VpnHomePageController.Connected ? Theme.success : Theme.textPrimary
+        color: status.shownState === TunnelController.Connected ? Theme.success : Theme.textPrimary
         font.pixelSize: 18
         font.bold: true
         font.letterSpacing: 1

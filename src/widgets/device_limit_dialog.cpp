@@ -1,12 +1,8 @@
 #include "widgets/device_limit_dialog.h"
 
 #include "base/async.h"
-#include "base/logging.h"
 #include "navigation/navigator.h"
-#include "services/app_state.h"
-#include "services/auth_service.h"
-
-#include <QPointer>
+#include "services/session.h"
 
 DeviceLimitDialogController::DeviceLimitDialogController(QObject* parent)
     : QObject(parent)
@@ -48,23 +44,6 @@ QCoro::Task<> DeviceLimitDialogController::startNewAccount()
         co_return;
     // Set before the first wait: a second tap arriving meanwhile sees it.
     setBusy(true);
-    QPointer<DeviceLimitDialogController> self(this);
-    const int entryId = m_entryId;
-    try {
-        co_await AuthService().clearToken();
-    } catch (const std::exception& e) {
-        // The store could not delete it; the next sign-in overwrites it. The session still ends here.
-        qCWarning(lcAuth).noquote() << "[auth] clearing the stored token failed:" << e.what();
-    }
-    AppState::instance().authToken.reset();
-    if (!self || !Navigator::instance()->contains(entryId))
-        co_return;
-    Navigator::instance()->replaceAll(QStringLiteral("AuthPage"));
-    // The dialog is gone with the stack; `self` with it.
-}
-
-QCoro::Task<> showDeviceLimitDialog()
-{
-    co_await Navigator::instance()->pushAndWait(QStringLiteral("DeviceLimitDialog"), {},
-                                                Navigator::Kind::Dialog);
+    // The sign-in screen replaces every page, this dialog included.
+    co_await Session::instance().end(Session::EndReason::NewAccount, {}, m_entryId);
 }

@@ -38,6 +38,3 @@ private:
     int m_entryId = 0;
     bool m_busy = false;
 };
-
-// Shows the device-limit dialog over the current screen and completes when it closes.
-QCoro::Task<> showDeviceLimitDialog();

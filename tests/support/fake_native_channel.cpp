@@ -115,3 +115,10 @@ QList<FakeNativeChannel::Call> FakeNativeChannel::callsOf(const QString& method)
     }
     return out;
 }
+
+QByteArray envelope(int status, const QByteArray& body)
+{
+    QByteArray bytes;
+    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
+    return bytes;
+}

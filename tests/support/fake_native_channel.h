@@ -99,3 +99,7 @@ private:
     QList<std::shared_ptr<Hang>> m_hangs;
     QList<Call> m_calls;
 };
+
+// A backend reply as the core hands it back for an "httpRequest" call: the HTTP status in two big-endian
+// bytes, then the body. `core.pushResult("httpRequest", QCborValue(envelope(200, body)))`
+QByteArray envelope(int status, const QByteArray& body = {});

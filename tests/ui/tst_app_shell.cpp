@@ -5,6 +5,7 @@
 #include "l10n/app_locale_controller.h"
 #include "platform/preference_store.h"
 #include "support/fake_stores.h"
+#include "support/quick_helpers.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -16,30 +17,6 @@
 
 Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 
-namespace {
-QQuickItem* findItem(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (auto* item = qobject_cast<QQuickItem*>(root); item && item->objectName() == name && item->isVisible())
-        return item;
-    for (QObject* child : root->children())
-        if (auto* found = findItem(child, name))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findItem(child, name))
-                return found;
-    return nullptr;
-}
-
-void click(QQuickWindow* window, QQuickItem* item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-} // namespace
-
 class TestAppShell : public QObject {
     Q_OBJECT
 
@@ -48,14 +25,7 @@ class TestAppShell : public QObject {
     QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
-    QQuickItem* waitFor(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; }, 5000);
-        if (!item)
-            qWarning("no visible item named %s", qPrintable(name));
-        return item;
-    }
+    QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
 
 private Q_SLOTS:
     void initTestCase()

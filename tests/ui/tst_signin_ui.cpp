@@ -6,6 +6,7 @@
 #include "services/device_secret_service.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/quick_helpers.h"
 
 #include <QCborMap>
 #include <QClipboard>
@@ -22,41 +23,11 @@
 Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 
 namespace {
-QQuickItem* findItem(QObject* root, const QString& name, bool visibleOnly = true)
-{
-    if (!root)
-        return nullptr;
-    if (auto* item = qobject_cast<QQuickItem*>(root);
-        item && item->objectName() == name && (!visibleOnly || item->isVisible()))
-        return item;
-    for (QObject* child : root->children())
-        if (auto* found = findItem(child, name, visibleOnly))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findItem(child, name, visibleOnly))
-                return found;
-    return nullptr;
-}
-
-void click(QQuickWindow* window, QQuickItem* item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
 // QTest::keyClicks takes widgets only.
 void typeText(QQuickWindow* window, const QString& text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
-}
-
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
 }
 } // namespace
 
@@ -70,14 +41,7 @@ class TestSignInUi : public QObject {
     QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
-    QQuickItem* waitFor(const QString& name)
-    {
-        QQuickItem* item = nullptr;
-        QTest::qWaitFor([&] { return (item = findItem(window->contentItem(), name)) != nullptr; }, 5000);
-        if (!item)
-            qWarning("no visible item named %s", qPrintable(name));
-        return item;
-    }
+    QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
     bool shown(const QString& name) { return findItem(window->contentItem(), name) != nullptr; }
     QString textOf(const QString& name)
     {

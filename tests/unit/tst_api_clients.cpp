@@ -10,13 +10,6 @@
 #include <QTest>
 
 namespace {
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 // Collects the ApiClient log lines.
 QStringList& apiLines()
 {

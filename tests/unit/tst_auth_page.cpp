@@ -17,13 +17,6 @@
 #include <QTranslator>
 
 namespace {
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 class RecordingUrlOpener final : public UrlOpener {
 public:
     bool open(const QUrl& url) override

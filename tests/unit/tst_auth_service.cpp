@@ -13,13 +13,6 @@
 namespace {
 constexpr qint64 nowSeconds = 1'800'000'000;
 
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 QString tokenWith(const QByteArray& claims)
 {
     return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")

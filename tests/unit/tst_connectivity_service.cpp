@@ -12,13 +12,6 @@
 #include <QTest>
 
 namespace {
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 const QString probePath = QStringLiteral("/api/v1/health");
 
 quint16 closedPort()

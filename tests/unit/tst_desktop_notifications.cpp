@@ -1,5 +1,6 @@
 // The freedesktop adapter against a notification server of our own on a private bus.
 #include "platform/notifications.h"
+#include "support/qcoro_test.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -97,14 +98,14 @@ private Q_SLOTS:
     void unsupportedWithoutANotificationServer()
     {
         DesktopNotifications notifications(connect());
-        QVERIFY(!notifications.isSupported());
+        QVERIFY(!awaitTask(notifications.isSupported()));
     }
 
     void unsupportedWithoutASessionBus()
     {
         DesktopNotifications notifications(QDBusConnection::connectToBus(
             QStringLiteral("unix:path=%1/none").arg(dir.path()), QStringLiteral("none")));
-        QVERIFY(!notifications.isSupported());
+        QVERIFY(!awaitTask(notifications.isSupported()));
     }
 
     void showsAtItsMomentAndRoutesTheTap()
@@ -117,7 +118,7 @@ private Q_SLOTS:
         auto unregister = qScopeGuard([&] { serverBus.unregisterService(DesktopNotifications::service); });
 
         DesktopNotifications notifications(connect());
-        QVERIFY(notifications.isSupported());
+        QVERIFY(awaitTask(notifications.isSupported()));
         QStringList taps;
         notifications.setTapHandler([&taps](const QString& payload) { taps << payload; });
 

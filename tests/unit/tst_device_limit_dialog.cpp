@@ -76,11 +76,10 @@ private Q_SLOTS:
         dialog->dismiss(); // the close button is disabled while busy
         QCOMPARE(Navigator::instance()->typeNames(),
                  (QStringList{QStringLiteral("VpnHomePage"), QStringLiteral("DeviceLimitDialog")}));
+        // The store's deletion starts before the first wait: a second run would have started one too.
+        QCOMPARE(store->removals, 1);
 
         QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("AuthPage")});
-        const int authPage = Navigator::instance()->topEntryId();
-        QTest::qWait(80); // a second run would replace the stack again
-        QCOMPARE(Navigator::instance()->topEntryId(), authPage);
         QCOMPARE(store->removals, 1);
         QVERIFY(!store->values.contains(AuthService::tokenKey));
         QVERIFY(!AppState::instance().authToken);
@@ -107,25 +106,12 @@ private Q_SLOTS:
 
     void dialogGoneMeanwhileDoesNotNavigate()
     {
-        dialog->createNewAccount();
-        Navigator::instance()->close(dialogEntry);
-        QTRY_VERIFY(!store->values.contains(AuthService::tokenKey));
-        QTest::qWait(50);
-        QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
-    }
-
-    void showingWaitsUntilTheDialogCloses()
-    {
-        Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
-        bool done = false;
-        auto waiting = [&]() -> QCoro::Task<> {
-            co_await showDeviceLimitDialog();
-            done = true;
-        }();
-        QCOMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("DeviceLimitDialog"));
-        QVERIFY(!done);
-        Navigator::instance()->close(Navigator::instance()->topEntryId());
-        QVERIFY(done);
+        QCoro::Task<> run = dialog->startNewAccount();
+        // Something else takes over the stack while the token is being deleted.
+        Navigator::instance()->replaceAll(QStringLiteral("LockScreen"));
+        awaitTask(std::move(run));
+        QVERIFY(!store->values.contains(AuthService::tokenKey));
+        QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
     }
 };
 

@@ -17,13 +17,6 @@
 
 namespace {
 constexpr int tickMs = 2; // one countdown second in these tests
-
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
 } // namespace
 
 class TestEmailVerifyPage : public QObject {

@@ -13,7 +13,7 @@
 #include "inspector/inspector.h"
 #include "inspector/ui_probe.h"
 #include "l10n/app_locale_controller.h"
-#include "platform/notifications.h"
+#include "support/fake_notifications.h"
 #include "platform/preference_store.h"
 #include "support/fake_stores.h"
 
@@ -79,21 +79,6 @@ ApplicationWindow {
     }
 }
 )";
-
-// Records what is scheduled; one notification counts as shown.
-class RecordedNotifications : public LocalNotifications {
-public:
-    QList<NotificationRecord> scheduled, done;
-    bool isSupported() override { return true; }
-    void schedule(int id, const QString& title, const QString& body, const QString& payload,
-                  const QDateTime& at) override
-    {
-        scheduled.append({id, title, body, at, payload});
-    }
-    void cancel(const QList<int>&) override {}
-    QList<NotificationRecord> pending() const override { return scheduled; }
-    QList<NotificationRecord> shown() const override { return done; }
-};
 
 QJsonObject ask(Inspector& inspector, const QByteArray& line)
 {
@@ -477,14 +462,14 @@ private Q_SLOTS:
 
     void notificationsScheduledAndShownAndTheirTap()
     {
-        auto notifications = std::make_shared<RecordedNotifications>();
+        auto notifications = std::make_shared<RecordingNotifications>();
         LocalNotifications::setShared(notifications);
         QCOMPARE(ask(*app, QJsonObject{{"cmd", "notifications"}}).value("notifications"),
                  QJsonValue(QJsonArray()));
 
         const QDateTime at(QDate(2030, 5, 1), QTime(9, 30), Qt::OffsetFromUTC, 2 * 3600);
         notifications->schedule(7, "Session ends soon", "Renew now", "vpn_expiry_warning", at);
-        notifications->done.append({3, "Earlier", "Done", at.addDays(-1), "other"});
+        notifications->shownRecords.append({3, "Earlier", "Done", at.addDays(-1), "other"});
         const QJsonArray list =
             ask(*app, QJsonObject{{"cmd", "notifications"}}).value("notifications").toArray();
         QCOMPARE(list.size(), 2);

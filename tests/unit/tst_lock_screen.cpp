@@ -69,13 +69,6 @@ QByteArray b64(const QByteArray& bytes)
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 qint64 nowSeconds()
 {
     return QDateTime::currentSecsSinceEpoch();

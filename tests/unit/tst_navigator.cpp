@@ -1,5 +1,5 @@
-#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
+#include "navigation/navigator.h"
 #include "services/app_state.h"
 #include "services/session_manager.h"
 #include "support/fake_stores.h"
@@ -32,6 +32,36 @@ private Q_SLOTS:
         QVERIFY(!nav->isTop(lock));
         nav->replaceAll(QStringLiteral("AuthPage"));
         QCOMPARE(nav->typeNames(), QStringList{QStringLiteral("AuthPage")});
+    }
+
+    void replaceKeepsWhatLiesAbove()
+    {
+        // A renewal page opened from a notification over the lock screen outlives the hand-over.
+        const int lock = nav->push(QStringLiteral("LockScreen"));
+        const int renew = nav->push(QStringLiteral("VpnSessionRenewPage"));
+        QSignalSpy popped(nav, &Navigator::didPopNext);
+        const int home = nav->replace(lock, QStringLiteral("VpnHomePage"));
+        QCOMPARE(nav->typeNames(),
+                 (QStringList{QStringLiteral("VpnHomePage"), QStringLiteral("VpnSessionRenewPage")}));
+        QVERIFY(nav->isTop(renew));
+        QCOMPARE(popped.count(), 0); // the top did not change
+        QCOMPARE(nav->data(nav->index(0), Navigator::CoveredRole).toBool(), true);
+        nav->close(renew);
+        QVERIFY(nav->isTop(home));
+    }
+
+    void waitersResumeAfterTheChangeAndItsObservers()
+    {
+        nav->push(QStringLiteral("VpnHomePage"));
+        QStringList events;
+        auto waiter = [](Navigator* n, QStringList* log) -> QCoro::Task<> {
+            co_await n->pushAndWait(QStringLiteral("DeviceLimitDialog"), {}, Navigator::Kind::Dialog);
+            *log << QStringLiteral("resumed over ") + n->typeNames().join(QLatin1Char(','));
+        }(nav, &events);
+        connect(nav, &Navigator::didPopNext, this, [&] { events << QStringLiteral("observer"); });
+        nav->replaceAll(QStringLiteral("AuthPage"));
+        disconnect(nav, &Navigator::didPopNext, this, nullptr);
+        QCOMPARE(events, (QStringList{QStringLiteral("observer"), QStringLiteral("resumed over AuthPage")}));
     }
 
     void replacingAGonePageDoesNothing()

@@ -15,15 +15,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-namespace {
-QByteArray envelope(int status, const QByteArray& body = {})
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-} // namespace
-
 class TestRecoveryPages : public QObject {
     Q_OBJECT
 

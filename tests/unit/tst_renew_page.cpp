@@ -1,12 +1,13 @@
 #include "navigation/navigator.h"
 #include "pages/vpn_session_renew_page.h"
-#include "platform/notifications.h"
 #include "services/app_state.h"
+#include "services/tunnel_controller.h"
 #include "services/vpn_credential_service.h"
 #include "services/vpn_platform.h"
 #include "services/vpn_session_notification_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
+#include "support/fake_notifications.h"
 #include "support/qcoro_test.h"
 
 #include <QJsonDocument>
@@ -18,30 +19,6 @@ using namespace std::chrono_literals;
 namespace {
 const QString kHttp = QStringLiteral("httpRequest");
 
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
-class RecordingNotifications final : public LocalNotifications {
-public:
-    bool isSupported() override { return true; }
-    void schedule(int id, const QString& title, const QString& body, const QString& payload,
-                  const QDateTime& time) override
-    {
-        pendingById.insert(id, NotificationRecord{id, title, body, time, payload});
-    }
-    void cancel(const QList<int>& ids) override
-    {
-        for (int id : ids)
-            pendingById.remove(id);
-    }
-    QList<NotificationRecord> pending() const override { return pendingById.values(); }
-    QList<NotificationRecord> shown() const override { return {}; }
-    QMap<int, NotificationRecord> pendingById;
-};
 } // namespace
 
 class TestRenewPage : public QObject {
@@ -51,6 +28,7 @@ class TestRenewPage : public QObject {
     FakeClock clock;
     RecordingNotifications notifications;
     std::unique_ptr<VpnSessionNotificationService> warnings;
+    std::unique_ptr<TunnelController> tunnel;
     std::unique_ptr<VpnSessionRenewPageController> page;
 
     void replyCredential(qint64 secondsLeft)
@@ -77,11 +55,16 @@ private Q_SLOTS:
         const int entry = Navigator::instance()->replaceAll(QStringLiteral("VpnSessionRenewPage"));
         auto credentials = std::make_shared<VpnCredentialService>(core, &clock, 0);
         auto vpn = std::make_shared<VpnPlatform>(core, credentials, VpnPlatform::Timing{5, 100, 200});
-        page = std::make_unique<VpnSessionRenewPageController>(vpn, warnings.get(), &clock);
+        tunnel = std::make_unique<TunnelController>(vpn, warnings.get(), &clock);
+        page = std::make_unique<VpnSessionRenewPageController>(tunnel.get(), &clock);
         page->setEntryId(entry);
     }
 
-    void cleanup() { page.reset(); }
+    void cleanup()
+    {
+        page.reset();
+        tunnel.reset();
+    }
 
     void remainingTimeFormat_data()
     {
@@ -118,6 +101,34 @@ private Q_SLOTS:
         QCOMPARE(page->remainingText(), QStringLiteral("1h 30m"));
         QCOMPARE(notifications.pendingById.keys(), (QList<int>{901, 902, 903}));
         QCOMPARE(notifications.pendingById[903].time.toUTC(), clock.now().addSecs(89 * 60));
+        // The process's one tunnel owner shows it and keeps the renewed credential.
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+        QCOMPARE(tunnel->credentialExpiresAt(), clock.now().addSecs(90 * 60));
+    }
+
+    void renewalOfAConnectedTunnelReplacesTheWarnings()
+    {
+        // Connected through the tunnel's own toggle with a credential of an hour.
+        replyCredential(3600);
+        core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("connected")));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(notifications.pendingById[903].time.toUTC(), clock.now().addSecs(59 * 60));
+
+        // The renewal stops and starts it again; polls are held off, so the state never looks
+        // different, but the warnings follow the new expiry.
+        core->setResult(QStringLiteral("status"), QCborValue(QStringLiteral("connected")));
+        replyCredential(2 * 3600);
+        // Read before the stop, by the stop itself, while waiting, and by the start.
+        for (const char* state : {"connected", "connected", "disconnected", "disconnected"})
+            core->pushResult(QStringLiteral("status"), QCborValue(QLatin1String(state)));
+        core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("disconnecting")));
+        core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("connecting")));
+        awaitTask(page->runRenewal());
+        QCOMPARE(page->state(), VpnSessionRenewPageController::Success);
+        QCOMPARE(notifications.pendingById[903].time.toUTC(), clock.now().addSecs(119 * 60));
+        // One credential cache: the toggle's credential was replaced, not duplicated.
+        QCOMPARE(tunnel->credentialExpiresAt(), clock.now().addSecs(2 * 3600));
+        QCOMPARE(core->callCount(kHttp), 2);
     }
 
     void renewalEndingDisconnectedIsAnErrorWithoutDetail()

@@ -17,13 +17,6 @@ const QString kToken = QStringLiteral("eyJhbGciOi.payload.signature");
 const QString kSecret = QStringLiteral("device-secret-value-123");
 const QString kUuid = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 QByteArray credentialBody(const QString& uuid, qint64 expiresAt, std::optional<qint64> speed = 1000)
 {
     QJsonObject o{{QStringLiteral("uuid_hex"), uuid}, {QStringLiteral("expires_at"), expiresAt}};

@@ -19,13 +19,6 @@ const QString kMetrics = QStringLiteral("metrics");
 const QString kIndex = QStringLiteral("currentServerGroupIndex");
 const QString kUuid = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-QByteArray envelope(int status, const QByteArray& body)
-{
-    QByteArray bytes;
-    bytes.append(char(status >> 8)).append(char(status & 0xff)).append(body);
-    return bytes;
-}
-
 QCborValue text(const char* s)
 {
     return QCborValue(QString::fromLatin1(s));

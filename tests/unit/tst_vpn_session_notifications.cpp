@@ -1,38 +1,11 @@
-#include "platform/notifications.h"
 #include "services/vpn_session_notification_service.h"
 #include "support/fake_clock.h"
+#include "support/fake_notifications.h"
 #include "support/qcoro_test.h"
 
 #include <QTest>
 
 namespace {
-// Records what the service asks of the platform.
-class FakeLocalNotifications final : public LocalNotifications {
-public:
-    bool supported = true;
-    QList<NotificationRecord> scheduled;
-    QList<QList<int>> cancelled;
-    QStringList order; // "schedule 901", "cancel 901,902,903"
-
-    bool isSupported() override { return supported; }
-    void schedule(int id, const QString& title, const QString& body, const QString& payload,
-                  const QDateTime& localFireTime) override
-    {
-        scheduled.append({id, title, body, localFireTime, payload});
-        order << QStringLiteral("schedule %1").arg(id);
-    }
-    void cancel(const QList<int>& ids) override
-    {
-        cancelled.append(ids);
-        QStringList texts;
-        for (int id : ids)
-            texts << QString::number(id);
-        order << QStringLiteral("cancel ") + texts.join(',');
-    }
-    QList<NotificationRecord> pending() const override { return scheduled; }
-    QList<NotificationRecord> shown() const override { return {}; }
-};
-
 QStringList& logLines()
 {
     static QStringList lines;
@@ -48,7 +21,7 @@ void capture(QtMsgType, const QMessageLogContext& context, const QString& messag
 class TestVpnSessionNotifications : public QObject {
     Q_OBJECT
 
-    FakeLocalNotifications local;
+    RecordingNotifications local;
     FakeClock clock;
     std::unique_ptr<VpnSessionNotificationService> service;
     int taps = 0;
@@ -63,7 +36,7 @@ class TestVpnSessionNotifications : public QObject {
 private Q_SLOTS:
     void init()
     {
-        local = FakeLocalNotifications();
+        local = RecordingNotifications();
         clock = FakeClock();
         taps = 0;
         service = std::make_unique<VpnSessionNotificationService>(&local, &clock);
@@ -162,7 +135,7 @@ private Q_SLOTS:
 
     void unsupportedPlatformDoesNothing()
     {
-        FakeLocalNotifications none;
+        RecordingNotifications none;
         none.supported = false;
         VpnSessionNotificationService unsupported(&none, &clock);
         int tapped = 0;
@@ -180,7 +153,7 @@ private Q_SLOTS:
 
     void nothingBeforeInit()
     {
-        FakeLocalNotifications fresh;
+        RecordingNotifications fresh;
         VpnSessionNotificationService notYet(&fresh, &clock);
         awaitTask(notYet.scheduleExpiryWarnings(clock.now().addSecs(3600), "t", "a", "b", "c"));
         awaitTask(notYet.cancelExpiryWarnings());

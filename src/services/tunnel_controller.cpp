@@ -1,0 +1,427 @@
+#include "services/tunnel_controller.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/logging.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
+#include "services/session_manager.h"
+#include "services/vpn_credential_service.h"
+#include "services/vpn_session_notification_service.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QPointer>
+
+namespace {
+QPointer<TunnelController>& instanceSlot()
+{
+    static QPointer<TunnelController> controller;
+    return controller;
+}
+
+QVariantList toVariantList(const QList<qint64>& values)
+{
+    QVariantList list;
+    list.reserve(values.size());
+    for (qint64 v : values)
+        list << QVariant::fromValue(v);
+    return list;
+}
+
+QVariantMap toVariantMap(const NetworkMetrics& m)
+{
+    return {
+        {QStringLiteral("uploadBytesPerSecond"), m.uploadBytesPerSecond},
+        {QStringLiteral("downloadBytesPerSecond"), m.downloadBytesPerSecond},
+        {QStringLiteral("uploadAvgBytesPerSecond10s"), m.uploadAvgBytesPerSecond10s},
+        {QStringLiteral("downloadAvgBytesPerSecond10s"), m.downloadAvgBytesPerSecond10s},
+        {QStringLiteral("totalUploadBytes"), m.totalUploadBytes},
+        {QStringLiteral("totalDownloadBytes"), m.totalDownloadBytes},
+        {QStringLiteral("totalBytes"), m.totalBytes},
+        {QStringLiteral("latestLatencyMs"), m.latestLatencyMs},
+        {QStringLiteral("avgLatencyMs10s"), m.avgLatencyMs10s},
+    };
+}
+} // namespace
+
+TunnelController::TunnelController(std::shared_ptr<VpnPlatform> vpn, VpnSessionNotificationService* warnings,
+                                   const Clock* clock, Timing timing, QObject* parent)
+    : QObject(parent)
+    , m_vpn(vpn ? std::move(vpn) : std::make_shared<VpnPlatform>())
+    , m_warnings(warnings)
+    , m_clock(clock ? clock : &Clock::system())
+    , m_timing(timing)
+{
+    m_pollTimer.setInterval(m_timing.unwatchedPollMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &TunnelController::onPollTimer);
+    publishStats();
+}
+
+TunnelController::~TunnelController()
+{
+    m_pollTimer.stop();
+    if (instanceSlot() == this)
+        instanceSlot() = nullptr;
+}
+
+TunnelController* TunnelController::instance()
+{
+    // The start sequence makes it before any view; a view or tool run on its own gets one on first use.
+    if (!instanceSlot())
+        instanceSlot() = new TunnelController({}, nullptr, nullptr, Timing{}, qApp);
+    return instanceSlot();
+}
+
+void TunnelController::setInstance(TunnelController* controller)
+{
+    instanceSlot() = controller;
+}
+
+TunnelController* TunnelController::create(QQmlEngine*, QJSEngine*)
+{
+    TunnelController* controller = instance();
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
+}
+
+VpnSessionNotificationService& TunnelController::warnings() const
+{
+    return m_warnings ? *m_warnings : VpnSessionNotificationService::instance();
+}
+
+void TunnelController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    onPollTimer();
+    m_pollTimer.start();
+}
+
+void TunnelController::setWatching(QObject* who, bool watching)
+{
+    if (!who || m_watchers.contains(who) == watching)
+        return;
+    if (watching) {
+        m_watchers.insert(who);
+        connect(who, &QObject::destroyed, this, [this, who] {
+            m_watchers.remove(who);
+            updatePollInterval();
+        });
+    } else {
+        m_watchers.remove(who);
+        disconnect(who, &QObject::destroyed, this, nullptr);
+    }
+    const bool wasSlow = m_pollTimer.interval() != m_timing.watchedPollMs;
+    updatePollInterval();
+    // Someone just looked: show the truth now rather than at the next slow tick.
+    if (watching && wasSlow && m_started)
+        onPollTimer();
+}
+
+void TunnelController::setShowingStats(QObject* who, bool showing)
+{
+    if (!who || m_statsViewers.contains(who) == showing)
+        return;
+    if (showing) {
+        m_statsViewers.insert(who);
+        connect(who, &QObject::destroyed, this, [this, who] { m_statsViewers.remove(who); });
+        // Samples stored while nobody looked appear now, in one redraw.
+        if (m_statsStale)
+            publishStats();
+    } else {
+        m_statsViewers.remove(who);
+        disconnect(who, &QObject::destroyed, this, nullptr);
+        // The watcher connection (if any) is gone too; restore it.
+        if (m_watchers.contains(who))
+            connect(who, &QObject::destroyed, this, [this, who] {
+                m_watchers.remove(who);
+                updatePollInterval();
+            });
+    }
+}
+
+void TunnelController::updatePollInterval()
+{
+    const int interval = m_watchers.isEmpty() ? m_timing.unwatchedPollMs : m_timing.watchedPollMs;
+    if (m_pollTimer.interval() == interval)
+        return;
+    m_pollTimer.setInterval(interval); // restarts a running timer with the new interval
+}
+
+void TunnelController::setState(VpnConnectionState state, bool confirmed)
+{
+    const VpnConnectionState previous = m_state;
+    if (previous != state) {
+        m_state = state;
+        Q_EMIT stateChanged();
+    }
+    if (!confirmed)
+        return;
+    if (state == VpnConnectionState::connected) {
+        if (previous != VpnConnectionState::connected || !m_warningsScheduled)
+            scheduleWarnings();
+    } else {
+        if (m_warningsScheduled || previous == VpnConnectionState::connected)
+            cancelWarnings();
+        resetMetrics();
+    }
+}
+
+void TunnelController::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+bool TunnelController::canToggle() const
+{
+    return !m_busy && m_state != VpnConnectionState::connecting &&
+           m_state != VpnConnectionState::disconnecting;
+}
+
+void TunnelController::toggle()
+{
+    if (!canToggle())
+        return;
+    startDetached(runToggle(), QStringLiteral("tunnel toggle"));
+}
+
+void TunnelController::onPollTimer()
+{
+    startDetached(refreshStatus(), QStringLiteral("tunnel status refresh"));
+}
+
+void TunnelController::resetMetrics()
+{
+    m_sampler.reset();
+    if (m_statsViewers.isEmpty())
+        m_statsStale = true;
+    else
+        publishStats();
+}
+
+void TunnelController::publishStats()
+{
+    m_statsStale = false;
+    m_shownMetrics = toVariantMap(m_sampler.displayMetrics());
+    m_shownUpload = toVariantList(m_sampler.uploadSamples());
+    m_shownDownload = toVariantList(m_sampler.downloadSamples());
+    m_shownLatency = toVariantList(m_sampler.latencySamples());
+    Q_EMIT shownStatsChanged();
+}
+
+void TunnelController::scheduleWarnings()
+{
+    const auto expiresAt = m_vpn->cachedCredentialExpiresAt();
+    // A tunnel found running at start-up has no credential of ours: its expiry is unknown.
+    if (!expiresAt)
+        return;
+    m_warningsScheduled = true;
+    // Localized now, in the language in effect when they are scheduled.
+    startDetached(warnings().scheduleExpiryWarnings(
+                      *expiresAt, qtTrId("vpnExpiryNotifTitle"), qtTrId("vpnExpiryNotif10min"),
+                      qtTrId("vpnExpiryNotif5min"), qtTrId("vpnExpiryNotif1min")),
+                  QStringLiteral("schedule expiry warnings"));
+}
+
+void TunnelController::cancelWarnings()
+{
+    m_warningsScheduled = false;
+    startDetached(warnings().cancelExpiryWarnings(), QStringLiteral("cancel expiry warnings"));
+}
+
+QCoro::Task<> TunnelController::runToggle()
+{
+    if (!canToggle())
+        co_return;
+    // Both before the first wait: a second tap arriving meanwhile is ignored.
+    setBusy(true);
+    ++m_toggleGeneration;
+    setState(m_state == VpnConnectionState::connected ? VpnConnectionState::disconnecting
+                                                      : VpnConnectionState::connecting,
+             false);
+
+    QPointer<TunnelController> self(this);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    std::optional<VpnConnectionState> result;
+    std::optional<VpnPlatformException> platformError;
+    std::optional<VpnCredentialException> credentialError;
+    try {
+        result = co_await vpn->toggle();
+    } catch (const VpnPlatformException& e) {
+        platformError = e;
+    } catch (const VpnCredentialException& e) {
+        credentialError = e;
+    } catch (...) {
+        if (self) {
+            // Whatever the tunnel did is unknown: the next poll tells.
+            self->setState(VpnConnectionState::disconnected, false);
+            self->setBusy(false);
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+
+    if (result) {
+        setState(*result, true);
+        if (*result == VpnConnectionState::connected)
+            startDetached(refreshMetrics(), QStringLiteral("tunnel metrics refresh"));
+    } else if (platformError) {
+        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=%2")
+                                           .arg(platformError->code,
+                                                platformError->message.value_or(QStringLiteral("null")));
+        setState(VpnConnectionState::disconnected, true);
+        Notices::instance()->show(platformError->code == QLatin1String("mac_app_not_installed")
+                                      ? qtTrId("homeMacInstallRequired")
+                                      : qtTrId("homeConnectionFailed"));
+    } else if (credentialError) {
+        const QString code = credentialError->code;
+        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnCredentialException: code=%1").arg(code);
+        setState(VpnConnectionState::disconnected, true);
+        Navigator* navigator = Navigator::instance();
+        if (code == QLatin1String("device_limit_exceeded")) {
+            // The busy flag stays set while the dialog is open: no second connect behind it.
+            if (navigator->isAttached())
+                co_await navigator->pushAndWait(QStringLiteral("DeviceLimitDialog"), {},
+                                                Navigator::Kind::Dialog);
+            if (!self)
+                co_return;
+        } else if (code == QLatin1String("state_not_initialized")) {
+            qCWarning(lcHome).noquote()
+                << "[toggle] state_not_initialized: re-routing through LockScreen without clearing token";
+            if (navigator->isAttached())
+                navigator->replaceAll(QStringLiteral("LockScreen"));
+        } else if (code == QLatin1String("invalid_auth")) {
+            qCWarning(lcHome).noquote() << "[toggle] invalid_auth from server: invalidating session";
+            co_await SessionManager::instance().invalidateSession();
+            if (!self)
+                co_return;
+        } else if (code == QLatin1String("network_connection_issue")) {
+            Notices::instance()->show(qtTrId("lockServerUnreachable"));
+        } else {
+            qCWarning(lcHome).noquote()
+                << QStringLiteral("[toggle] unhandled credential error code=%1").arg(code);
+            Notices::instance()->show(qtTrId("homeConnectionFailed"));
+        }
+    }
+    setBusy(false);
+}
+
+QCoro::Task<VpnPlatform::ReconnectResult> TunnelController::renew()
+{
+    QPointer<TunnelController> self(this);
+    // Polls stay out of the way while the tunnel is switched off and on again.
+    while (m_busy) {
+        co_await qCoro(this, &TunnelController::busyChanged);
+        if (!self)
+            throw ZembrioError(QStringLiteral("the tunnel controller is gone"));
+    }
+    setBusy(true);
+    ++m_toggleGeneration;
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    VpnPlatform::ReconnectResult result;
+    try {
+        result = co_await vpn->reconnect();
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return result;
+    // Connected again, perhaps without the state ever looking different: the new credential's
+    // expiry replaces the old warnings.
+    m_warningsScheduled = false;
+    setState(result.state, true);
+    setBusy(false);
+    co_return result;
+}
+
+QCoro::Task<> TunnelController::stopForSessionEnd()
+{
+    QPointer<TunnelController> self(this);
+    cancelWarnings();
+    while (m_busy) {
+        co_await qCoro(this, &TunnelController::busyChanged);
+        if (!self)
+            co_return;
+    }
+    setBusy(true);
+    ++m_toggleGeneration;
+    if (VpnState::isActive(m_state))
+        setState(VpnConnectionState::disconnecting, false);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    VpnConnectionState state = VpnConnectionState::disconnected;
+    try {
+        state = co_await vpn->stop();
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setState(state, true);
+    setBusy(false);
+}
+
+QCoro::Task<> TunnelController::refreshStatus()
+{
+    // A read still in flight (a slow core) makes the next tick skip rather than pile up.
+    if (m_busy || m_statusInFlight)
+        co_return;
+    m_statusInFlight = true;
+    const quint64 generation = m_toggleGeneration;
+    QPointer<TunnelController> self(this);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    VpnConnectionState state = VpnConnectionState::disconnected;
+    try {
+        state = co_await vpn->status();
+    } catch (...) {
+        if (self)
+            self->m_statusInFlight = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_statusInFlight = false;
+    if (m_busy || generation != m_toggleGeneration)
+        co_return;
+    if (state != m_state)
+        setState(state, true);
+    if (state == VpnConnectionState::connected)
+        co_await refreshMetrics();
+}
+
+QCoro::Task<> TunnelController::refreshMetrics()
+{
+    if (m_metricsBusy || m_state != VpnConnectionState::connected)
+        co_return;
+    m_metricsBusy = true;
+    QPointer<TunnelController> self(this);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    NetworkMetrics raw;
+    try {
+        raw = co_await vpn->metrics();
+    } catch (...) {
+        if (self)
+            self->m_metricsBusy = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    const QDateTime now = m_clock->now();
+    m_metricsBusy = false;
+    if (m_state != VpnConnectionState::connected)
+        co_return;
+    m_sampler.apply(raw, now);
+    if (m_statsViewers.isEmpty())
+        m_statsStale = true;
+    else
+        publishStats();
+}

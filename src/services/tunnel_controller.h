@@ -1,0 +1,148 @@
+#pragma once
+
+#include "models/vpn_state.h"
+#include "services/metrics_sampler.h"
+#include "services/vpn_platform.h"
+
+#include <memory>
+#include <QObject>
+#include <QQmlEngine>
+#include <QSet>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+#endif
+
+class Clock;
+class VpnSessionNotificationService;
+
+// How often TunnelController reads the tunnel's state; tests shorten it.
+struct TunnelPollTiming {
+    static constexpr int defaultWatchedPollMs = 1000;
+    static constexpr int defaultUnwatchedPollMs = 5000;
+    int watchedPollMs = defaultWatchedPollMs;     // while anyone shows the tunnel's state
+    int unwatchedPollMs = defaultUnwatchedPollMs; // otherwise: the tray and the warnings still follow
+};
+
+// The one owner of the tunnel in this process: the state shown everywhere (home screen, tray,
+// renewal page), the status and metrics poll, the connect toggle with its failure reactions, the one
+// credential cache (inside its VpnPlatform) and the expiry warnings. Views observe it and call it;
+// none of them keeps tunnel state of its own.
+//
+// Warnings follow the state the core confirms: they are scheduled whenever the tunnel becomes
+// connected (by a toggle, a poll or a renewal) and cancelled whenever it stops being connected.
+class TunnelController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // What the statistics show. Published as samples arrive only while someone shows them, so the
+    // charts are not redrawn for samples nobody sees.
+    Q_PROPERTY(QVariantMap shownMetrics READ shownMetrics NOTIFY shownStatsChanged)
+    Q_PROPERTY(QVariantList uploadSamples READ uploadSamples NOTIFY shownStatsChanged)
+    Q_PROPERTY(QVariantList downloadSamples READ downloadSamples NOTIFY shownStatsChanged)
+    Q_PROPERTY(QVariantList latencySamples READ latencySamples NOTIFY shownStatsChanged)
+
+public:
+    enum State { Disconnected, Connecting, Connected, Disconnecting };
+    Q_ENUM(State)
+
+    using Timing = TunnelPollTiming;
+
+    // Null `vpn`: a handle on the process's core channel. `warnings` and `clock` are not owned; null
+    // means the process-wide ones. Not default-constructible on purpose: QML must take the process's
+    // instance through create().
+    explicit TunnelController(std::shared_ptr<VpnPlatform> vpn,
+                              VpnSessionNotificationService* warnings = nullptr, const Clock* clock = nullptr,
+                              Timing timing = Timing{}, QObject* parent = nullptr);
+    ~TunnelController() override;
+
+    // The process's controller, made by the start sequence (or on first use); the QML singleton
+    // returns it.
+    static TunnelController* instance();
+    static void setInstance(TunnelController* controller);
+    static TunnelController* create(QQmlEngine*, QJSEngine*);
+
+    // Reads the state once and keeps polling. Runs once.
+    void start();
+    // `who` shows the tunnel's state (a visible window, an open tray menu): poll once a second while
+    // anyone does. A watcher that is destroyed stops watching.
+    void setWatching(QObject* who, bool watching);
+    // `who` shows the statistics: every sample is published as it arrives while anyone does.
+    void setShowingStats(QObject* who, bool showing);
+    bool isWatched() const { return !m_watchers.isEmpty(); }
+    int pollIntervalMs() const { return m_pollTimer.interval(); }
+
+    State state() const { return State(int(m_state)); }
+    VpnConnectionState connectionState() const { return m_state; }
+    bool connected() const { return m_state == VpnConnectionState::connected; }
+    bool busy() const { return m_busy; }
+    // True when toggle() would act now.
+    bool canToggle() const;
+
+    QVariantMap shownMetrics() const { return m_shownMetrics; }
+    QVariantList uploadSamples() const { return m_shownUpload; }
+    QVariantList downloadSamples() const { return m_shownDownload; }
+    QVariantList latencySamples() const { return m_shownLatency; }
+    // The samples as stored, shown or not.
+    const MetricsSampler& sampler() const { return m_sampler; }
+    std::optional<QDateTime> credentialExpiresAt() const { return m_vpn->cachedCredentialExpiresAt(); }
+
+    // Connects or disconnects; ignored while a toggle runs or the tunnel is changing.
+    Q_INVOKABLE void toggle();
+    // Reconnects with a fresh credential (the renewal page) and schedules new warnings once connected.
+    QCoro::Task<VpnPlatform::ReconnectResult> renew();
+    // Leaving the account (sign-out, deletion): cancels the warnings at once and stops a running
+    // tunnel, after a toggle already under way has finished.
+    QCoro::Task<> stopForSessionEnd();
+
+    // The steps themselves, for callers and tests that wait for them.
+    QCoro::Task<> runToggle();
+    QCoro::Task<> refreshStatus();
+    QCoro::Task<> refreshMetrics();
+
+Q_SIGNALS:
+    void stateChanged();
+    void busyChanged();
+    void shownStatsChanged();
+
+private:
+    // `confirmed`: the state comes from the core, not from an optimistic guess while a toggle runs.
+    void setState(VpnConnectionState state, bool confirmed);
+    void setBusy(bool busy);
+    void resetMetrics();
+    void publishStats();
+    void scheduleWarnings();
+    void cancelWarnings();
+    void updatePollInterval();
+    void onPollTimer();
+    VpnSessionNotificationService& warnings() const;
+
+    std::shared_ptr<VpnPlatform> m_vpn;
+    VpnSessionNotificationService* m_warnings;
+    const Clock* m_clock;
+    Timing m_timing;
+    QTimer m_pollTimer;
+    bool m_started = false;
+    QSet<QObject*> m_watchers;
+    QSet<QObject*> m_statsViewers;
+
+    VpnConnectionState m_state = VpnConnectionState::disconnected;
+    bool m_busy = false;
+    quint64 m_toggleGeneration = 0; // counts started toggles, so a poll can see one began meanwhile
+    bool m_statusInFlight = false;
+    bool m_metricsBusy = false;
+    bool m_warningsScheduled = false;
+
+    MetricsSampler m_sampler;
+    bool m_statsStale = false;
+    QVariantMap m_shownMetrics;
+    QVariantList m_shownUpload;
+    QVariantList m_shownDownload;
+    QVariantList m_shownLatency;
+};

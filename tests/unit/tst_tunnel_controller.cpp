@@ -1,0 +1,504 @@
+// The process's one owner of the tunnel: the state it shows as the core reports it, the toggle and
+// its failure reactions, the expiry warnings that follow the confirmed state, the poll's pace, the
+// statistics, and what the tray and the home screen see of it.
+
+#include "app/tray.h"
+#include "navigation/navigator.h"
+#include "navigation/notices.h"
+#include "pages/vpn_home_page.h"
+#include "services/app_state.h"
+#include "services/auth_service.h"
+#include "services/session_manager.h"
+#include "services/tunnel_controller.h"
+#include "services/vpn_credential_service.h"
+#include "services/vpn_platform.h"
+#include "services/vpn_session_notification_service.h"
+#include "support/fake_clock.h"
+#include "support/fake_native_channel.h"
+#include "support/fake_notifications.h"
+#include "support/fake_stores.h"
+#include "support/qcoro_test.h"
+
+#include <QAction>
+#include <QCborMap>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString kHttp = QStringLiteral("httpRequest");
+const QString kStatus = QStringLiteral("status");
+const QString kToggle = QStringLiteral("toggle");
+const QString kMetrics = QStringLiteral("metrics");
+const QString kUuid = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kToken = QStringLiteral("header.eyJzdWIiOiJqYW5lQGV4YW1wbGUuY29tIn0.sig");
+constexpr TunnelController::Timing kTiming{20, 200};
+
+QByteArray json(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QStringList& homeLog()
+{
+    static QStringList lines;
+    return lines;
+}
+QtMessageHandler previousHandler = nullptr;
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (QLatin1String(context.category) == QLatin1String("VpnHomePage"))
+        homeLog() << message;
+    if (previousHandler && (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg))
+        previousHandler(type, context, message);
+}
+
+QCborMap metricsFromCore(qint64 totalUp, qint64 totalDown, qint64 latency)
+{
+    QCborMap map;
+    map.insert(QStringLiteral("totalUploadBytes"), totalUp);
+    map.insert(QStringLiteral("totalDownloadBytes"), totalDown);
+    map.insert(QStringLiteral("totalBytes"), totalUp + totalDown);
+    map.insert(QStringLiteral("latestLatencyMs"), latency);
+    return map;
+}
+
+bool allZero(const QList<qint64>& samples)
+{
+    return std::all_of(samples.begin(), samples.end(), [](qint64 s) { return s == 0; });
+}
+} // namespace
+
+class TestTunnelController : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeNativeChannel> core;
+    std::shared_ptr<InMemorySecureStore> secure = std::make_shared<InMemorySecureStore>();
+    FakeClock clock;
+    RecordingNotifications notifications;
+    std::unique_ptr<VpnSessionNotificationService> warnings;
+    std::unique_ptr<TunnelController> tunnel;
+    int homeEntry = 0;
+    QStringList invalidatedTokens;
+
+    void setStatus(const QString& state) { core->setResult(kStatus, QCborValue(state)); }
+    void replyCredential(qint64 secondsLeft = 3600)
+    {
+        core->pushResult(kHttp, QCborValue(envelope(200, json({{QStringLiteral("uuid_hex"), kUuid},
+                                                               {QStringLiteral("expires_at"),
+                                                                clock.nowSeconds() + secondsLeft}}))));
+    }
+    // A successful connect through the toggle, with the core then reporting connected.
+    void connectTunnel()
+    {
+        setStatus(QStringLiteral("disconnected"));
+        replyCredential();
+        core->pushResult(kToggle, QCborValue(QStringLiteral("connected")));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+        setStatus(QStringLiteral("connected"));
+    }
+    void poll(const QString& coreState)
+    {
+        setStatus(coreState);
+        awaitTask(tunnel->refreshStatus());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        previousHandler = qInstallMessageHandler(capture);
+        SecureStore::setShared(secure);
+    }
+
+    void init()
+    {
+        AppState::instance().reset();
+        AppState::instance().authToken = kToken;
+        AppState::instance().deviceAuth = QStringLiteral("device-secret");
+        secure->values = {{AuthService::tokenKey, kToken}};
+        core = std::make_shared<FakeNativeChannel>();
+        setStatus(QStringLiteral("disconnected"));
+        clock = FakeClock();
+        notifications = {};
+        warnings = std::make_unique<VpnSessionNotificationService>(&notifications, &clock);
+        awaitTask(warnings->init([] {}));
+        Navigator::instance()->setAttached(true);
+        homeEntry = Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
+        invalidatedTokens.clear();
+        SessionManager::instance().onSessionInvalidated = [this](QString token) -> QCoro::Task<> {
+            invalidatedTokens << token;
+            Navigator::instance()->replaceAll(QStringLiteral("LockScreen"));
+            co_return;
+        };
+        Notices::instance()->dismiss();
+        homeLog().clear();
+        auto credentials = std::make_shared<VpnCredentialService>(core, &clock, 0);
+        tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
+                                                    warnings.get(), &clock, kTiming);
+    }
+
+    void cleanup()
+    {
+        tunnel.reset();
+        SessionManager::instance().onSessionInvalidated = {};
+    }
+
+    // What the core reports, toggle after toggle and poll after poll, and what everyone then sees.
+    void followsTheCore_data()
+    {
+        QTest::addColumn<QString>("toggleResult"); // the core's answer to a connect; "!code": that error
+        QTest::addColumn<QStringList>("polls");    // the states the following polls read
+        QTest::addColumn<QString>("shown");        // the state shown at the end
+        QTest::addColumn<QList<int>>("warnings");  // pending at the end
+        QTest::addColumn<QString>("trayText");
+
+        const QList<int> all{901, 902, 903};
+        QTest::newRow("connected at once")
+            << "connected" << QStringList{"connected"} << "connected" << all << "homeConnectionSecured";
+        QTest::newRow("connecting, then connected on a later poll")
+            << "connecting" << QStringList{"connecting", "connecting", "connected"} << "connected" << all
+            << "homeConnectionSecured";
+        QTest::newRow("still connecting")
+            << "connecting" << QStringList{"connecting"} << "connecting" << QList<int>{} << "homeConnecting";
+        QTest::newRow("connected, then dropped by the core")
+            << "connected" << QStringList{"connected", "disconnected"} << "disconnected" << QList<int>{}
+            << "homeSecureConnection";
+        QTest::newRow("dropped while connecting") << "connecting" << QStringList{"disconnected"}
+                                                  << "disconnected" << QList<int>{} << "homeSecureConnection";
+        QTest::newRow("dropped and back") << "connected" << QStringList{"disconnected", "connected"}
+                                          << "connected" << all << "homeConnectionSecured";
+        QTest::newRow("core refuses with a code") << "!tunnel_failed" << QStringList{"disconnected"}
+                                                  << "disconnected" << QList<int>{} << "homeSecureConnection";
+        QTest::newRow("core not running")
+            << "!missing" << QStringList{} << "disconnected" << QList<int>{} << "homeSecureConnection";
+    }
+
+    void followsTheCore()
+    {
+        QFETCH(QString, toggleResult);
+        QFETCH(QStringList, polls);
+        QFETCH(QString, shown);
+        QFETCH(QList<int>, warnings);
+        QFETCH(QString, trayText);
+
+        Tray tray(nullptr, tunnel.get(), nullptr);
+        replyCredential();
+        if (toggleResult == QLatin1String("!missing"))
+            core->pushMissing(kToggle);
+        else if (toggleResult.startsWith(QLatin1Char('!')))
+            core->pushPlatformError(kToggle, toggleResult.mid(1));
+        else
+            core->pushResult(kToggle, QCborValue(toggleResult));
+        awaitTask(tunnel->runToggle());
+        for (const QString& state : polls)
+            poll(state);
+
+        QCOMPARE(VpnState::name(tunnel->connectionState()), shown);
+        QCOMPARE(notifications.pendingIds(), warnings);
+        QCOMPARE(tray.stateText(), trayText);
+        if (!warnings.isEmpty()) // 10 minutes before the credential's expiry, an hour from now
+            QCOMPARE(notifications.pendingById[901].time.toUTC(), clock.now().addSecs(3600 - 600));
+        // Scheduled once, however many polls saw the same connected state.
+        const qsizetype schedules = notifications.order.filter(QStringLiteral("schedule 901")).size();
+        QVERIFY2(schedules <= polls.count(QStringLiteral("disconnected")) + 1,
+                 qPrintable(notifications.order.join(' ')));
+    }
+
+    void twoQuickTapsStartOneToggle()
+    {
+        replyCredential();
+        core->pushHang(kToggle);
+        tunnel->toggle();
+        tunnel->toggle();
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connecting);
+        QVERIFY(tunnel->busy());
+        QCOMPARE(core->callCount(kToggle), 1);
+        QCOMPARE(core->callCount(kHttp), 1);
+
+        core->releaseHangs(QCborValue(QStringLiteral("connected")));
+        QTRY_VERIFY(!tunnel->busy());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+        QCOMPARE(core->callCount(kToggle), 1);
+    }
+
+    void disconnectCancelsTheWarningsAndSendsNoCredential()
+    {
+        connectTunnel();
+        QCOMPARE(notifications.pendingIds().size(), 3);
+        core->pushResult(kToggle, QCborValue(QStringLiteral("disconnected")));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QVERIFY(notifications.pendingIds().isEmpty());
+        QVERIFY(core->callsOf(kToggle).last().args.toMap().value(QStringLiteral("uuidHex")).isNull());
+    }
+
+    void credentialFailureReactions_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("pages"); // the stack afterwards
+        QTest::addColumn<QString>("notice");    // the notice's text key, or empty
+        QTest::addColumn<QString>("logLine");
+
+        const QString home = QStringLiteral("VpnHomePage");
+        QTest::newRow("device limit")
+            << "device_limit_exceeded" << QStringList{home, "DeviceLimitDialog"} << QString() << QString();
+        QTest::newRow("state not initialized")
+            << "state_not_initialized" << QStringList{"LockScreen"} << QString()
+            << "[toggle] state_not_initialized: re-routing through LockScreen without clearing token";
+        QTest::newRow("invalid auth") << "invalid_auth" << QStringList{"LockScreen"} << QString()
+                                      << "[toggle] invalid_auth from server: invalidating session";
+        QTest::newRow("network") << "network_connection_issue" << QStringList{home} << "lockServerUnreachable"
+                                 << QString();
+        QTest::newRow("other code") << "server_busy" << QStringList{home} << "homeConnectionFailed"
+                                    << QString();
+    }
+
+    void credentialFailureReactions()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, pages);
+        QFETCH(QString, notice);
+        QFETCH(QString, logLine);
+
+        if (code == QLatin1String("state_not_initialized"))
+            AppState::instance().authToken.reset();
+        else if (code == QLatin1String("invalid_auth")) // a 2xx reply with an unusable credential
+            core->pushResult(kHttp, QCborValue(envelope(200, json({{QStringLiteral("uuid_hex"), "short"},
+                                                                   {QStringLiteral("expires_at"), 5}}))));
+        else if (code == QLatin1String("network_connection_issue"))
+            core->pushMissing(kHttp);
+        else
+            core->pushResult(kHttp, QCborValue(envelope(403, json({{QStringLiteral("error"), code}}))));
+
+        tunnel->toggle();
+        const QString failure = QStringLiteral("[toggle] VpnCredentialException: code=%1").arg(code);
+        QTRY_VERIFY(homeLog().contains(failure));
+        QTRY_COMPARE(Navigator::instance()->typeNames(), pages);
+        QCOMPARE(Notices::instance()->text(), notice);
+        QVERIFY(secure->values.contains(AuthService::tokenKey)); // no path here deletes the stored token
+        QCOMPARE(core->callCount(kToggle), 0);
+        if (!logLine.isEmpty())
+            QVERIFY2(homeLog().contains(logLine), qPrintable(homeLog().join('\n')));
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+
+        if (code == QLatin1String("invalid_auth")) {
+            QCOMPARE(invalidatedTokens, QStringList{kToken});
+            QVERIFY(!AppState::instance().authToken);
+        } else {
+            QVERIFY(invalidatedTokens.isEmpty());
+        }
+        if (code == QLatin1String("device_limit_exceeded")) {
+            // No second connect behind the open dialog; closing it ends the toggle.
+            QVERIFY(tunnel->busy());
+            tunnel->toggle();
+            QCOMPARE(core->callCount(kHttp), 1);
+            Navigator::instance()->close(Navigator::instance()->topEntryId());
+        }
+        QTRY_VERIFY(!tunnel->busy());
+    }
+
+    void platformFailureShowsItsNotice_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("mac app") << "mac_app_not_installed"
+                                 << "homeMacInstallRequired";
+        // Other platform codes read as a plain disconnected result, without a notice.
+        QTest::newRow("other") << "tunnel_failed" << QString();
+    }
+
+    void platformFailureShowsItsNotice()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, notice);
+        replyCredential();
+        core->pushPlatformError(kToggle, code, QStringLiteral("move it"));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QVERIFY(!tunnel->busy());
+        QCOMPARE(Notices::instance()->text(), notice);
+        if (!notice.isEmpty())
+            QVERIFY(homeLog().contains(
+                QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=move it").arg(code)));
+    }
+
+    void unexpectedToggleErrorClearsBusyAndPropagates()
+    {
+        // A 2xx credential reply that is not JSON is no VpnCredentialException: it propagates.
+        core->pushResult(kHttp, QCborValue(envelope(200, "<html>")));
+        QVERIFY_THROWS_EXCEPTION(VpnCredentialFormatException, awaitTask(tunnel->runToggle()));
+        QVERIFY(!tunnel->busy());
+    }
+
+    void pollKeepsAFastPaceOnlyWhileWatched()
+    {
+        tunnel->start();
+        QCOMPARE(tunnel->pollIntervalMs(), kTiming.unwatchedPollMs);
+        const int before = core->callCount(kStatus);
+        {
+            QObject window;
+            tunnel->setWatching(&window, true);
+            QCOMPARE(tunnel->pollIntervalMs(), kTiming.watchedPollMs);
+            // Someone just looked: the state is read at once, not at the next slow tick.
+            QCOMPARE(core->callCount(kStatus), before + 1);
+            QObject trayMenu;
+            tunnel->setWatching(&trayMenu, true);
+            tunnel->setWatching(&window, false);
+            QCOMPARE(tunnel->pollIntervalMs(), kTiming.watchedPollMs);
+        } // the tray menu goes away without saying so
+        QCOMPARE(tunnel->pollIntervalMs(), kTiming.unwatchedPollMs);
+        // The slow poll still runs, so the tray and the warnings follow the core.
+        const int slow = core->callCount(kStatus);
+        QTRY_VERIFY_WITH_TIMEOUT(core->callCount(kStatus) >= slow + 2, 5000);
+    }
+
+    void metricsAreSampledOnlyWhileConnected()
+    {
+        core->setResult(kMetrics, metricsFromCore(0, 0, 12));
+        poll(QStringLiteral("disconnected"));
+        QCOMPARE(core->callCount(kMetrics), 0);
+        poll(QStringLiteral("connecting"));
+        QCOMPARE(core->callCount(kMetrics), 0);
+        poll(QStringLiteral("connected"));
+        QCOMPARE(core->callCount(kMetrics), 1);
+        QCOMPARE(tunnel->sampler().latencySamples().last(), 12);
+
+        // Any change away from connected clears them.
+        poll(QStringLiteral("disconnected"));
+        QVERIFY(allZero(tunnel->sampler().latencySamples()));
+        QCOMPARE(tunnel->sampler().displayMetrics(), NetworkMetrics::zero());
+    }
+
+    void pollSkipsWhileAToggleRuns()
+    {
+        replyCredential();
+        core->pushHang(kToggle);
+        tunnel->toggle();
+        const int before = core->callCount(kStatus);
+        // The core says connected meanwhile; the poll must not override the toggle in progress.
+        poll(QStringLiteral("connected"));
+        QCOMPARE(core->callCount(kStatus), before);
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connecting);
+        core->releaseHangs(QCborValue(QStringLiteral("connected")));
+        QTRY_VERIFY(!tunnel->busy());
+    }
+
+    void ratesDerivedFromTotalsWhenTheCoreReportsNone()
+    {
+        connectTunnel();
+        core->pushResult(kMetrics, metricsFromCore(1000, 2000, 5));
+        awaitTask(tunnel->refreshMetrics());
+        clock.advanceMs(2000);
+        core->pushResult(kMetrics, metricsFromCore(5000, 10000, 5));
+        awaitTask(tunnel->refreshMetrics());
+        QCOMPARE(tunnel->sampler().displayMetrics().uploadBytesPerSecond, 2000);
+        QCOMPARE(tunnel->sampler().displayMetrics().downloadBytesPerSecond, 4000);
+    }
+
+    void statisticsArePublishedOnlyWhileShown()
+    {
+        connectTunnel();
+        QSignalSpy shown(tunnel.get(), &TunnelController::shownStatsChanged);
+        for (int second = 1; second <= 60; ++second) {
+            clock.advanceSeconds(1);
+            core->pushResult(kMetrics, metricsFromCore(second * 100, second * 300, 20));
+            awaitTask(tunnel->refreshMetrics());
+        }
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(tunnel->uploadSamples().last().toLongLong(), 0); // nothing shown yet
+
+        QObject metricsTab;
+        tunnel->setShowingStats(&metricsTab, true);
+        QCOMPARE(shown.count(), 1);
+        const QVariantList latency = tunnel->latencySamples();
+        QCOMPARE(latency.size(), 120);
+        QCOMPARE(latency.last().toLongLong(), 20);
+        QCOMPARE(latency[120 - 60].toLongLong(), 20);
+        QCOMPARE(latency[120 - 61].toLongLong(), 0);
+        QCOMPARE(tunnel->uploadSamples().last().toLongLong(), 100);
+        QCOMPARE(tunnel->shownMetrics().value(QStringLiteral("downloadBytesPerSecond")).toLongLong(), 300);
+
+        // While shown, every sample is published as it arrives: one redraw each.
+        clock.advanceSeconds(1);
+        core->pushResult(kMetrics, metricsFromCore(6100, 18300, 25));
+        awaitTask(tunnel->refreshMetrics());
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(tunnel->latencySamples().last().toLongLong(), 25);
+    }
+
+    void trayShowsAndControlsTheTunnelAlsoAfterTheSessionEnded()
+    {
+        Tray tray(nullptr, tunnel.get(), nullptr);
+        QVERIFY(tray.toggleEnabled());
+        QCOMPARE(tray.toggleText(), QStringLiteral("trayConnect")); // no catalogue loaded: the id
+        replyCredential();
+        core->pushResult(kToggle, QCborValue(QStringLiteral("connected")));
+        tray.toggleAction()->trigger();
+        QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+        QCOMPARE(tray.stateText(), QStringLiteral("homeConnectionSecured"));
+        QCOMPARE(tray.toggleText(), QStringLiteral("trayDisconnect"));
+
+        // The backend ends the session; the tunnel stays up and the tray can still stop it.
+        AppState::instance().authToken.reset();
+        poll(QStringLiteral("connected"));
+        QCOMPARE(tray.stateText(), QStringLiteral("homeConnectionSecured"));
+        QVERIFY(tray.toggleEnabled());
+        core->pushResult(kToggle, QCborValue(QStringLiteral("disconnected")));
+        setStatus(QStringLiteral("connected"));
+        tray.toggleAction()->trigger();
+        QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QCOMPARE(core->callCount(kHttp), 1); // the stop needed no credential
+        // Signed out and stopped: nothing to connect for.
+        QVERIFY(!tray.toggleEnabled());
+    }
+
+    void stopForSessionEndWaitsForARunningToggleAndNeverStarts()
+    {
+        connectTunnel();
+        core->pushHang(kToggle);
+        tunnel->toggle(); // a stop already under way
+        bool ended = false;
+        auto stop = [](TunnelController* t, bool* done) -> QCoro::Task<> {
+            co_await t->stopForSessionEnd();
+            *done = true;
+        }(tunnel.get(), &ended);
+        QVERIFY(notifications.pendingIds().isEmpty()); // the warnings go at once
+        QVERIFY(!ended);
+        setStatus(QStringLiteral("disconnected"));
+        core->releaseHangs(QCborValue(QStringLiteral("disconnected")));
+        QTRY_VERIFY(ended);
+        // The tunnel was down by then: no second toggle that would have started it again.
+        QCOMPARE(core->callCount(kToggle), 2);
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+    }
+
+    void homeScreenShowsStatisticsOnlyOnItsMetricsTab()
+    {
+        QSignalSpy shown(tunnel.get(), &TunnelController::shownStatsChanged);
+        VpnHomePageController home(tunnel.get());
+        home.componentComplete();
+        QCOMPARE(home.displayName(), QStringLiteral("Jane"));
+        connectTunnel();
+        QSignalSpy sheet(&home, &VpnHomePageController::sheetAnimationRequested);
+        core->pushResult(kMetrics, metricsFromCore(100, 100, 9));
+        awaitTask(tunnel->refreshMetrics());
+        QCOMPARE(shown.count(), 0);
+
+        home.setSelectedTab(VpnHomePageController::metricsTab);
+        QCOMPARE(shown.count(), 1); // the stored sample, in one redraw
+        home.setVisible(false);     // covered by another page or the window hidden
+        core->pushResult(kMetrics, metricsFromCore(200, 200, 9));
+        awaitTask(tunnel->refreshMetrics());
+        QCOMPARE(shown.count(), 1);
+        home.setVisible(true);
+        QCOMPARE(shown.count(), 2);
+
+        poll(QStringLiteral("disconnected"));
+        QCOMPARE(sheet.count(), 1); // the sheet collapses with the state
+    }
+};
+
+QTEST_MAIN(TestTunnelController)
+#include "tst_tunnel_controller.moc"
