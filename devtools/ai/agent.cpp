@@ -6,7 +6,7 @@
 #include <QTextStream>
 
 namespace {
-constexpr int maxLine = 510;          // 512 minus CR LF, as relayed
+constexpr int maxLine = 510; // 512 minus CR LF, as relayed
 const QString marker = QStringLiteral("\x1dqvfrag1:");
 
 int utf8Length(const QString& s)
@@ -216,10 +216,10 @@ void Agent::onMessage(const QString& sender, const QString& text)
 int Agent::payloadBudget() const
 {
     // Room for how the server relays us: ":{source} PRIVMSG {channel} :"
-    const QString source =
-        m_source.isEmpty() ? m_options.nickname + QStringLiteral("!~") + QString(10, QLatin1Char('u')) +
-                                 QLatin1Char('@') + QString(63, QLatin1Char('h'))
-                           : m_source;
+    const QString source = m_source.isEmpty()
+                               ? m_options.nickname + QStringLiteral("!~") + QString(10, QLatin1Char('u')) +
+                                     QLatin1Char('@') + QString(63, QLatin1Char('h'))
+                               : m_source;
     return maxLine - utf8Length(QStringLiteral(":%1 PRIVMSG %2 :").arg(source, m_options.channel));
 }
 
@@ -240,7 +240,9 @@ void Agent::send(const QString& text)
     const int slice = budget - header;
     const qsizetype count = (data.size() + slice - 1) / slice;
     for (qsizetype i = 0; i < count; ++i)
-        writeLine(prefix + marker + id + QStringLiteral(":%1:%2:").arg(i, 8, 10, QLatin1Char('0')).arg(count, 8, 10, QLatin1Char('0')) +
-                  QString::fromLatin1(data.mid(i * slice, slice)));
+        writeLine(
+            prefix + marker + id +
+            QStringLiteral(":%1:%2:").arg(i, 8, 10, QLatin1Char('0')).arg(count, 8, 10, QLatin1Char('0')) +
+            QString::fromLatin1(data.mid(i * slice, slice)));
     m_socket.flush();
 }

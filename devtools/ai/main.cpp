@@ -179,11 +179,13 @@ int main(int argc, char** argv)
                                            QStringLiteral("CHANNEL"), QStringLiteral("#openclaw"));
     const QCommandLineOption nickOption(QStringLiteral("agent-nick"), QStringLiteral("agent's nickname"),
                                         QStringLiteral("NICK"), QStringLiteral("openclaw"));
-    const QCommandLineOption delayOption(QStringLiteral("reply-delay-ms"), QStringLiteral("delay of every answer"),
-                                         QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption delayOption(QStringLiteral("reply-delay-ms"),
+                                         QStringLiteral("delay of every answer"), QStringLiteral("MS"),
+                                         QStringLiteral("0"));
     const QCommandLineOption digestOption(QStringLiteral("digest-all"),
                                           QStringLiteral("the agent answers every message with its digest"));
-    const QCommandLineOption noAgentOption(QStringLiteral("no-agent"), QStringLiteral("no agent in the channel"));
+    const QCommandLineOption noAgentOption(QStringLiteral("no-agent"),
+                                           QStringLiteral("no agent in the channel"));
     const QCommandLineOption certIpOption(QStringLiteral("cert-ip"),
                                           QStringLiteral("address named in the certificate (default: ours)"),
                                           QStringLiteral("ADDRESS"));
@@ -192,8 +194,8 @@ int main(int argc, char** argv)
                                             QStringLiteral("N"), QStringLiteral("30"));
     const QCommandLineOption ngircdOption(QStringLiteral("ngircd"), QStringLiteral("the IRC server binary"),
                                           QStringLiteral("PATH"), QStringLiteral("/usr/sbin/ngircd"));
-    parser.addOptions({keysOption, caOption, dataOption, addressOption, channelOption, nickOption, delayOption,
-                       noAgentOption, digestOption, certIpOption, certDaysOption, ngircdOption});
+    parser.addOptions({keysOption, caOption, dataOption, addressOption, channelOption, nickOption,
+                       delayOption, noAgentOption, digestOption, certIpOption, certDaysOption, ngircdOption});
     parser.process(app);
 
     const QString caDir = parser.isSet(caOption) ? parser.value(caOption) : parser.value(keysOption);
@@ -211,9 +213,9 @@ int main(int argc, char** argv)
     const AiCerts::KeyAndCert ca{readFile(caDir + QStringLiteral("/ai_ca_key.pem")),
                                  readFile(caDir + QStringLiteral("/zembrio-ai-ca.crt"))};
     QString error;
-    const auto cert = AiCerts::issueServerCert(
-        ca, parser.isSet(certIpOption) ? parser.value(certIpOption) : address,
-        parser.value(certDaysOption).toInt(), &error);
+    const auto cert =
+        AiCerts::issueServerCert(ca, parser.isSet(certIpOption) ? parser.value(certIpOption) : address,
+                                 parser.value(certDaysOption).toInt(), &error);
     if (!cert)
         return fail(QStringLiteral("cannot issue the server certificate: %1").arg(error));
     const QString dh = AiCerts::dhParameters(&error);
@@ -242,9 +244,11 @@ int main(int argc, char** argv)
                            .toUtf8(),
                        true))
             continue;
-        ngircd.start(parser.value(ngircdOption), {QStringLiteral("--nodaemon"), QStringLiteral("--config"), configPath});
+        ngircd.start(parser.value(ngircdOption),
+                     {QStringLiteral("--nodaemon"), QStringLiteral("--config"), configPath});
         if (!ngircd.waitForStarted(5000))
-            return fail(QStringLiteral("cannot start %1: %2").arg(parser.value(ngircdOption), ngircd.errorString()));
+            return fail(
+                QStringLiteral("cannot start %1: %2").arg(parser.value(ngircdOption), ngircd.errorString()));
         QByteArray output;
         const QByteArray ready = QStringLiteral("]:%1 ").arg(tlsPort).toLatin1();
         QDeadlineTimer deadline(15'000);
@@ -262,7 +266,8 @@ int main(int argc, char** argv)
     if (!listening)
         return fail(QStringLiteral("the IRC server did not start"));
     // Its log goes on to our standard error.
-    QObject::connect(&ngircd, &QProcess::readyRead, &app, [&ngircd] { QTextStream(stderr) << ngircd.readAll(); });
+    QObject::connect(&ngircd, &QProcess::readyRead, &app,
+                     [&ngircd] { QTextStream(stderr) << ngircd.readAll(); });
     QObject::connect(&ngircd, &QProcess::finished, &app, [] {
         QTextStream(stderr) << "zembrio-devai: the IRC server ended" << Qt::endl;
         QCoreApplication::exit(1);

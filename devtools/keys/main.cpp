@@ -137,7 +137,8 @@ void writeNewSecret(const QString& path, const QByteArray& data)
 {
     // NewOnly + 0600 so the private key is never readable by others, not even briefly.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(data) != data.size() || !file.flush())
         throw Failure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
 }
@@ -176,10 +177,11 @@ int runAiCa(const QStringList& args)
 
 int runIssueAiCert(const QStringList& args)
 {
-    const auto options = parseOptions(args, {QStringLiteral("ca"), QStringLiteral("ip"), QStringLiteral("days"),
-                                             QStringLiteral("out")});
+    const auto options = parseOptions(
+        args, {QStringLiteral("ca"), QStringLiteral("ip"), QStringLiteral("days"), QStringLiteral("out")});
     const QDir caDir(required(options, QStringLiteral("ca")));
-    const AiCerts::KeyAndCert ca{readFile(caDir.filePath(aiCaKeyName)), readFile(caDir.filePath(aiCaCertName))};
+    const AiCerts::KeyAndCert ca{readFile(caDir.filePath(aiCaKeyName)),
+                                 readFile(caDir.filePath(aiCaCertName))};
     bool ok = false;
     const int days = required(options, QStringLiteral("days")).toInt(&ok);
     if (!ok || days == 0)

@@ -45,7 +45,8 @@ public:
                 const QString text = QString::fromUtf8(out.readAll());
                 const qsizetype at = text.indexOf(QStringLiteral("devai listening irc="));
                 if (at >= 0 && text.indexOf(QLatin1Char('\n'), at) > 0) {
-                    const QString where = text.mid(at + 20, text.indexOf(QLatin1Char('\n'), at) - at - 20).trimmed();
+                    const QString where =
+                        text.mid(at + 20, text.indexOf(QLatin1Char('\n'), at) - at - 20).trimmed();
                     address = where.section(QLatin1Char(':'), 0, 0);
                     port = where.section(QLatin1Char(':'), 1, 1).toInt();
                     return {};
@@ -74,7 +75,10 @@ public:
         return err.open(QIODevice::ReadOnly) ? QString::fromUtf8(err.readAll().right(2000)) : QString();
     }
 
-    static QString devKeys() { return qEnvironmentVariable("ZEMBRIO_DEV_KEYS"); }
+    static QString devKeys()
+    {
+        return qEnvironmentVariable("ZEMBRIO_DEV_KEYS");
+    }
     static QList<QSslCertificate> trust()
     {
         return QSslCertificate::fromPath(devKeys() + QStringLiteral("/zembrio-ai-ca.crt"));
@@ -90,7 +94,10 @@ public:
         return {};
     }
 
-    QString folder() const { return m_dir.path(); }
+    QString folder() const
+    {
+        return m_dir.path();
+    }
 
     QString address;
     int port = 0;

@@ -60,10 +60,10 @@ class ScriptedServer : public QObject {
 public:
     QString init(const QString& certDir)
     {
-        if (const QString e = DevAi::devkeys({QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-                                              QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
-                                              QStringLiteral("--days"), QStringLiteral("5"), QStringLiteral("--out"),
-                                              certDir});
+        if (const QString e =
+                DevAi::devkeys({QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
+                                QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
+                                QStringLiteral("5"), QStringLiteral("--out"), certDir});
             !e.isEmpty())
             return e;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -105,11 +105,12 @@ public:
 class TestIrcService : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<IrcService> service(const QString& host, int port, const QString& nick = QStringLiteral("ann"),
+    std::shared_ptr<IrcService> service(const QString& host, int port,
+                                        const QString& nick = QStringLiteral("ann"),
                                         IrcServiceTiming timing = {})
     {
-        return std::make_shared<IrcService>(host, port, nick, QStringLiteral("#openclaw"), DevAi::trust(), nullptr,
-                                            timing);
+        return std::make_shared<IrcService>(host, port, nick, QStringLiteral("#openclaw"), DevAi::trust(),
+                                            nullptr, timing);
     }
 
 private Q_SLOTS:
@@ -159,7 +160,8 @@ private Q_SLOTS:
         QVERIFY(longOne.text.toUtf8().size() >= 1500);
         QVERIFY(longOne.text.startsWith(QStringLiteral("Sentence 1 ")));
         QVERIFY(longOne.text.endsWith(QLatin1Char('.')));
-        QCOMPARE(longOne.text.count(QStringLiteral("Sentence ")), longOne.text.count(QStringLiteral(" of a long")));
+        QCOMPARE(longOne.text.count(QStringLiteral("Sentence ")),
+                 longOne.text.count(QStringLiteral(" of a long")));
 
         const ChatMessage lines = ask(QStringLiteral("lines"));
         QCOMPARE(lines.text.split(QLatin1Char('\n')).size(), 4);
@@ -192,8 +194,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("devaiArgs");
         QTest::addColumn<bool>("foreignCa");
         QTest::newRow("another CA") << QStringList{} << true;
-        QTest::newRow("another address") << QStringList{QStringLiteral("--cert-ip"), QStringLiteral("127.0.0.254")}
-                                         << false;
+        QTest::newRow("another address")
+            << QStringList{QStringLiteral("--cert-ip"), QStringLiteral("127.0.0.254")} << false;
         QTest::newRow("expired") << QStringList{QStringLiteral("--cert-days"), QStringLiteral("-2")} << false;
     }
     void tlsRefusals()
@@ -202,7 +204,8 @@ private Q_SLOTS:
         QFETCH(bool, foreignCa);
         QTemporaryDir other;
         if (foreignCa) {
-            QCOMPARE(DevAi::devkeys({QStringLiteral("ai-ca"), QStringLiteral("--out"), other.path()}), QString());
+            QCOMPARE(DevAi::devkeys({QStringLiteral("ai-ca"), QStringLiteral("--out"), other.path()}),
+                     QString());
             devaiArgs << QStringLiteral("--ca") << other.path();
         }
         DevAi ai;
@@ -230,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(connecting->error, QString());
         QTRY_VERIFY(!irc->relaySource().isEmpty());
 
-        const QString wide = QStringLiteral("\u00e9\u4e2d") + QString::fromUcs4(U"\U0001F600"); // 2 + 3 + 4 bytes
+        const QString wide =
+            QStringLiteral("\u00e9\u4e2d") + QString::fromUcs4(U"\U0001F600"); // 2 + 3 + 4 bytes
         QStringList expected;
         for (const bool multiByte : {false, true}) {
             for (int length = 1; length <= 2000; ++length) {
@@ -243,7 +247,8 @@ private Q_SLOTS:
                 QCOMPARE(utf8.size(), length);
                 expected << QStringLiteral("digest %1 %2")
                                 .arg(length)
-                                .arg(QString::fromLatin1(QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex()));
+                                .arg(QString::fromLatin1(
+                                    QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex()));
                 auto sending = start(irc->sendMessage(text));
                 QVERIFY(sending->done && sending->error.isEmpty());
             }
@@ -267,12 +272,14 @@ private Q_SLOTS:
         QSignalSpy messages(irc.get(), &IrcService::messageReceived);
         auto connecting = start(irc->connect());
         QTRY_COMPARE_WITH_TIMEOUT(server.lines.size(), 2, deadlineMs);
-        QCOMPARE(server.lines, (QStringList{QStringLiteral("NICK ann"), QStringLiteral("USER ann 0 * :Zembrio")}));
+        QCOMPARE(server.lines,
+                 (QStringList{QStringLiteral("NICK ann"), QStringLiteral("USER ann 0 * :Zembrio")}));
 
         server.sendLine(QStringLiteral("PING :irc.local"));
         server.sendLine(QStringLiteral("PING x"));
         QTRY_COMPARE(server.lines.size(), 4);
-        QCOMPARE(server.lines.mid(2), (QStringList{QStringLiteral("PONG :irc.local"), QStringLiteral("PONG x")}));
+        QCOMPARE(server.lines.mid(2),
+                 (QStringList{QStringLiteral("PONG :irc.local"), QStringLiteral("PONG x")}));
         QVERIFY(!connecting->done);
 
         server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
@@ -299,7 +306,8 @@ private Q_SLOTS:
         QVERIFY(ircLog().contains(QStringLiteral("[irc] >> PRIVMSG #openclaw :<redacted>")));
         QVERIFY(ircLog().contains(QStringLiteral("[irc] << :bot!b@h PRIVMSG #OPENCLAW :<redacted>")));
         for (const QString& line : ircLog()) {
-            QVERIFY2(!line.contains(QStringLiteral("private thought")) && !line.contains(QStringLiteral("hi there")),
+            QVERIFY2(!line.contains(QStringLiteral("private thought")) &&
+                         !line.contains(QStringLiteral("hi there")),
                      qPrintable(line));
         }
 
@@ -315,7 +323,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no welcome") << QStringLiteral("silence") << QStringLiteral("IRC registration timed out");
+        QTest::newRow("no welcome") << QStringLiteral("silence")
+                                    << QStringLiteral("IRC registration timed out");
         QTest::newRow("server closes") << QStringLiteral("close") << QStringLiteral("IRC connection closed");
         QTest::newRow("disposed") << QStringLiteral("dispose") << QStringLiteral("IRC connection closed");
     }
@@ -368,13 +377,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nick");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("usual") << "10.0.0.1" << 6697 << "ann" << "#openclaw" << true;
-        QTest::newRow("no host") << "" << 6697 << "ann" << "#openclaw" << false;
-        QTest::newRow("port 0") << "10.0.0.1" << 0 << "ann" << "#openclaw" << false;
-        QTest::newRow("port too big") << "10.0.0.1" << 70000 << "ann" << "#openclaw" << false;
-        QTest::newRow("line break in channel") << "10.0.0.1" << 6697 << "ann" << "#a\r\nQUIT" << false;
-        QTest::newRow("space in nick") << "10.0.0.1" << 6697 << "a b" << "#openclaw" << false;
-        QTest::newRow("two channels") << "10.0.0.1" << 6697 << "ann" << "#a,#b" << false;
+        QTest::newRow("usual") << "10.0.0.1" << 6697 << "ann"
+                               << "#openclaw" << true;
+        QTest::newRow("no host") << "" << 6697 << "ann"
+                                 << "#openclaw" << false;
+        QTest::newRow("port 0") << "10.0.0.1" << 0 << "ann"
+                                << "#openclaw" << false;
+        QTest::newRow("port too big") << "10.0.0.1" << 70000 << "ann"
+                                      << "#openclaw" << false;
+        QTest::newRow("line break in channel") << "10.0.0.1" << 6697 << "ann"
+                                               << "#a\r\nQUIT" << false;
+        QTest::newRow("space in nick") << "10.0.0.1" << 6697 << "a b"
+                                       << "#openclaw" << false;
+        QTest::newRow("two channels") << "10.0.0.1" << 6697 << "ann"
+                                      << "#a,#b" << false;
     }
     void settingsThatBreakLines()
     {
@@ -390,11 +406,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("sent") << "PRIVMSG #openclaw :secret" << "PRIVMSG #openclaw :<redacted>";
-        QTest::newRow("received") << ":bot!b@h PRIVMSG #c :a :b" << ":bot!b@h PRIVMSG #c :<redacted>";
-        QTest::newRow("without colon") << "PRIVMSG #c secret" << "PRIVMSG #c <redacted>";
-        QTest::newRow("other") << "PING :x" << "PING :x";
-        QTest::newRow("long") << QString(300, QLatin1Char('y')) << QString(240, QLatin1Char('y')) + QStringLiteral("...");
+        QTest::newRow("sent") << "PRIVMSG #openclaw :secret"
+                              << "PRIVMSG #openclaw :<redacted>";
+        QTest::newRow("received") << ":bot!b@h PRIVMSG #c :a :b"
+                                  << ":bot!b@h PRIVMSG #c :<redacted>";
+        QTest::newRow("without colon") << "PRIVMSG #c secret"
+                                       << "PRIVMSG #c <redacted>";
+        QTest::newRow("other") << "PING :x"
+                               << "PING :x";
+        QTest::newRow("long") << QString(300, QLatin1Char('y'))
+                              << QString(240, QLatin1Char('y')) + QStringLiteral("...");
     }
     void redaction()
     {
