@@ -6,6 +6,7 @@
 //
 //   bench_chat [runs]
 
+#include "bench_util.h"
 #include "base/clock.h"
 #include "platform/native_channel.h"
 #include "services/api_clients.h"
@@ -34,15 +35,6 @@ Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 namespace {
 constexpr int storedMessages = 50'000;
 
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 // The backend says the AI server is ready at a loopback port where nothing listens, so the screen
 // shows its history and then "Disconnected" without any network wait.
@@ -92,7 +84,7 @@ int runChild(int argc, char** argv)
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window,
                 [&clock] {
-                    printf("%.2f %lld\n", clock.nsecsElapsed() / 1e6, residentKiB());
+                    printf("%.2f %lld\n", clock.nsecsElapsed() / 1e6, Bench::residentKiB());
                     fflush(stdout);
                     QCoreApplication::exit(0);
                 },
@@ -103,11 +95,6 @@ int runChild(int argc, char** argv)
     return gui.exec();
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 
 // A store with `count` messages, the agent's and the user's in turn, some with several lines.
 void fillStore(const QString& dataHome, int count)
@@ -172,7 +159,7 @@ Sample measureOpen(const QString& dataHome, int runs)
             kib << parts[1].toDouble();
         }
     }
-    return Sample{median(ms), median(kib)};
+    return Sample{Bench::median(ms), Bench::median(kib)};
 }
 
 void framing()

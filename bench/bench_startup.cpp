@@ -4,6 +4,7 @@
 //
 //   bench_startup [runs]
 
+#include "bench_util.h"
 #include "app/startup.h"
 #include "l10n/app_locale_controller.h"
 #include "platform/preference_store.h"
@@ -41,22 +42,13 @@ double msSinceProcessStart()
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 void reportOnFirstFrame(QQuickWindow* window)
 {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [] {
-            printf("%.1f %lld\n", msSinceProcessStart(), residentKiB());
+            printf("%.1f %lld\n", msSinceProcessStart(), Bench::residentKiB());
             fflush(stdout);
             QCoreApplication::exit(0);
         },
@@ -96,11 +88,6 @@ struct Sample {
     double kib;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +114,7 @@ int main(int argc, char** argv)
                 kib << parts[1].toDouble();
             }
         }
-        return Sample{median(ms), median(kib)};
+        return Sample{Bench::median(ms), Bench::median(kib)};
     };
     const Sample empty = measure("--child-empty");
     const Sample app = measure("--child-app");

@@ -9,6 +9,7 @@
 
 #include "agent.h"
 #include "ai_certs.h"
+#include "quit_on_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,43 +24,14 @@
 #include <QTcpServer>
 #include <QTextStream>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace {
 constexpr quint16 gatewayPort = 18800; // kept free on the chosen address for the AI server's gateway
-
-int g_signalFds[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalFds[0], &byte, 1);
-}
-
-void quitOnSignals(QCoreApplication& app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
-        char byte;
-        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-}
 
 int fail(const QString& message)
 {
@@ -163,7 +135,7 @@ QString ngircdConfig(const QString& dir, const QString& address, quint16 plainPo
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    quitOnSignals(app);
+    StandIn::quitOnSignals(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -85,22 +85,15 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         backend = std::make_unique<BackendClient>(stack->backendUrl());
 
-        const QString email = uniqueEmail("chat");
-        const QString token = backend->registerVerified(email, password);
+        const QString token = signUpAndReachHome(app(), *backend, uniqueEmail("chat"), password);
         QVERIFY(!token.isEmpty());
-        QCOMPARE(backend
-                     ->call("POST", QStringLiteral("/dev/lifetimes"),
-                            {{QStringLiteral("provisioning_seconds"), 0}})
-                     .status,
-                 200);
-        const auto created =
-            backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
-                          {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}});
+        QCOMPARE(
+            backend->call("POST", QStringLiteral("/dev/lifetimes"), {{QStringLiteral("provisioning_seconds"), 0}})
+                .status,
+            200);
+        const auto created = backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
+                                           {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}});
         QCOMPARE(created.body.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
-
-        QVERIFY(reachAuthPage(app()));
-        QVERIFY(submitSignIn(app(), email, password));
-        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")));
     }
 
     void cleanup()

@@ -105,10 +105,7 @@ private Q_SLOTS:
         backend = std::make_unique<BackendClient>(stack->backendUrl());
 
         email = uniqueEmail("home");
-        QVERIFY(!backend->registerVerified(email, password).isEmpty());
-        QVERIFY(reachAuthPage(app()));
-        QVERIFY(submitSignIn(app(), email, password));
-        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")));
+        QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
     }
 
     void cleanup()

@@ -20,11 +20,6 @@ QJsonObject json(const char* text)
 {
     return QJsonDocument::fromJson(text).object();
 }
-
-QByteArray envelope(int status, const QByteArray& body)
-{
-    return QByteArray().append(char(status >> 8)).append(char(status & 0xff)).append(body);
-}
 } // namespace
 
 class TestIrcConfigService : public QObject {
