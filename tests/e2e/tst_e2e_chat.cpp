@@ -40,13 +40,21 @@ class TestE2eChat : public QObject {
     // The way a user gets there: connected, the AI tab, "Open chat".
     bool openChatFromHome()
     {
-        return ok(app().click(QStringLiteral("home_connect_button"))) &&
-               InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("home_ai_tab")); }) &&
-               ok(app().click(QStringLiteral("home_ai_tab"))) && InspectorClient::waitFor([&] {
-                   return app().isVisible(QStringLiteral("aiOpenChatButton"));
-               }) &&
-               ok(app().click(QStringLiteral("aiOpenChatButton"))) &&
-               topPageIs(app(), QStringLiteral("ChatPage")) &&
+        if (!ok(app().click(QStringLiteral("home_connect_button"))) ||
+            !InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("home_ai_tab")); }))
+            return false;
+        // The sheet slides open as the tunnel connects; a tap lands once it is in place.
+        return InspectorClient::waitFor(
+                   [&] {
+                       if (app().topPage() == QLatin1String("ChatPage"))
+                           return true;
+                       if (!app().isVisible(QStringLiteral("aiOpenChatButton")))
+                           app().click(QStringLiteral("home_ai_tab"));
+                       else
+                           app().click(QStringLiteral("aiOpenChatButton"));
+                       return false;
+                   },
+                   answerDeadlineMs) &&
                InspectorClient::waitFor(
                    [&] { return textOf(app(), QStringLiteral("chatStatus")) == QLatin1String("Connected"); },
                    answerDeadlineMs);
@@ -87,12 +95,14 @@ private Q_SLOTS:
 
         const QString token = signUpAndReachHome(app(), *backend, uniqueEmail("chat"), password);
         QVERIFY(!token.isEmpty());
-        QCOMPARE(
-            backend->call("POST", QStringLiteral("/dev/lifetimes"), {{QStringLiteral("provisioning_seconds"), 0}})
-                .status,
-            200);
-        const auto created = backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
-                                           {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}});
+        QCOMPARE(backend
+                     ->call("POST", QStringLiteral("/dev/lifetimes"),
+                            {{QStringLiteral("provisioning_seconds"), 0}})
+                     .status,
+                 200);
+        const auto created =
+            backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
+                          {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}});
         QCOMPARE(created.body.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
     }
 
