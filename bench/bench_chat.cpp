@@ -6,8 +6,8 @@
 //
 //   bench_chat [runs]
 
-#include "bench_util.h"
 #include "base/clock.h"
+#include "bench_util.h"
 #include "platform/native_channel.h"
 #include "services/api_clients.h"
 #include "services/chat_repository.h"
@@ -34,7 +34,6 @@ Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 
 namespace {
 constexpr int storedMessages = 50'000;
-
 
 // The backend says the AI server is ready at a loopback port where nothing listens, so the screen
 // shows its history and then "Disconnected" without any network wait.
@@ -94,7 +93,6 @@ int runChild(int argc, char** argv)
         Qt::SingleShotConnection);
     return gui.exec();
 }
-
 
 // A store with `count` messages, the agent's and the user's in turn, some with several lines.
 void fillStore(const QString& dataHome, int count)

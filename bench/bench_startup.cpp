@@ -4,8 +4,8 @@
 //
 //   bench_startup [runs]
 
-#include "bench_util.h"
 #include "app/startup.h"
+#include "bench_util.h"
 #include "l10n/app_locale_controller.h"
 #include "platform/preference_store.h"
 #include "services/server_groups_service.h"
@@ -41,7 +41,6 @@ double msSinceProcessStart()
     const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
-
 
 void reportOnFirstFrame(QQuickWindow* window)
 {

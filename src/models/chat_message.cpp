@@ -58,7 +58,8 @@ ChatMessage ChatMessage::fromMap(const QVariantMap& row)
     m.id = textMember(row, QStringLiteral("id"));
     m.sender = textMember(row, QStringLiteral("sender"));
     m.text = textMember(row, QStringLiteral("text"));
-    m.timestamp = QDateTime::fromMSecsSinceEpoch(integerMember(row, QStringLiteral("timestamp")), Qt::LocalTime);
+    m.timestamp =
+        QDateTime::fromMSecsSinceEpoch(integerMember(row, QStringLiteral("timestamp")), Qt::LocalTime);
     m.isMe = integerMember(row, QStringLiteral("is_me")) == 1;
     m.channel = textMember(row, QStringLiteral("channel"));
     return m;

@@ -4,7 +4,8 @@ bool shouldCoalesce(const ChatMessage& previous, const ChatMessage& next)
 {
     if (previous.isMe || next.isMe || previous.sender != next.sender || previous.channel != next.channel)
         return false;
-    const qint64 distanceMs = qAbs(next.timestamp.toMSecsSinceEpoch() - previous.timestamp.toMSecsSinceEpoch());
+    const qint64 distanceMs =
+        qAbs(next.timestamp.toMSecsSinceEpoch() - previous.timestamp.toMSecsSinceEpoch());
     return distanceMs <= chatCoalesceWindowSeconds * 1000;
 }
 

@@ -81,8 +81,8 @@ QString ChatRepository::openAndPrepare()
 
 void ChatRepository::moveAside(const QString& reason)
 {
-    const QString target =
-        m_path + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString target = m_path + QStringLiteral(".unreadable-") +
+                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QFile::remove(target);
     const bool moved = QFile::rename(m_path, target);
     // The journal files belong to the old file; a fresh store must not pick them up.
@@ -153,7 +153,8 @@ QCoro::Task<ChatRepository::Page> ChatRepository::loadHistory(const QString& cha
     co_return query(channel, std::numeric_limits<qint64>::max(), limit);
 }
 
-QCoro::Task<ChatRepository::Page> ChatRepository::loadOlder(const QString& channel, qint64 beforeKey, int limit)
+QCoro::Task<ChatRepository::Page> ChatRepository::loadOlder(const QString& channel, qint64 beforeKey,
+                                                            int limit)
 {
     co_return query(channel, beforeKey, limit);
 }

@@ -72,8 +72,8 @@ QString IrcConfigService::nickFromToken(const QString& token)
         return fallbackNickname;
     while (payload.size() % 4 != 0)
         payload.append('=');
-    const auto decoded = QByteArray::fromBase64Encoding(
-        payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding |
+                                                                     QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return fallbackNickname;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -94,10 +94,12 @@ QString IrcConfigService::nickFromToken(const QString& token)
     else if (!claim.isUndefined() && !claim.isNull())
         return fallbackNickname;
 
-    QString nick = source.left(source.indexOf(QLatin1Char('@')) >= 0 ? source.indexOf(QLatin1Char('@')) : source.size());
+    QString nick =
+        source.left(source.indexOf(QLatin1Char('@')) >= 0 ? source.indexOf(QLatin1Char('@')) : source.size());
     for (QChar& c : nick) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+        const bool allowed =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
         if (!allowed)
             c = QLatin1Char('_');
     }

@@ -126,7 +126,8 @@ QStringList privmsgPayloadsForChannel(const QString& text, const QString& channe
 
     const QString id = base36(idMicros);
     const QByteArray encoded = text.toUtf8().toBase64();
-    const QString header = QLatin1Char(fragmentMarker) + fragmentTag + id + QStringLiteral(":00000000:00000000:");
+    const QString header =
+        QLatin1Char(fragmentMarker) + fragmentTag + id + QStringLiteral(":00000000:00000000:");
     const int dataBudget = maxLineBytes - commandPrefixBytes(channel) - utf8Length(header) - relayPrefixBytes;
     if (dataBudget < minFragmentDataBudget)
         throw IrcFramingError(channelTooLongMessage);
@@ -169,8 +170,8 @@ std::optional<IncomingFragment> parseFragment(const QString& payload)
 
 } // namespace IrcFraming
 
-IrcMessageAssembler::IrcMessageAssembler(const Clock* clock, Sink sink, int flushDelayMs, int fragmentLifetimeMs,
-                                         QObject* parent)
+IrcMessageAssembler::IrcMessageAssembler(const Clock* clock, Sink sink, int flushDelayMs,
+                                         int fragmentLifetimeMs, QObject* parent)
     : QObject(parent)
     , m_clock(clock ? clock : &Clock::system())
     , m_sink(std::move(sink))
@@ -221,14 +222,15 @@ void IrcMessageAssembler::handleFragment(const QString& sender, const QString& t
     const auto decoded =
         QByteArray::fromBase64Encoding(joined.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
-        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] fragment set dropped: data is not Base64 (%1 chars)")
-                                          .arg(joined.size());
+        qCWarning(lcIrc).noquote()
+            << QStringLiteral("[irc] fragment set dropped: data is not Base64 (%1 chars)").arg(joined.size());
         return;
     }
     QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = toUtf16.decode(decoded.decoded);
     if (toUtf16.hasError()) {
-        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] fragment set dropped: text is not UTF-8 (%1 bytes)")
+        qCWarning(lcIrc).noquote() << QStringLiteral(
+                                          "[irc] fragment set dropped: text is not UTF-8 (%1 bytes)")
                                           .arg(decoded.decoded.size());
         return;
     }

@@ -31,7 +31,8 @@ QList<QSslCertificate> IrcService::loadTrust(const QString& path)
             QStringLiteral("cannot load the AI server CA certificate %1: %2").arg(path, file.errorString()));
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (certificates.isEmpty() || certificates.first().isNull())
-        throw IrcServiceException(QStringLiteral("the AI server CA certificate %1 cannot be parsed").arg(path));
+        throw IrcServiceException(
+            QStringLiteral("the AI server CA certificate %1 cannot be parsed").arg(path));
     return certificates;
 }
 
@@ -63,8 +64,8 @@ QCoro::Task<std::shared_ptr<IrcService>> IrcService::create(QString host, int po
                                            std::move(trust));
 }
 
-IrcService::IrcService(QString host, int port, QString nickname, QString channel, QList<QSslCertificate> trust,
-                       const Clock* clock, Timing timing)
+IrcService::IrcService(QString host, int port, QString nickname, QString channel,
+                       QList<QSslCertificate> trust, const Clock* clock, Timing timing)
     : m_host(std::move(host))
     , m_port(port)
     , m_nickname(std::move(nickname))
@@ -159,26 +160,29 @@ QCoro::Task<> IrcService::connect()
     m_tlsError.clear();
 
     QStringList sslErrors;
-    QObject::connect(socket, &QSslSocket::sslErrors, this, [&sslErrors, socket](const QList<QSslError>& errors) {
-        Q_UNUSED(socket);
-        for (const QSslError& e : errors)
-            sslErrors << e.errorString();
-    });
+    QObject::connect(socket, &QSslSocket::sslErrors, this,
+                     [&sslErrors, socket](const QList<QSslError>& errors) {
+                         Q_UNUSED(socket);
+                         for (const QSslError& e : errors)
+                             sslErrors << e.errorString();
+                     });
     QObject::connect(socket, &QSslSocket::encrypted, this, [this] {
         if (m_tls == Wait::Pending) {
             m_tls = Wait::Done;
             Q_EMIT tlsSettled();
         }
     });
-    QObject::connect(socket, &QSslSocket::errorOccurred, this, [this, socket, &sslErrors](QAbstractSocket::SocketError) {
-        if (m_tls == Wait::Pending) {
-            m_tls = Wait::Failed;
-            m_tlsError = sslErrors.isEmpty() ? socket->errorString()
-                                             : QStringLiteral("%1 (%2)").arg(socket->errorString(),
-                                                                             sslErrors.join(QStringLiteral("; ")));
-            Q_EMIT tlsSettled();
-        }
-    });
+    QObject::connect(
+        socket, &QSslSocket::errorOccurred, this, [this, socket, &sslErrors](QAbstractSocket::SocketError) {
+            if (m_tls == Wait::Pending) {
+                m_tls = Wait::Failed;
+                m_tlsError = sslErrors.isEmpty()
+                                 ? socket->errorString()
+                                 : QStringLiteral("%1 (%2)").arg(socket->errorString(),
+                                                                 sslErrors.join(QStringLiteral("; ")));
+                Q_EMIT tlsSettled();
+            }
+        });
     socket->connectToHostEncrypted(m_host, quint16(m_port));
     while (m_tls == Wait::Pending)
         co_await qCoro(this, &IrcService::tlsSettled);
@@ -187,8 +191,9 @@ QCoro::Task<> IrcService::connect()
 
     if (m_tls == Wait::Failed) {
         const QString error = m_tlsError.isEmpty() ? QStringLiteral("TLS connect failed") : m_tlsError;
-        qCWarning(lcIrc).noquote()
-            << QStringLiteral("[irc] tls connect failed elapsed=%1ms error=%2").arg(stopwatch.elapsed()).arg(error);
+        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] tls connect failed elapsed=%1ms error=%2")
+                                          .arg(stopwatch.elapsed())
+                                          .arg(error);
         if (m_socket == socket)
             m_socket.clear();
         socket->abort();
@@ -218,18 +223,19 @@ QCoro::Task<> IrcService::connect()
         if (socket == m_socket)
             onDisconnect(QStringLiteral("socket done"));
     });
-    QObject::connect(socket, &QSslSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
-        if (socket != m_socket)
-            return;
-        // The peer closing is the end of the stream, not a failure.
-        if (error == QAbstractSocket::RemoteHostClosedError) {
-            onDisconnect(QStringLiteral("socket done"));
-            return;
-        }
-        const QString text = socket->errorString();
-        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] socket error: %1").arg(text);
-        onDisconnect(QStringLiteral("socket error: %1").arg(text));
-    });
+    QObject::connect(socket, &QSslSocket::errorOccurred, this,
+                     [this, socket](QAbstractSocket::SocketError error) {
+                         if (socket != m_socket)
+                             return;
+                         // The peer closing is the end of the stream, not a failure.
+                         if (error == QAbstractSocket::RemoteHostClosedError) {
+                             onDisconnect(QStringLiteral("socket done"));
+                             return;
+                         }
+                         const QString text = socket->errorString();
+                         qCWarning(lcIrc).noquote() << QStringLiteral("[irc] socket error: %1").arg(text);
+                         onDisconnect(QStringLiteral("socket error: %1").arg(text));
+                     });
     if (socket->bytesAvailable() > 0)
         onReadyRead();
 
@@ -279,8 +285,9 @@ void IrcService::onReadyRead()
     }
     m_receiveBuffer.remove(0, start);
     if (socket == m_socket && m_receiveBuffer.size() > maxPendingLineBytes) {
-        qCWarning(lcIrc).noquote()
-            << QStringLiteral("[irc] receive buffer over %1 bytes without a line end; closing").arg(maxPendingLineBytes);
+        qCWarning(lcIrc).noquote() << QStringLiteral(
+                                          "[irc] receive buffer over %1 bytes without a line end; closing")
+                                          .arg(maxPendingLineBytes);
         m_receiveBuffer.clear();
         closeSocket();
         onDisconnect(QStringLiteral("line too long"));
@@ -311,7 +318,8 @@ void IrcService::handleLine(const QString& line)
     }
     if (words.size() >= 2 && words[1] == QLatin1String("433")) {
         if (m_registration == Wait::Pending)
-            settleRegistration(Wait::Failed, QStringLiteral("IRC nickname already in use: %1").arg(m_nickname));
+            settleRegistration(Wait::Failed,
+                               QStringLiteral("IRC nickname already in use: %1").arg(m_nickname));
         return;
     }
     // The echo of our own JOIN shows the exact source the server puts in front of our lines.
@@ -320,7 +328,8 @@ void IrcService::handleLine(const QString& line)
         const QString nick = source.left(source.indexOf(QLatin1Char('!')));
         if (source.contains(QLatin1Char('!')) && nick.toLower() == m_nickname.toLower()) {
             m_relaySource = source;
-            qCDebug(lcIrc).noquote() << QStringLiteral("[irc] relayed source length=%1").arg(source.toUtf8().size());
+            qCDebug(lcIrc).noquote()
+                << QStringLiteral("[irc] relayed source length=%1").arg(source.toUtf8().size());
         }
         return;
     }
@@ -408,7 +417,8 @@ QCoro::Task<> IrcService::disconnect()
 void IrcService::onDisconnect(const QString& reason)
 {
     if (m_disconnectHandled) {
-        qCDebug(lcIrc).noquote() << QStringLiteral("[irc] duplicate disconnect ignored reason=%1").arg(reason);
+        qCDebug(lcIrc).noquote()
+            << QStringLiteral("[irc] duplicate disconnect ignored reason=%1").arg(reason);
         return;
     }
     m_disconnectHandled = true;
@@ -416,8 +426,9 @@ void IrcService::onDisconnect(const QString& reason)
     qCInfo(lcIrc).noquote()
         << QStringLiteral("[irc] disconnected reason=%1 localRequested=%2 connectedFor=%3 sinceRead=%4 "
                           "sinceWrite=%5 lastServer=%6 lastClient=%7")
-               .arg(reason, boolText(m_localDisconnectRequested), ageText(m_registeredAtMs), ageText(m_lastReadMs),
-                    ageText(m_lastWriteMs), m_lastReceived ? redact(*m_lastReceived) : QStringLiteral("<none>"),
+               .arg(reason, boolText(m_localDisconnectRequested), ageText(m_registeredAtMs),
+                    ageText(m_lastReadMs), ageText(m_lastWriteMs),
+                    m_lastReceived ? redact(*m_lastReceived) : QStringLiteral("<none>"),
                     m_lastSent ? redact(*m_lastSent) : QStringLiteral("<none>"));
     if (m_socket) {
         QSslSocket* socket = m_socket;
@@ -451,7 +462,8 @@ void IrcService::emitConnected(bool value, const QString& reason)
     if (m_disposed || m_streamsClosed || value == m_lastConnectedEmitted)
         return;
     m_lastConnectedEmitted = value;
-    qCInfo(lcIrc).noquote() << QStringLiteral("[irc] state connected=%1 reason=%2").arg(boolText(value), reason);
+    qCInfo(lcIrc).noquote()
+        << QStringLiteral("[irc] state connected=%1 reason=%2").arg(boolText(value), reason);
     QMetaObject::invokeMethod(
         this,
         [this, value] {
@@ -493,7 +505,8 @@ void IrcService::startKeepAlive()
 {
     m_keepAlive.stop();
     m_keepAlive.start(m_timing.keepAliveMs);
-    qCInfo(lcIrc).noquote() << QStringLiteral("[irc] keepalive start interval=%1s").arg(m_timing.keepAliveMs / 1000.0);
+    qCInfo(lcIrc).noquote()
+        << QStringLiteral("[irc] keepalive start interval=%1s").arg(m_timing.keepAliveMs / 1000.0);
 }
 
 void IrcService::stopKeepAlive()

@@ -17,7 +17,9 @@ ChatMessage msg(const QString& sender, int atSeconds, const QString& text, bool 
                 const QString& channel = QStringLiteral("#openclaw"))
 {
     ChatMessage m;
-    m.id = QStringLiteral("%1_%2").arg(base.addSecs(atSeconds).toMSecsSinceEpoch()).arg(isMe ? QStringLiteral("me") : sender);
+    m.id = QStringLiteral("%1_%2")
+               .arg(base.addSecs(atSeconds).toMSecsSinceEpoch())
+               .arg(isMe ? QStringLiteral("me") : sender);
     m.sender = sender;
     m.text = text;
     m.timestamp = base.addSecs(atSeconds);
@@ -53,7 +55,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("row");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<bool>("isMe");
-        const QVariantMap good{{"id", "1_me"},       {"sender", "ann"}, {"text", "hi"},
+        const QVariantMap good{{"id", "1_me"},        {"sender", "ann"}, {"text", "hi"},
                                {"timestamp", 1000LL}, {"is_me", 1},      {"channel", "#c"}};
         QTest::newRow("mine") << good << true << true;
         QVariantMap two = good;
@@ -91,21 +93,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("empty") << QList<ChatMessage>{} << QStringList{};
         QTest::newRow("single") << QList<ChatMessage>{msg("bot", 0, "a")} << QStringList{"a"};
-        QTest::newRow("30 s apart") << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 30, "b")} << QStringList{"ab"};
+        QTest::newRow("30 s apart") << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 30, "b")}
+                                    << QStringList{"ab"};
         QTest::newRow("chain of 100 s gaps")
-            << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 100, "b"), msg("bot", 200, "c")} << QStringList{"abc"};
-        QTest::newRow("120 s joins") << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 120, "b")} << QStringList{"ab"};
+            << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 100, "b"), msg("bot", 200, "c")}
+            << QStringList{"abc"};
+        QTest::newRow("120 s joins") << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 120, "b")}
+                                     << QStringList{"ab"};
         QTest::newRow("121 s apart") << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 121, "b")}
                                      << QStringList{"a", "b"};
         QTest::newRow("user between")
             << QList<ChatMessage>{msg("bot", 0, "a"), msg("ann", 5, "q", true), msg("bot", 10, "b")}
             << QStringList{"a", "q", "b"};
         QTest::newRow("user's own never joined")
-            << QList<ChatMessage>{msg("ann", 0, "q", true), msg("ann", 5, "r", true)} << QStringList{"q", "r"};
-        QTest::newRow("other sender") << QList<ChatMessage>{msg("bot", 0, "a"), msg("other", 5, "b")}
-                                      << QStringList{"a", "b"};
-        QTest::newRow("other channel") << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 5, "b", false, "#x")}
-                                       << QStringList{"a", "b"};
+            << QList<ChatMessage>{msg("ann", 0, "q", true), msg("ann", 5, "r", true)}
+            << QStringList{"q", "r"};
+        QTest::newRow("other sender")
+            << QList<ChatMessage>{msg("bot", 0, "a"), msg("other", 5, "b")} << QStringList{"a", "b"};
+        QTest::newRow("other channel")
+            << QList<ChatMessage>{msg("bot", 0, "a"), msg("bot", 5, "b", false, "#x")}
+            << QStringList{"a", "b"};
         QTest::newRow("out of order in time")
             << QList<ChatMessage>{msg("bot", 100, "a"), msg("bot", 0, "b")} << QStringList{"ab"};
     }
@@ -139,7 +146,8 @@ private Q_SLOTS:
         ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
         awaitTask(repo.init());
         for (int i = 0; i < 7; ++i)
-            awaitTask(repo.saveMessage(msg(i % 2 ? "ann" : "bot", i, QStringLiteral("m%1\nline").arg(i), i % 2)));
+            awaitTask(
+                repo.saveMessage(msg(i % 2 ? "ann" : "bot", i, QStringLiteral("m%1\nline").arg(i), i % 2)));
         awaitTask(repo.saveMessage(msg("bot", 99, "elsewhere", false, "#other")));
 
         const ChatRepository::Page last = awaitTask(repo.loadHistory(QStringLiteral("#openclaw"), 3));
@@ -147,11 +155,13 @@ private Q_SLOTS:
         QCOMPARE(last.messages.first().text, QStringLiteral("m4\nline"));
         QCOMPARE(last.messages.last(), msg("bot", 6, "m6\nline"));
         QVERIFY(last.hasMore);
-        const ChatRepository::Page before = awaitTask(repo.loadOlder(QStringLiteral("#openclaw"), last.oldestKey, 3));
+        const ChatRepository::Page before =
+            awaitTask(repo.loadOlder(QStringLiteral("#openclaw"), last.oldestKey, 3));
         QCOMPARE(before.messages.first().text, QStringLiteral("m1\nline"));
         QVERIFY(before.messages.first().isMe);
         QVERIFY(before.hasMore);
-        const ChatRepository::Page first = awaitTask(repo.loadOlder(QStringLiteral("#openclaw"), before.oldestKey, 3));
+        const ChatRepository::Page first =
+            awaitTask(repo.loadOlder(QStringLiteral("#openclaw"), before.oldestKey, 3));
         QCOMPARE(first.messages.size(), 1);
         QVERIFY(!first.hasMore);
 
@@ -181,7 +191,8 @@ private Q_SLOTS:
         file.write(content);
         file.close();
         ChatRepository repo(path);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[chat\\] history store unreadable")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[chat\\] history store unreadable")));
         awaitTask(repo.init());
         QVERIFY(!repo.movedAsidePath().isEmpty());
         QFile moved(repo.movedAsidePath());
@@ -212,7 +223,8 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
         ChatRepository repo(path);
         awaitTask(repo.init());
-        QVERIFY_THROWS_EXCEPTION(ChatMessageFormatError, awaitTask(repo.loadHistory(QStringLiteral("#openclaw"), 5)));
+        QVERIFY_THROWS_EXCEPTION(ChatMessageFormatError,
+                                 awaitTask(repo.loadHistory(QStringLiteral("#openclaw"), 5)));
     }
 };
 

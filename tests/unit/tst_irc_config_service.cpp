@@ -13,7 +13,8 @@ namespace {
 QString tokenWith(const QByteArray& claims)
 {
     return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")
-        .arg(QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+        .arg(QString::fromLatin1(
+            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
 }
 
 QJsonObject json(const char* text)
@@ -30,19 +31,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("nick");
-        QTest::newRow("local part cleaned") << tokenWith("{\"email\":\"Ann.Lee+vpn@example.com\"}") << "Ann_Lee_vpn";
+        QTest::newRow("local part cleaned")
+            << tokenWith("{\"email\":\"Ann.Lee+vpn@example.com\"}") << "Ann_Lee_vpn";
         QTest::newRow("null email, sub") << tokenWith("{\"email\":null,\"sub\":\"user-42\"}") << "user_42";
-        QTest::newRow("cut to 16") << tokenWith("{\"email\":\"abcdefghijklmnopqrst@x.y\"}") << "abcdefghijklmnop";
+        QTest::newRow("cut to 16") << tokenWith("{\"email\":\"abcdefghijklmnopqrst@x.y\"}")
+                                   << "abcdefghijklmnop";
         QTest::newRow("no at sign") << tokenWith("{\"sub\":\"plain\"}") << "plain";
         QTest::newRow("outside the BMP is two") << tokenWith("{\"sub\":\"a\\ud83d\\ude00\"}") << "a__";
-        QTest::newRow("one piece") << "justonepiece" << "qimouser";
+        QTest::newRow("one piece") << "justonepiece"
+                                   << "qimouser";
         QTest::newRow("two pieces suffice") << tokenWith("{\"sub\":\"two\"}").section('.', 0, 1) << "two";
-        QTest::newRow("not json") << "a.bm90IGpzb24.c" << "qimouser";
+        QTest::newRow("not json") << "a.bm90IGpzb24.c"
+                                  << "qimouser";
         QTest::newRow("no claims") << tokenWith("{\"iat\":1}") << "qimouser";
         QTest::newRow("claim not text") << tokenWith("{\"email\":5,\"sub\":\"x\"}") << "qimouser";
         QTest::newRow("empty local part") << tokenWith("{\"email\":\"@example.com\"}") << "qimouser";
-        QTest::newRow("bad base64") << "a.%%%%.c" << "qimouser";
-        QTest::newRow("empty") << "" << "qimouser";
+        QTest::newRow("bad base64") << "a.%%%%.c"
+                                    << "qimouser";
+        QTest::newRow("empty") << ""
+                               << "qimouser";
     }
     void nickFromToken()
     {
@@ -59,25 +66,46 @@ private Q_SLOTS:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("nick");
-        QTest::newRow("ready without irc") << json("{\"status\":\"ready\"}") << "" << "" << 6697 << "#openclaw" << "tok";
-        QTest::newRow("full") << json("{\"status\":\"ready\",\"irc\":{\"host\":\"10.1.2.3\",\"port\":7000,\"channel\":\"#c\",\"nickname\":\"n\"}}")
-                              << "" << "10.1.2.3" << 7000 << "#c" << "n";
-        QTest::newRow("fractional port") << json("{\"status\":\"ready\",\"irc\":{\"port\":6697.9}}") << "" << "" << 6697
-                                         << "#openclaw" << "tok";
-        QTest::newRow("null members are absent") << json("{\"status\":\"ready\",\"irc\":{\"host\":null,\"nickname\":null}}")
-                                                 << "" << "" << 6697 << "#openclaw" << "tok";
-        QTest::newRow("provisioning") << json("{\"status\":\"provisioning\"}") << "AiStatusException: provisioning" << ""
-                                      << 0 << "" << "";
-        QTest::newRow("no status") << json("{}") << "AiStatusException: error" << "" << 0 << "" << "";
-        QTest::newRow("capital R") << json("{\"status\":\"Ready\"}") << "AiStatusException: Ready" << "" << 0 << "" << "";
-        QTest::newRow("numeric host") << json("{\"status\":\"ready\",\"irc\":{\"host\":5}}") << "FormatException: host is not a text"
-                                      << "" << 0 << "" << "";
+        QTest::newRow("ready without irc") << json("{\"status\":\"ready\"}") << ""
+                                           << "" << 6697 << "#openclaw"
+                                           << "tok";
+        QTest::newRow("full") << json("{\"status\":\"ready\",\"irc\":{\"host\":\"10.1.2.3\",\"port\":7000,"
+                                      "\"channel\":\"#c\",\"nickname\":\"n\"}}")
+                              << ""
+                              << "10.1.2.3" << 7000 << "#c"
+                              << "n";
+        QTest::newRow("fractional port") << json("{\"status\":\"ready\",\"irc\":{\"port\":6697.9}}") << ""
+                                         << "" << 6697 << "#openclaw"
+                                         << "tok";
+        QTest::newRow("null members are absent")
+            << json("{\"status\":\"ready\",\"irc\":{\"host\":null,\"nickname\":null}}") << ""
+            << "" << 6697 << "#openclaw"
+            << "tok";
+        QTest::newRow("provisioning")
+            << json("{\"status\":\"provisioning\"}") << "AiStatusException: provisioning"
+            << "" << 0 << ""
+            << "";
+        QTest::newRow("no status") << json("{}") << "AiStatusException: error"
+                                   << "" << 0 << ""
+                                   << "";
+        QTest::newRow("capital R") << json("{\"status\":\"Ready\"}") << "AiStatusException: Ready"
+                                   << "" << 0 << ""
+                                   << "";
+        QTest::newRow("numeric host")
+            << json("{\"status\":\"ready\",\"irc\":{\"host\":5}}") << "FormatException: host is not a text"
+            << "" << 0 << ""
+            << "";
         QTest::newRow("text port") << json("{\"status\":\"ready\",\"irc\":{\"port\":\"6697\"}}")
-                                   << "FormatException: port is not a number" << "" << 0 << "" << "";
-        QTest::newRow("irc not an object") << json("{\"status\":\"ready\",\"irc\":\"x\"}")
-                                           << "FormatException: irc is not an object" << "" << 0 << "" << "";
-        QTest::newRow("numeric status") << json("{\"status\":1}") << "FormatException: status is not a text" << "" << 0
-                                        << "" << "";
+                                   << "FormatException: port is not a number"
+                                   << "" << 0 << ""
+                                   << "";
+        QTest::newRow("irc not an object")
+            << json("{\"status\":\"ready\",\"irc\":\"x\"}") << "FormatException: irc is not an object"
+            << "" << 0 << ""
+            << "";
+        QTest::newRow("numeric status") << json("{\"status\":1}") << "FormatException: status is not a text"
+                                        << "" << 0 << ""
+                                        << "";
     }
     void parse()
     {
@@ -111,11 +139,15 @@ private Q_SLOTS:
         }
         const QCborMap request = core->callsOf(QStringLiteral("httpRequest")).first().args.toMap();
         QCOMPARE(request.value(QStringLiteral("path")).toString(), QStringLiteral("/api/v1/ai/status"));
-        QCOMPARE(request.value(QStringLiteral("headers")).toMap().value(QStringLiteral("Authorization")).toString(),
+        QCOMPARE(request.value(QStringLiteral("headers"))
+                     .toMap()
+                     .value(QStringLiteral("Authorization"))
+                     .toString(),
                  QStringLiteral("Bearer "));
 
-        core->pushResult(QStringLiteral("httpRequest"),
-                         QCborValue(envelope(200, "{\"status\":\"ready\",\"irc\":{\"host\":\"h\",\"nickname\":\"n\"}}")));
+        core->pushResult(
+            QStringLiteral("httpRequest"),
+            QCborValue(envelope(200, "{\"status\":\"ready\",\"irc\":{\"host\":\"h\",\"nickname\":\"n\"}}")));
         QCOMPARE(awaitTask(service.fetchConfig(QStringLiteral("t"))).host, QStringLiteral("h"));
 
         core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(500, "<html>")));

@@ -35,7 +35,11 @@ class TestIrcFraming : public QObject {
     {
         received.clear();
         assembler = std::make_unique<IrcMessageAssembler>(
-            &clock, [this](const QString& s, const QString& t) { received.append({s, t}); }, flushMs);
+            &clock,
+            [this](const QString& s, const QString& t) {
+                received.append({s, t});
+            },
+            flushMs);
     }
 
 private Q_SLOTS:
@@ -91,7 +95,8 @@ private Q_SLOTS:
         for (int i = 0; i < 130; ++i)
             emoji += QString::fromUcs4(U"\U0001F600");
         QTest::newRow("surrogate pairs") << emoji << 0 << QList<int>{244, 16};
-        QTest::newRow("lines kept, empty one a space") << QStringLiteral("a\r\n\rb\nc") << 0 << QList<int>{1, 1, 1, 1};
+        QTest::newRow("lines kept, empty one a space")
+            << QStringLiteral("a\r\n\rb\nc") << 0 << QList<int>{1, 1, 1, 1};
         // A lone surrogate is one character of 3 bytes.
         QTest::newRow("lone surrogate") << QString(200, QChar(0xd800)) << 0 << QList<int>{163, 37};
     }
@@ -185,22 +190,30 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("data");
         QTest::newRow("plain") << QStringLiteral("hello") << false << 0LL << 0LL << QString();
-        QTest::newRow("usual") << QStringLiteral("\x1dqvfrag1:ab:00000001:00000002:SGk=") << true << 1LL << 2LL
-                               << QStringLiteral("SGk=");
-        QTest::newRow("unpadded numbers") << QStringLiteral("\x1dqvfrag1:ab:0:1:") << true << 0LL << 1LL << QString();
-        QTest::newRow("signed") << QStringLiteral("\x1dqvfrag1:ab:+0:+2:x") << true << 0LL << 2LL << QStringLiteral("x");
-        QTest::newRow("data with colons") << QStringLiteral("\x1dqvfrag1:ab:0:1:a:b") << true << 0LL << 1LL
-                                          << QStringLiteral("a:b");
+        QTest::newRow("usual") << QStringLiteral("\x1dqvfrag1:ab:00000001:00000002:SGk=") << true << 1LL
+                               << 2LL << QStringLiteral("SGk=");
+        QTest::newRow("unpadded numbers")
+            << QStringLiteral("\x1dqvfrag1:ab:0:1:") << true << 0LL << 1LL << QString();
+        QTest::newRow("signed") << QStringLiteral("\x1dqvfrag1:ab:+0:+2:x") << true << 0LL << 2LL
+                                << QStringLiteral("x");
+        QTest::newRow("data with colons")
+            << QStringLiteral("\x1dqvfrag1:ab:0:1:a:b") << true << 0LL << 1LL << QStringLiteral("a:b");
         QTest::newRow("empty id") << QStringLiteral("\x1dqvfrag1::0:1:x") << false << 0LL << 0LL << QString();
-        QTest::newRow("index not below count") << QStringLiteral("\x1dqvfrag1:ab:2:2:x") << false << 0LL << 0LL
-                                               << QString();
-        QTest::newRow("count zero") << QStringLiteral("\x1dqvfrag1:ab:0:0:x") << false << 0LL << 0LL << QString();
-        QTest::newRow("negative index") << QStringLiteral("\x1dqvfrag1:ab:-1:2:x") << false << 0LL << 0LL << QString();
-        QTest::newRow("empty index") << QStringLiteral("\x1dqvfrag1:ab::2:x") << false << 0LL << 0LL << QString();
-        QTest::newRow("not a number") << QStringLiteral("\x1dqvfrag1:ab:1x:2:x") << false << 0LL << 0LL << QString();
-        QTest::newRow("missing separator") << QStringLiteral("\x1dqvfrag1:ab:0:1") << false << 0LL << 0LL << QString();
+        QTest::newRow("index not below count")
+            << QStringLiteral("\x1dqvfrag1:ab:2:2:x") << false << 0LL << 0LL << QString();
+        QTest::newRow("count zero") << QStringLiteral("\x1dqvfrag1:ab:0:0:x") << false << 0LL << 0LL
+                                    << QString();
+        QTest::newRow("negative index")
+            << QStringLiteral("\x1dqvfrag1:ab:-1:2:x") << false << 0LL << 0LL << QString();
+        QTest::newRow("empty index") << QStringLiteral("\x1dqvfrag1:ab::2:x") << false << 0LL << 0LL
+                                     << QString();
+        QTest::newRow("not a number")
+            << QStringLiteral("\x1dqvfrag1:ab:1x:2:x") << false << 0LL << 0LL << QString();
+        QTest::newRow("missing separator")
+            << QStringLiteral("\x1dqvfrag1:ab:0:1") << false << 0LL << 0LL << QString();
         QTest::newRow("no marker") << QStringLiteral("qvfrag1:ab:0:1:x") << false << 0LL << 0LL << QString();
-        QTest::newRow("other tag") << QStringLiteral("\x1dqvfrag2:ab:0:1:x") << false << 0LL << 0LL << QString();
+        QTest::newRow("other tag") << QStringLiteral("\x1dqvfrag2:ab:0:1:x") << false << 0LL << 0LL
+                                   << QString();
     }
     void parsing()
     {
