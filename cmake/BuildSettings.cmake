@@ -23,7 +23,7 @@ if(NOT ZEMBRIO_SERVER_GROUPS_KEY_HEX)
     endif()
 endif()
 
-# Folder holding the asset files server_groups.enc, device_public_key.hex and ai_ca.pem.
+# Folder holding the asset files server_groups.enc, device_public_key.hex and zembrio-ai-ca.crt.
 # Empty in a developer build: the dev-key tool generates them into the build folder.
 set(ZEMBRIO_ASSETS_DIR "" CACHE PATH "Folder with the deployment's asset files")
 if(NOT ZEMBRIO_DEVELOPER_BUILD AND NOT ZEMBRIO_ASSETS_DIR)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 using namespace BackendCrypto;
@@ -87,16 +88,25 @@ QJsonObject AiEndpoints::statusJson(BackendContext& context, const Account& acco
         return {{QStringLiteral("status"), QStringLiteral("provisioning")},
                 {QStringLiteral("created_at"), createdAt}};
     const QString ip = server->value(QStringLiteral("public_ipv4")).toString();
+    QJsonObject irc{{QStringLiteral("host"), ip},
+                    {QStringLiteral("port"), server->value(QStringLiteral("irc_port")).toInt()},
+                    {QStringLiteral("channel"), server->value(QStringLiteral("irc_channel")).toString()},
+                    {QStringLiteral("nickname"), nicknameFor(account.str("email"))}};
+    // A development override (/dev/ai/irc) replaces members, or leaves them out when null.
+    const QJsonObject overrides =
+        QJsonDocument::fromJson(server->value(QStringLiteral("irc_overrides")).toString().toUtf8()).object();
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        if (it.value().isNull())
+            irc.remove(it.key());
+        else
+            irc.insert(it.key(), it.value());
+    }
     return {{QStringLiteral("status"), QStringLiteral("ready")},
             {QStringLiteral("created_at"), createdAt},
             {QStringLiteral("public_ipv4"), ip},
             {QStringLiteral("gateway_admin_token"),
              server->value(QStringLiteral("gateway_admin_token")).toString()},
-            {QStringLiteral("irc"),
-             QJsonObject{{QStringLiteral("host"), ip},
-                         {QStringLiteral("port"), server->value(QStringLiteral("irc_port")).toInt()},
-                         {QStringLiteral("channel"), server->value(QStringLiteral("irc_channel")).toString()},
-                         {QStringLiteral("nickname"), nicknameFor(account.str("email"))}}}};
+            {QStringLiteral("irc"), irc}};
 }
 
 HttpResponse AiEndpoints::status(const HttpRequest& r)

@@ -63,6 +63,7 @@ static const char* const kSchema[] = {
         gateway_admin_token TEXT NOT NULL,
         irc_port INTEGER NOT NULL,
         irc_channel TEXT NOT NULL,
+        irc_overrides TEXT,
         restarts INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS ai_skills (
         account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,

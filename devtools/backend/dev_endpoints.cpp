@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -40,6 +41,7 @@ void DevEndpoints::registerRoutes(BackendRouter& router)
     router.add("POST", QStringLiteral("/dev/clock"), this, &D::clock);
     router.add("POST", QStringLiteral("/dev/device-secret"), this, &D::deviceSecret);
     router.add("GET", QStringLiteral("/dev/ai/server"), this, &D::aiServer);
+    router.add("POST", QStringLiteral("/dev/ai/irc"), this, &D::aiIrc);
     router.add("POST", QStringLiteral("/dev/ai/usage"), this, &D::aiUsage);
     router.add("POST", QStringLiteral("/dev/ai/skill"), this, &D::aiSkill);
 }
@@ -237,6 +239,50 @@ HttpResponse DevEndpoints::aiServer(const HttpRequest& r)
     }
     out.insert(QStringLiteral("model_level"), account.str("model_level"));
     return ok(out);
+}
+
+// Points one account's AI server at any IRC server: `public_ipv4` and, in `irc`, any of host, port,
+// channel and nickname (null leaves that member out of the status). An account without a server gets
+// a ready one.
+HttpResponse DevEndpoints::aiIrc(const HttpRequest& r)
+{
+    const QJsonObject body = jsonBody(r);
+    const Account account = accountFor(text(body, "email"));
+    const QJsonValue ircValue = body.value(QStringLiteral("irc"));
+    if (!ircValue.isUndefined() && !ircValue.isObject())
+        throw ApiError{
+            400, QStringLiteral("invalid_field"), {{QStringLiteral("field"), QStringLiteral("irc")}}};
+    const QJsonObject irc = ircValue.toObject();
+    for (auto it = irc.begin(); it != irc.end(); ++it) {
+        const bool known = it.key() == QLatin1String("host") || it.key() == QLatin1String("port") ||
+                           it.key() == QLatin1String("channel") || it.key() == QLatin1String("nickname");
+        if (!known)
+            throw ApiError{400, QStringLiteral("invalid_field"), {{QStringLiteral("field"), it.key()}}};
+    }
+    Transaction tx(m_store);
+    const auto server =
+        m_store.one(QStringLiteral("SELECT * FROM ai_servers WHERE account_id = ?"), {account.id});
+    if (!server) {
+        const qint64 t = m_ctx.now();
+        m_store.exec(
+            QStringLiteral("INSERT INTO ai_servers (account_id, created_at, ready_at, public_ipv4, "
+                           "gateway_admin_token, irc_port, irc_channel) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {account.id, t, t, m_ctx.options().aiHost, BackendCrypto::randomHex(24), m_ctx.options().ircPort,
+             QStringLiteral("#openclaw")});
+    }
+    QJsonObject overrides =
+        server ? QJsonDocument::fromJson(server->value(QStringLiteral("irc_overrides")).toString().toUtf8())
+                     .object()
+               : QJsonObject();
+    for (auto it = irc.begin(); it != irc.end(); ++it)
+        overrides.insert(it.key(), it.value());
+    m_store.exec(QStringLiteral("UPDATE ai_servers SET irc_overrides = ? WHERE account_id = ?"),
+                 {QString::fromUtf8(QJsonDocument(overrides).toJson(QJsonDocument::Compact)), account.id});
+    if (const QString ip = optText(body, "public_ipv4"); !ip.isEmpty())
+        m_store.exec(QStringLiteral("UPDATE ai_servers SET public_ipv4 = ? WHERE account_id = ?"),
+                     {ip, account.id});
+    tx.commit();
+    return ok(AiEndpoints::statusJson(m_ctx, account));
 }
 
 HttpResponse DevEndpoints::aiUsage(const HttpRequest& r)

@@ -25,6 +25,7 @@ private:
     HttpResponse mirrorPut(int index, const HttpRequest& r);
     HttpResponse mirrorDelete(int index);
     HttpResponse aiServer(const HttpRequest& r);
+    HttpResponse aiIrc(const HttpRequest& r);
     HttpResponse aiUsage(const HttpRequest& r);
     HttpResponse aiSkill(const HttpRequest& r);
 

@@ -4,54 +4,12 @@
 
 #include "channel_server.h"
 #include "core_service.h"
+#include "quit_on_signals.h"
 
 #include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTextStream>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-int g_signalFds[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalFds[0], &byte, 1);
-}
-
-// SIGTERM/SIGINT end the event loop, so the sockets are closed and their files removed.
-void quitOnSignals(QCoreApplication& app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
-        notifier->setEnabled(false);
-        char byte;
-        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    // A client that vanishes mid-reply must cost us that connection, not the process.
-    ::signal(SIGPIPE, SIG_IGN);
-}
-} // namespace
-#else
-namespace {
-void quitOnSignals(QCoreApplication&) {}
-} // namespace
-#endif
 
 namespace {
 int fail(const QString& message)
@@ -136,7 +94,7 @@ int main(int argc, char** argv)
     if (!vpn.listen(&error) || !push.listen(&error))
         return fail(error);
 
-    quitOnSignals(app);
+    StandIn::quitOnSignals(app);
     std::printf("core listening on %s/vpn and %s/push (sockets %s, %s)\n", qPrintable(prefix),
                 qPrintable(prefix), qPrintable(vpn.socketName()), qPrintable(push.socketName()));
     std::fflush(stdout);

@@ -4,7 +4,10 @@
 //   zembrio-devkeys blob --group-key HEX --version N --in FILE --out FILE
 //   zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]
 //   zembrio-devkeys public-key --key PEM
+//   zembrio-devkeys ai-ca --out DIR
+//   zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR
 
+#include "ai_certs.h"
 #include "crypto/base64url.h"
 #include "crypto/ed25519.h"
 #include "crypto/hex.h"
@@ -41,7 +44,9 @@ int usage()
                "  zembrio-devkeys init --out DIR --group-key HEX --groups JSONFILE\n"
                "  zembrio-devkeys blob --group-key HEX --version N --in FILE --out FILE\n"
                "  zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]\n"
-               "  zembrio-devkeys public-key --key PEM\n",
+               "  zembrio-devkeys public-key --key PEM\n"
+               "  zembrio-devkeys ai-ca --out DIR\n"
+               "  zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR\n",
                stderr);
     return usageError;
 }
@@ -122,6 +127,78 @@ QByteArray publicKeyHexLine(const QByteArray& seed)
     return Crypto::hexEncode(*pub).toLatin1() + '\n';
 }
 
+// The AI servers' CA: its key (0600) and certificate, under these names in a CA folder.
+const QString aiCaKeyName = QStringLiteral("ai_ca_key.pem");
+const QString aiCaCertName = QStringLiteral("zembrio-ai-ca.crt");
+const QString aiCaCommonName = QStringLiteral("Zembrio developer AI CA");
+constexpr int aiCaDays = 3650;
+
+void writeNewSecret(const QString& path, const QByteArray& data)
+{
+    // NewOnly + 0600 so the private key is never readable by others, not even briefly.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(data) != data.size() || !file.flush())
+        throw Failure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
+}
+
+// Makes the CA in `out` unless its key is there; a missing certificate is made again from the key.
+void ensureAiCa(const QDir& out)
+{
+    const QString keyPath = out.filePath(aiCaKeyName);
+    const QString certPath = out.filePath(aiCaCertName);
+    QString error;
+    if (!QFile::exists(keyPath)) {
+        const auto ca = AiCerts::makeCa(aiCaCommonName, aiCaDays, &error);
+        if (!ca)
+            throw Failure{error};
+        writeNewSecret(keyPath, ca->keyPem);
+        writeFile(certPath, ca->certPem);
+        return;
+    }
+    if (QFile::exists(certPath))
+        return;
+    const auto cert = AiCerts::caCertForKey(readFile(keyPath), aiCaCommonName, aiCaDays, &error);
+    if (!cert)
+        throw Failure{error};
+    writeFile(certPath, *cert);
+}
+
+int runAiCa(const QStringList& args)
+{
+    const auto options = parseOptions(args, {QStringLiteral("out")});
+    const QDir out(required(options, QStringLiteral("out")));
+    if (!QDir().mkpath(out.absolutePath()))
+        throw Failure{QStringLiteral("cannot create %1").arg(out.absolutePath())};
+    ensureAiCa(out);
+    return 0;
+}
+
+int runIssueAiCert(const QStringList& args)
+{
+    const auto options = parseOptions(
+        args, {QStringLiteral("ca"), QStringLiteral("ip"), QStringLiteral("days"), QStringLiteral("out")});
+    const QDir caDir(required(options, QStringLiteral("ca")));
+    const AiCerts::KeyAndCert ca{readFile(caDir.filePath(aiCaKeyName)),
+                                 readFile(caDir.filePath(aiCaCertName))};
+    bool ok = false;
+    const int days = required(options, QStringLiteral("days")).toInt(&ok);
+    if (!ok || days == 0)
+        throw Failure{QStringLiteral("--days must be a non-zero whole number (negative: already expired)")};
+    QString error;
+    const auto issued = AiCerts::issueServerCert(ca, required(options, QStringLiteral("ip")), days, &error);
+    if (!issued)
+        throw Failure{error};
+    const QDir out(required(options, QStringLiteral("out")));
+    if (!QDir().mkpath(out.absolutePath()))
+        throw Failure{QStringLiteral("cannot create %1").arg(out.absolutePath())};
+    QFile::remove(out.filePath(QStringLiteral("server.key")));
+    writeNewSecret(out.filePath(QStringLiteral("server.key")), issued->keyPem);
+    writeFile(out.filePath(QStringLiteral("server.crt")), issued->certPem);
+    return 0;
+}
+
 int runInit(const QStringList& args)
 {
     const auto options =
@@ -157,21 +234,20 @@ int runInit(const QStringList& args)
     writeFile(assetPath, asset);
 
     // The signing key is made once per build folder: device secrets signed earlier stay valid across
-    // rebuilds. NewOnly + 0600 so the private key is never readable by others, not even briefly.
+    // rebuilds.
     const QString pemPath = out.filePath(QStringLiteral("device_signing_key.pem"));
     if (!QFile::exists(pemPath)) {
         const auto seed = Crypto::ed25519GenerateSeed();
         const auto pem = seed ? Crypto::ed25519SeedToPem(*seed) : std::nullopt;
         if (!pem)
             throw Failure{QStringLiteral("cannot generate the device signing key")};
-        QFile file(pemPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            file.write(*pem) != pem->size() || !file.flush())
-            throw Failure{QStringLiteral("cannot write %1: %2").arg(pemPath, file.errorString())};
+        writeNewSecret(pemPath, *pem);
     }
     const QByteArray seed = seedFromPemFile(pemPath);
     writeFile(out.filePath(QStringLiteral("device_public_key.hex")), publicKeyHexLine(seed));
+
+    // The AI servers' CA, made once per build folder like the signing key.
+    ensureAiCa(out);
     return 0;
 }
 
@@ -257,6 +333,10 @@ int main(int argc, char** argv)
             return runSign(rest);
         if (command == QLatin1String("public-key"))
             return runPublicKey(rest);
+        if (command == QLatin1String("ai-ca"))
+            return runAiCa(rest);
+        if (command == QLatin1String("issue-ai-cert"))
+            return runIssueAiCert(rest);
         printErr(QStringLiteral("unknown command %1").arg(command));
         return usage();
     } catch (const Failure& failure) {

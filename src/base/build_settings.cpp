@@ -82,6 +82,13 @@ QString BuildSettings::applyDevConfig(const QByteArray& json)
             serverGroupMirrors = mirrors;
             continue;
         }
+        if (it.key() == QLatin1String("chat_response_timeout_ms")) {
+            const int ms = it.value().toInt(0);
+            if (!it.value().isDouble() || ms <= 0)
+                return QStringLiteral("chat_response_timeout_ms must be a positive whole number");
+            chatResponseTimeoutMs = ms;
+            continue;
+        }
         bool known = false;
         for (const auto& [name, member] : texts) {
             if (it.key() == QLatin1String(name)) {

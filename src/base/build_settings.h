@@ -16,10 +16,11 @@ struct BuildSettings {
     QString telegramSupportUrl;
     QString supportEmail;
     QString companyName;
-    QString assetsDir;          // folder of the asset files; ":/assets" = the embedded ones
-    QString vpnChannel;         // native core channel
-    QString pushChannel;        // native push provider channel
-    QString secureStoreService; // service name in the OS credential store
+    QString assetsDir;                  // folder of the asset files; ":/assets" = the embedded ones
+    QString vpnChannel;                 // native core channel
+    QString pushChannel;                // native push provider channel
+    QString secureStoreService;         // service name in the OS credential store
+    int chatResponseTimeoutMs = 90'000; // how long the chat waits for an answer before resending once
 
     // The compiled-in values.
     static BuildSettings compiled();
@@ -29,8 +30,8 @@ struct BuildSettings {
     static void setCurrent(const BuildSettings& settings);
 
     // Applies the members of a dev-config JSON object (snake_case names of the fields above,
-    // "server_group_mirrors" an array). Unknown members are an error, so a typo cannot go unnoticed.
-    // Returns an empty text on success, else what was wrong.
+    // "server_group_mirrors" an array, "chat_response_timeout_ms" a positive whole number). Unknown members
+    // are an error, so a typo cannot go unnoticed. Returns an empty text on success, else what was wrong.
     QString applyDevConfig(const QByteArray& json);
 
     // Path of an asset file, e.g. asset("server_groups.enc").

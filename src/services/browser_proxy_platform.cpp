@@ -24,8 +24,8 @@ class BrowserProxyPlatform::StartOperation {
 public:
     // Has a constructor on purpose: g++ 12 destroys a brace-initialised awaiter temporary twice.
     struct Awaiter {
-        explicit Awaiter(StartOperation* op)
-            : op(op)
+        explicit Awaiter(StartOperation* operation)
+            : op(operation)
         {}
         StartOperation* op;
         bool await_ready() const noexcept { return op->m_done; }

@@ -20,9 +20,9 @@ class WebViewProxyAdapter;
 // of "unsupported", "start_failed", "webview_proxy_failed".
 class BrowserProxyException : public ZembrioError {
 public:
-    explicit BrowserProxyException(const QString& code)
-        : ZembrioError(QStringLiteral("BrowserProxyException: %1").arg(code))
-        , code(code)
+    explicit BrowserProxyException(const QString& errorCode)
+        : ZembrioError(QStringLiteral("BrowserProxyException: %1").arg(errorCode))
+        , code(errorCode)
     {}
     QString code;
 };

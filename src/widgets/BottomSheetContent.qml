@@ -217,6 +217,10 @@ Item {
                     color: Theme.textSecondary
                     wrapMode: Text.Wrap
                 }
+                AiChatEntry {
+                    Layout.fillWidth: true
+                    visible: aiSection.visible
+                }
             }
             Section {
                 id: skillsSection

@@ -131,6 +131,41 @@ private slots:
                  QStringLiteral("missing"));
     }
 
+    // A test points one account's chat at any IRC server; null leaves a member out.
+    void ircSettingsForOneAccount()
+    {
+        QString email;
+        const QString token = newUser(&email);
+        const Headers auth = c().bearer(token);
+        Reply r =
+            c().post(path("/dev/ai/irc"),
+                     {{QStringLiteral("email"), email},
+                      {QStringLiteral("public_ipv4"), QStringLiteral("127.0.0.9")},
+                      {QStringLiteral("irc"), QJsonObject{{QStringLiteral("port"), 7000},
+                                                          {QStringLiteral("nickname"), QJsonValue::Null}}}});
+        QCOMPARE(r.status, 200);
+        r = c().get(path("/api/v1/ai/status"), auth);
+        QCOMPARE(r.json.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        QCOMPARE(r.json.value(QStringLiteral("public_ipv4")).toString(), QStringLiteral("127.0.0.9"));
+        QCOMPARE(r.json.value(QStringLiteral("irc")).toObject(),
+                 QJsonObject({{QStringLiteral("host"), QStringLiteral("127.0.0.9")},
+                              {QStringLiteral("port"), 7000},
+                              {QStringLiteral("channel"), QStringLiteral("#openclaw")}}));
+        // Later calls change only what they name.
+        c().post(path("/dev/ai/irc"),
+                 {{QStringLiteral("email"), email},
+                  {QStringLiteral("irc"), QJsonObject{{QStringLiteral("host"), QStringLiteral("h")}}}});
+        const QJsonObject irc =
+            c().get(path("/api/v1/ai/status"), auth).json.value(QStringLiteral("irc")).toObject();
+        QCOMPARE(irc.value(QStringLiteral("host")).toString(), QStringLiteral("h"));
+        QCOMPARE(irc.value(QStringLiteral("port")), QJsonValue(7000));
+        QCOMPARE(
+            c().post(path("/dev/ai/irc"), {{QStringLiteral("email"), email},
+                                           {QStringLiteral("irc"), QJsonObject{{QStringLiteral("pass"), 1}}}})
+                .status,
+            400);
+    }
+
     void provisioningTimeIsAdjustable()
     {
         const QString token = newUser();

@@ -11,16 +11,23 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core
     target_include_directories(zembrio_e2e_stack PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::DBus Qt6::Test)
 
+    set(_zembrio_devai_env "")
+    if(TARGET zembrio-devai)
+        set(_zembrio_devai_env "ZEMBRIO_DEVAI=$<TARGET_FILE:zembrio-devai>;")
+    endif()
     file(GLOB _e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tst_*.cpp)
     foreach(_test ${_e2e_tests})
         get_filename_component(_name ${_test} NAME_WE)
         add_executable(${_name} ${_test})
         target_link_libraries(${_name} PRIVATE zembrio_e2e_stack)
         add_dependencies(${_name} zembrio zembrio-devbackend zembrio-core)
+        if(TARGET zembrio-devai)
+            add_dependencies(${_name} zembrio-devai)
+        endif()
         add_test(NAME ${_name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:${_name}>)
         set_tests_properties(${_name} PROPERTIES
             LABELS e2e
             TIMEOUT 180
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-core>;ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-core>;${_zembrio_devai_env}ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
     endforeach()
 endif()

@@ -160,12 +160,16 @@ inline bool submitSignIn(InspectorClient& app, const QString& email, const QStri
            ok(app.click(QStringLiteral("auth_submit_button")));
 }
 
-// Registers a confirmed account for `email` and signs the fresh app in with it, to the home screen.
-inline bool signInToHome(InspectorClient& app, BackendClient& backend, const QString& email,
-                         const QString& password)
+// A verified account made at the backend, then signed in through the app from its first start to the
+// home screen. Returns the account's sign-in token for direct backend calls; empty on failure.
+inline QString signUpAndReachHome(InspectorClient& app, BackendClient& backend, const QString& email,
+                                  const QString& password)
 {
-    return !backend.registerVerified(email, password).isEmpty() && reachAuthPage(app) &&
-           submitSignIn(app, email, password) && onlyPage(app, QStringLiteral("VpnHomePage"));
+    const QString token = backend.registerVerified(email, password);
+    if (token.isEmpty() || !reachAuthPage(app) || !submitSignIn(app, email, password) ||
+        !onlyPage(app, QStringLiteral("VpnHomePage")))
+        return {};
+    return token;
 }
 
 // Types a six-digit code into the code screen (which sends it by itself). Its input is see-through

@@ -116,7 +116,7 @@ QString E2eStack::start(const Options& options)
     if (!m_dir.isValid())
         return QStringLiteral("no temporary folder");
     m_options = options;
-    for (const char* folder : {"config", "data", "cache", "runtime", "tmp", "backend", "logs"})
+    for (const char* folder : {"config", "data", "cache", "runtime", "tmp", "backend", "logs", "ai"})
         QDir(m_dir.path()).mkpath(QLatin1String(folder));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -126,11 +126,30 @@ QString E2eStack::start(const Options& options)
     const QString keys = qEnvironmentVariable("ZEMBRIO_DEV_KEYS");
     if (keys.isEmpty())
         return QStringLiteral("ZEMBRIO_DEV_KEYS is not set");
+    QStringList aiHostArgs;
+    if (options.startAi) {
+        error = launch(m_ai, qEnvironmentVariable("ZEMBRIO_DEVAI"),
+                       QStringList{QStringLiteral("--keys"), keys, QStringLiteral("--data-dir"),
+                                   m_dir.filePath(QStringLiteral("ai"))} +
+                           options.aiArgs,
+                       env);
+        if (!error.isEmpty())
+            return error;
+        const QString line =
+            waitForLine(m_ai, QStringLiteral("devai listening irc="), options.readyDeadlineMs, &error);
+        if (!error.isEmpty())
+            return error;
+        const QString where = line.mid(QStringLiteral("devai listening irc=").size());
+        m_aiAddress = where.section(QLatin1Char(':'), 0, 0);
+        m_aiPort = where.section(QLatin1Char(':'), 1, 1).toInt();
+        aiHostArgs = QStringList{QStringLiteral("--ai-host"), m_aiAddress, QStringLiteral("--irc-port"),
+                                 QString::number(m_aiPort)};
+    }
     error = launch(m_backend, qEnvironmentVariable("ZEMBRIO_DEVBACKEND"),
                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("backend")),
                                QStringLiteral("--keys"), keys} +
-                       options.backendArgs,
+                       aiHostArgs + options.backendArgs,
                    env);
     if (!error.isEmpty())
         return error;
@@ -151,7 +170,7 @@ QString E2eStack::start(const Options& options)
     if (!error.isEmpty())
         return error;
 
-    const QJsonObject config{
+    QJsonObject config{
         {QStringLiteral("backend_base_url"), m_backendUrl},
         {QStringLiteral("server_group_mirrors"),
          QJsonArray{m_backendUrl + QStringLiteral("/mirror1/cfg.enc"),
@@ -162,6 +181,8 @@ QString E2eStack::start(const Options& options)
         {QStringLiteral("push_channel"), m_prefix + QStringLiteral("/push")},
         {QStringLiteral("secure_store_service"), m_prefix},
     };
+    for (auto it = options.devConfig.begin(); it != options.devConfig.end(); ++it)
+        config.insert(it.key(), it.value());
     QFile file(devConfigPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
         return QStringLiteral("cannot write the dev config");
@@ -223,12 +244,13 @@ void E2eStack::stop()
     stopApp();
     terminate(m_core);
     terminate(m_backend);
+    terminate(m_ai);
 }
 
 QString E2eStack::diagnostics() const
 {
     QString text;
-    for (const Proc* proc : {&m_backend, &m_core, &m_app})
+    for (const Proc* proc : {&m_ai, &m_backend, &m_core, &m_app})
         for (const char* stream : {"out", "err"})
             if (const QString lines = tail(logPath(proc->name, stream), 15); !lines.trimmed().isEmpty())
                 text += QStringLiteral("--- %1 %2 ---\n%3\n").arg(proc->name, QLatin1String(stream), lines);

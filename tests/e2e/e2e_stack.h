@@ -3,6 +3,7 @@
 #include "inspector_client.h"
 
 #include <memory>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -24,7 +25,11 @@ public:
         QStringList appArgs;
         QProcessEnvironment appEnv; // added to the app's environment
         int readyDeadlineMs = 20'000;
-        bool startApp = true; // false: only the stand-ins, so a test can prepare them first
+        // Also the AI-server stand-in (ZEMBRIO_DEVAI); the backend then reports it for every AI server.
+        bool startAi = false;
+        QStringList aiArgs;
+        QJsonObject devConfig; // added to the app's dev-config file
+        bool startApp = true;  // false: only the stand-ins, so a test can prepare them first
     };
 
     E2eStack();
@@ -47,6 +52,9 @@ public:
     QString folder() const { return m_dir.path(); }
     QString backendUrl() const { return m_backendUrl; }
     QString channelPrefix() const { return m_prefix; }
+    // Where the AI stand-in's IRC server listens ("127.0.0.N", port); empty without one.
+    QString aiAddress() const { return m_aiAddress; }
+    int aiPort() const { return m_aiPort; }
     QString devConfigPath() const;
     // The last lines each process wrote, for a failure message.
     QString diagnostics() const;
@@ -66,10 +74,13 @@ private:
 
     QTemporaryDir m_dir;
     Options m_options;
+    Proc m_ai{QStringLiteral("ai"), nullptr};
     Proc m_backend{QStringLiteral("backend"), nullptr};
     Proc m_core{QStringLiteral("core"), nullptr};
     Proc m_app{QStringLiteral("app"), nullptr};
     QString m_backendUrl;
+    QString m_aiAddress;
+    int m_aiPort = 0;
     QString m_prefix;
     quint16 m_inspectorPort = 0;
     InspectorClient m_inspector;

@@ -139,7 +139,7 @@ private Q_SLOTS:
         backend = std::make_unique<BackendClient>(stack->backendUrl());
 
         email = uniqueEmail("browser");
-        QVERIFY(signInToHome(app(), *backend, email, password));
+        QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
     }
 
     void cleanup()

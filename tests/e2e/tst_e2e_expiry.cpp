@@ -64,12 +64,8 @@ private Q_SLOTS:
     void warningReachesTheDesktopAndItsClickRenews()
     {
         BackendClient backend(stack->backendUrl());
-        const QString email = uniqueEmail("expiry");
-        const QString password = QStringLiteral("expiry-Password-1");
-        QVERIFY(!backend.registerVerified(email, password).isEmpty());
-        QVERIFY(reachAuthPage(app()));
-        QVERIFY(submitSignIn(app(), email, password));
-        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")));
+        QVERIFY(!signUpAndReachHome(app(), backend, uniqueEmail("expiry"), QStringLiteral("expiry-Password-1"))
+                     .isEmpty());
 
         // The core reports "connecting" first and "connected" on a later poll, as real tunnels do.
         QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));

@@ -18,8 +18,9 @@ namespace {
 
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
-// The 293 keys of the product texts, two dialog buttons, and five for the tray menu and renewal page.
-constexpr int kKeyCount = 300;
+// The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, and
+// nine for the chat screen and the home screen's way into it.
+constexpr int kKeyCount = 309;
 
 struct Message {
     QString source;

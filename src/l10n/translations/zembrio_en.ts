@@ -371,6 +371,42 @@
         <source>Failed to update password. Please try again.</source>
         <translation>Failed to update password. Please try again.</translation>
     </message>
+    <message id="chatClearRecord">
+        <source>Clear chat record</source>
+        <translation>Clear chat record</translation>
+    </message>
+    <message id="chatConnected">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message id="chatConnecting">
+        <source>Connecting...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message id="chatDisconnected">
+        <source>Disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message id="chatInputHint">
+        <source>Type a message…</source>
+        <translation>Type a message…</translation>
+    </message>
+    <message id="chatOpen">
+        <source>Open chat</source>
+        <translation>Open chat</translation>
+    </message>
+    <message id="chatOptions">
+        <source>Chat options</source>
+        <translation>Chat options</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message id="chatTyping">
+        <source>Assistant is typing</source>
+        <translation>Assistant is typing</translation>
+    </message>
     <message id="chooseLanguage">
         <source>Choose language</source>
         <translation>Choose language</translation>

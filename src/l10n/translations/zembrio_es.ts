@@ -371,6 +371,42 @@
         <source>Failed to update password. Please try again.</source>
         <translation>No se pudo actualizar la contraseña. Inténtalo de nuevo.</translation>
     </message>
+    <message id="chatClearRecord">
+        <source>Clear chat record</source>
+        <translation>Borrar historial del chat</translation>
+    </message>
+    <message id="chatConnected">
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message id="chatConnecting">
+        <source>Connecting...</source>
+        <translation>Conectando...</translation>
+    </message>
+    <message id="chatDisconnected">
+        <source>Disconnected</source>
+        <translation>Desconectado</translation>
+    </message>
+    <message id="chatInputHint">
+        <source>Type a message…</source>
+        <translation>Escribe un mensaje…</translation>
+    </message>
+    <message id="chatOpen">
+        <source>Open chat</source>
+        <translation>Abrir chat</translation>
+    </message>
+    <message id="chatOptions">
+        <source>Chat options</source>
+        <translation>Opciones del chat</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message id="chatTyping">
+        <source>Assistant is typing</source>
+        <translation>El asistente está escribiendo</translation>
+    </message>
     <message id="chooseLanguage">
         <source>Choose language</source>
         <translation>Elegir idioma</translation>

@@ -371,6 +371,42 @@
         <source>Failed to update password. Please try again.</source>
         <translation>به‌روزرسانی رمز عبور ناموفق بود. لطفاً دوباره تلاش کنید.</translation>
     </message>
+    <message id="chatClearRecord">
+        <source>Clear chat record</source>
+        <translation>پاک کردن سابقهٔ گفتگو</translation>
+    </message>
+    <message id="chatConnected">
+        <source>Connected</source>
+        <translation>متصل</translation>
+    </message>
+    <message id="chatConnecting">
+        <source>Connecting...</source>
+        <translation>در حال اتصال...</translation>
+    </message>
+    <message id="chatDisconnected">
+        <source>Disconnected</source>
+        <translation>قطع شده</translation>
+    </message>
+    <message id="chatInputHint">
+        <source>Type a message…</source>
+        <translation>پیامی بنویسید…</translation>
+    </message>
+    <message id="chatOpen">
+        <source>Open chat</source>
+        <translation>باز کردن گفتگو</translation>
+    </message>
+    <message id="chatOptions">
+        <source>Chat options</source>
+        <translation>گزینه‌های گفتگو</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>ارسال</translation>
+    </message>
+    <message id="chatTyping">
+        <source>Assistant is typing</source>
+        <translation>دستیار در حال نوشتن است</translation>
+    </message>
     <message id="chooseLanguage">
         <source>Choose language</source>
         <translation>انتخاب زبان</translation>

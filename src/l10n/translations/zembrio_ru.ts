@@ -371,6 +371,42 @@
         <source>Failed to update password. Please try again.</source>
         <translation>Не удалось обновить пароль. Попробуйте ещё раз.</translation>
     </message>
+    <message id="chatClearRecord">
+        <source>Clear chat record</source>
+        <translation>Очистить историю чата</translation>
+    </message>
+    <message id="chatConnected">
+        <source>Connected</source>
+        <translation>Подключено</translation>
+    </message>
+    <message id="chatConnecting">
+        <source>Connecting...</source>
+        <translation>Подключение...</translation>
+    </message>
+    <message id="chatDisconnected">
+        <source>Disconnected</source>
+        <translation>Отключено</translation>
+    </message>
+    <message id="chatInputHint">
+        <source>Type a message…</source>
+        <translation>Введите сообщение…</translation>
+    </message>
+    <message id="chatOpen">
+        <source>Open chat</source>
+        <translation>Открыть чат</translation>
+    </message>
+    <message id="chatOptions">
+        <source>Chat options</source>
+        <translation>Параметры чата</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>Отправить</translation>
+    </message>
+    <message id="chatTyping">
+        <source>Assistant is typing</source>
+        <translation>Ассистент печатает</translation>
+    </message>
     <message id="chooseLanguage">
         <source>Choose language</source>
         <translation>Выберите язык</translation>

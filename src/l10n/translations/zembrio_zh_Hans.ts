@@ -371,6 +371,42 @@
         <source>Failed to update password. Please try again.</source>
         <translation>密码更新失败，请重试。</translation>
     </message>
+    <message id="chatClearRecord">
+        <source>Clear chat record</source>
+        <translation>清除聊天记录</translation>
+    </message>
+    <message id="chatConnected">
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message id="chatConnecting">
+        <source>Connecting...</source>
+        <translation>正在连接...</translation>
+    </message>
+    <message id="chatDisconnected">
+        <source>Disconnected</source>
+        <translation>已断开连接</translation>
+    </message>
+    <message id="chatInputHint">
+        <source>Type a message…</source>
+        <translation>输入消息…</translation>
+    </message>
+    <message id="chatOpen">
+        <source>Open chat</source>
+        <translation>打开聊天</translation>
+    </message>
+    <message id="chatOptions">
+        <source>Chat options</source>
+        <translation>聊天选项</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message id="chatTyping">
+        <source>Assistant is typing</source>
+        <translation>助手正在输入</translation>
+    </message>
     <message id="chooseLanguage">
         <source>Choose language</source>
         <translation>选择语言</translation>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <QByteArray>
+#include <QString>
+
+// Certificates for the AI-server stand-in: a private CA (the client trusts exactly this one) and
+// server certificates it issues for one IP address. Keys are ECDSA P-256; everything is PEM.
+namespace AiCerts {
+
+struct KeyAndCert {
+    QByteArray keyPem;
+    QByteArray certPem;
+};
+
+// A new self-signed CA valid for `days` days.
+std::optional<KeyAndCert> makeCa(const QString& commonName, int days, QString* error);
+
+// The CA certificate for an existing CA key (the same key gives a certificate of the same subject).
+std::optional<QByteArray> caCertForKey(const QByteArray& caKeyPem, const QString& commonName, int days,
+                                       QString* error);
+
+// A server certificate for `ip` (subject alternative name and common name), signed by the CA. A
+// negative `days` gives a certificate that expired |days| days ago.
+std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error);
+
+// Diffie-Hellman parameters (the standard ffdhe2048 group) in PEM, so a TLS server need not make its own.
+QString dhParameters(QString* error);
+
+} // namespace AiCerts

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zembrio
+
+// The conversation with the user's AI agent: the stored history, the agent's answers rendered as
+// Markdown, a typing bubble while connecting or waiting, and the input bar.
+ZPage {
+    id: page
+    objectName: "chatPage"
+    property string initialText: ""
+
+    ChatPageController {
+        id: ctl
+        entryId: page.entryId
+        onScrollToEndRequested: Qt.callLater(page.scrollToEnd)
+    }
+
+    // The list runs bottom to top (newest first): its beginning is the end of the conversation.
+    function scrollToEnd() {
+        if (!list.visible)
+            return;
+        const from = list.contentY;
+        list.positionViewAtBeginning();
+        const to = list.contentY;
+        if (from === to)
+            return;
+        list.contentY = from;
+        scrollAnimation.stop();
+        scrollAnimation.from = from;
+        scrollAnimation.to = to;
+        scrollAnimation.start();
+    }
+    function sendInput() {
+        if (ctl.send(input.text))
+            input.text = "";
+    }
+
+    Keys.onEscapePressed: if (page.isTopRoute) ctl.close()
+    Component.onCompleted: {
+        input.text = page.initialText;
+        input.cursorPosition = input.length;
+        input.forceActiveFocus();
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: 300
+        easing.type: Easing.OutCubic
+    }
+
+    ResponsiveCenter {
+        anchors.fill: parent
+        maxWidth: Theme.chatMaxWidth
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            // Header: back, avatar, title and state, options.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 8
+                spacing: 8
+                ToolButton {
+                    objectName: "chatBackButton"
+                    text: page.LayoutMirroring.enabled ? "\u2192" : "\u2190"
+                    font.pixelSize: 20
+                    Accessible.name: qsTrId("verifyBack")
+                    onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+                }
+                ChatAvatar {}
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        objectName: "chatTitle"
+                        Layout.fillWidth: true
+                        text: qsTrId("aiAssistantTitle")
+                        font.pixelSize: 17
+                        font.bold: true
+                        color: Theme.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "chatStatus"
+                        Layout.fillWidth: true
+                        text: ctl.connected ? qsTrId("chatConnected")
+                                            : ctl.connecting ? qsTrId("chatConnecting") : qsTrId("chatDisconnected")
+                        color: ctl.connected ? Theme.success : ctl.connecting ? Theme.textSecondary : Theme.warning
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                    }
+                }
+                ToolButton {
+                    id: menuButton
+                    objectName: "chatMenuButton"
+                    text: "\u22ee"
+                    font.pixelSize: 20
+                    Accessible.name: qsTrId("chatOptions")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("chatOptions")
+                    onClicked: if (TapGuard.isTopRoute(this)) optionsMenu.open()
+                    Menu {
+                        id: optionsMenu
+                        y: menuButton.height
+                        MenuItem {
+                            objectName: "chatClearRecord"
+                            text: qsTrId("chatClearRecord")
+                            Accessible.name: text
+                            onTriggered: ctl.clearHistory()
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Theme.divider
+            }
+
+            ListView {
+                id: list
+                objectName: "chatList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: ctl.history
+                verticalLayoutDirection: ListView.BottomToTop
+                spacing: 12
+                topMargin: 12
+                bottomMargin: 12
+                boundsBehavior: Flickable.StopAtBounds
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: qsTrId("aiAssistantTitle")
+                ScrollBar.vertical: ScrollBar {}
+                // Older history comes in as the user scrolls near the top.
+                onContentYChanged: if (ctl.history.hasOlder && contentHeight > height
+                                       && contentY - originY < height / 2) ctl.loadOlder()
+                onHeightChanged: Qt.callLater(page.scrollToEnd)
+
+                delegate: ChatBubble {
+                    width: ListView.view.width
+                    controller: ctl
+                }
+                // The typing bubble sits after the newest message: the list's beginning.
+                header: Item {
+                    width: ListView.view.width
+                    height: ctl.showTyping ? typing.height + 12 : 0
+                    ChatTypingBubble {
+                        id: typing
+                        objectName: "chatTyping"
+                        y: 12
+                        x: 12
+                        visible: ctl.showTyping
+                    }
+                }
+            }
+
+            // Input bar: grows from one to six lines, then scrolls.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 10
+                spacing: 8
+                ScrollView {
+                    id: inputScroll
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(input.implicitHeight,
+                                                     input.topPadding + input.bottomPadding
+                                                     + fontMetrics.lineSpacing * Theme.chatInputMaxLines)
+                    TextArea {
+                        id: input
+                        objectName: "chatInput"
+                        placeholderText: qsTrId("chatInputHint")
+                        Accessible.name: qsTrId("chatInputHint")
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: Theme.baseFontSize
+                        color: Theme.textPrimary
+                        // Return sends; Shift+Return keeps a line break.
+                        Keys.onReturnPressed: (event) => {
+                            if (event.modifiers & Qt.ShiftModifier) {
+                                event.accepted = false;
+                                return;
+                            }
+                            page.sendInput();
+                        }
+                        Keys.onEnterPressed: (event) => Keys.returnPressed(event)
+                        Keys.onEscapePressed: if (page.isTopRoute) ctl.close()
+                        FontMetrics {
+                            id: fontMetrics
+                            font: input.font
+                        }
+                    }
+                }
+                RoundButton {
+                    objectName: "chatSendButton"
+                    text: "\u27a4"
+                    rotation: page.LayoutMirroring.enabled ? 180 : 0
+                    highlighted: true
+                    Accessible.name: qsTrId("chatSend")
+                    onClicked: if (TapGuard.isTopRoute(this)) page.sendInput()
+                }
+            }
+        }
+    }
+}

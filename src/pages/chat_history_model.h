@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/chat_message.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QQmlEngine>
+
+// The chat's message list as the view shows it: adjacent replies joined into one bubble each
+// (coalesceAdjacentChatMessages), built from the messages in arrival order. Rows run newest first, so
+// a bottom-to-top list starts at the newest without being scrolled there and older pages simply
+// extend it at its far end; a long conversation is never read whole. The `ordinal` role counts the
+// bubbles from the oldest one loaded.
+class ChatHistoryModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the chat page's controller")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
+
+public:
+    enum Roles { IdRole = Qt::UserRole + 1, SenderRole, TextRole, IsMeRole, TimeLabelRole, OrdinalRole };
+
+    explicit ChatHistoryModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A received or sent message at the end.
+    void append(const ChatMessage& message);
+    // Earlier messages (oldest first) before everything shown.
+    void prepend(const QList<ChatMessage>& older, bool hasOlder);
+    void clear();
+
+    bool hasOlder() const { return m_hasOlder; }
+    // Messages as they arrived (history first), and the bubbles built from them (oldest first).
+    const QList<ChatMessage>& messages() const { return m_messages; }
+    const QList<ChatMessage>& bubbles() const { return m_bubbles; }
+
+Q_SIGNALS:
+    void countChanged();
+    void hasOlderChanged();
+
+private:
+    void setHasOlder(bool value);
+
+    QList<ChatMessage> m_messages;
+    QList<ChatMessage> m_bubbles;
+    bool m_hasOlder = false;
+};

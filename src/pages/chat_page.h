@@ -1,0 +1,142 @@
+#pragma once
+
+#include "models/chat_message.h"
+#include "services/irc_config_service.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QQuickTextDocument>
+#include <QTimer>
+
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+#endif
+
+class ChatHistoryModel;
+
+class ChatRepository;
+class Clock;
+class IrcService;
+class UrlOpener;
+
+// Where the chat page gets its collaborators; tests pass their own.
+struct ChatPageDependencies {
+    std::function<QCoro::Task<IrcConfig>(QString token)> fetchConfig;
+    std::function<QCoro::Task<std::shared_ptr<IrcService>>(QString host, int port, QString nickname,
+                                                           QString channel)>
+        createService;
+    std::function<std::unique_ptr<ChatRepository>()> createRepository;
+    const Clock* clock = nullptr;
+    UrlOpener* urlOpener = nullptr;
+    int responseTimeoutMs = 90'000;
+    int historyPageSize = 50;
+
+    // The product's: the backend's status, the CA asset, "chat.db" in the app data folder.
+    static ChatPageDependencies standard();
+};
+
+// The chat screen's state and steps: shows the stored conversation, fetches the chat settings,
+// connects its own IRC service, sends and receives, waits for each answer (resending once), clears
+// the record, and closes the connection once when the screen goes. It never reconnects by itself.
+class ChatPageController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
+    Q_PROPERTY(ChatHistoryModel* history READ history CONSTANT)
+    Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
+    Q_PROPERTY(bool awaitingResponse READ awaitingResponse NOTIFY awaitingResponseChanged)
+    Q_PROPERTY(bool showTyping READ showTyping NOTIFY showTypingChanged)
+    Q_PROPERTY(QString channel READ channel NOTIFY settingsChanged)
+    Q_PROPERTY(QString nickname READ nickname NOTIFY settingsChanged)
+
+public:
+    explicit ChatPageController(QObject* parent = nullptr);
+    ChatPageController(ChatPageDependencies dependencies, QObject* parent = nullptr);
+    ~ChatPageController() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    int entryId() const { return m_entryId; }
+    void setEntryId(int id);
+    ChatHistoryModel* history() const { return m_history; }
+    bool connecting() const { return m_connecting; }
+    bool connected() const { return m_connected; }
+    bool awaitingResponse() const { return m_awaitingResponse; }
+    bool showTyping() const { return m_connecting || m_awaitingResponse; }
+    QString channel() const { return m_channel; }
+    QString nickname() const { return m_nickname; }
+    bool isClosing() const { return m_closing; }
+    int generation() const { return m_generation; }
+
+    // The start-up steps; runs once (componentComplete starts it).
+    QCoro::Task<> start();
+    // Sends the input's text; false (and nothing happens) when there is nothing to send or no
+    // connection, so the view keeps the text.
+    Q_INVOKABLE bool send(const QString& input);
+    Q_INVOKABLE void clearHistory();
+    QCoro::Task<> runClearHistory();
+    // Older history in front of the list (the view asks when scrolled to the top).
+    Q_INVOKABLE void loadOlder();
+    // Opens a link of an agent bubble when it is a URI with a scheme; false otherwise.
+    Q_INVOKABLE bool openLink(const QString& link);
+    // Renders an agent's Markdown into a bubble's text field, with the chat's styles.
+    Q_INVOKABLE void renderMarkdown(QQuickTextDocument* document, const QString& text) const;
+    // The back button: closes the screen.
+    Q_INVOKABLE void close();
+    // The screen is going: closes the connection (once) and the store.
+    void dispose();
+
+Q_SIGNALS:
+    void entryIdChanged();
+    void stateChanged();
+    void awaitingResponseChanged();
+    void showTypingChanged();
+    void settingsChanged();
+    // The view animates its list to the end after the next layout.
+    void scrollToEndRequested();
+
+private:
+    bool isOpen() const;
+    void setConnecting(bool value);
+    void setConnected(bool value);
+    void setAwaiting(bool value);
+    void beginResponseWait(const QString& prompt);
+    void endResponseWait();
+    void startResponseTimer();
+    void onResponseTimeout(int generation);
+    QCoro::Task<> sendAndWait(QString text);
+    QCoro::Task<> resend(QString prompt, int generation);
+    void onMessage(const ChatMessage& message);
+    void onConnectedChanged(bool value);
+    void closeConnection(const QString& reason);
+
+    ChatPageDependencies m_deps;
+    ChatHistoryModel* m_history;
+    std::unique_ptr<ChatRepository> m_repository;
+    std::shared_ptr<IrcService> m_service;
+    QList<QMetaObject::Connection> m_subscriptions;
+    int m_entryId = 0;
+    bool m_started = false;
+    bool m_connecting = false;
+    bool m_connected = false;
+    bool m_closing = false;
+    bool m_loadingOlder = false;
+    qint64 m_oldestKey = 0;
+    QString m_channel = QStringLiteral("#general");
+    QString m_nickname = QStringLiteral("qimouser");
+
+    bool m_awaitingResponse = false;
+    std::optional<QString> m_pendingPrompt;
+    bool m_retried = false;
+    int m_generation = 0;
+    int m_timerGeneration = 0;
+    QTimer m_responseTimer;
+};

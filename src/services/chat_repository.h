@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base/errors.h"
+#include "models/chat_message.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+// The chat history store failed (open, read, write).
+class ChatRepositoryException : public ZembrioError {
+public:
+    explicit ChatRepositoryException(const QString& message)
+        : ZembrioError(QStringLiteral("ChatRepositoryException: ") + message)
+    {}
+};
+
+// The conversation kept between sessions: one SQLite file ("chat.db" in the app data folder), WAL
+// journal, messages indexed by channel and arrival. History is read a page at a time, newest first
+// in the store and handed out oldest first, so opening a long conversation reads only its end.
+class ChatRepository {
+public:
+    static inline const QString fileName = QStringLiteral("chat.db");
+
+    struct Page {
+        QList<ChatMessage> messages; // oldest first
+        qint64 oldestKey = 0;        // pass to loadOlder for the page before this one
+        bool hasMore = false;        // older messages exist
+    };
+
+    // The file in the app data folder.
+    static QString defaultPath();
+
+    explicit ChatRepository(QString path = defaultPath());
+    ~ChatRepository();
+    ChatRepository(const ChatRepository&) = delete;
+    ChatRepository& operator=(const ChatRepository&) = delete;
+
+    // Opens the file, creating it and its table when absent. A file that cannot be read as a chat
+    // store is moved aside (chat.db.unreadable-{time}) and a fresh one is started.
+    QCoro::Task<> init();
+    // The newest `limit` messages of `channel`.
+    QCoro::Task<Page> loadHistory(const QString& channel, int limit);
+    // The `limit` messages of `channel` stored before `beforeKey`.
+    QCoro::Task<Page> loadOlder(const QString& channel, qint64 beforeKey, int limit);
+    QCoro::Task<> saveMessage(const ChatMessage& message);
+    QCoro::Task<> clearHistory(const QString& channel);
+    QCoro::Task<> close();
+
+    bool isOpen() const { return m_open; }
+    QString path() const { return m_path; }
+    // Where an unreadable file was moved by the last init(); empty when none was.
+    QString movedAsidePath() const { return m_movedAside; }
+
+private:
+    QString openAndPrepare();
+    void moveAside(const QString& reason);
+    Page query(const QString& channel, qint64 beforeKey, int limit);
+    void requireOpen() const;
+
+    QString m_path;
+    QString m_connection;
+    QString m_movedAside;
+    bool m_open = false;
+};

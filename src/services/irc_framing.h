@@ -1,0 +1,123 @@
+#pragma once
+
+#include "base/errors.h"
+
+#include <functional>
+#include <optional>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class Clock;
+
+// The channel name leaves no room for any payload.
+class IrcFramingError : public ZembrioError {
+public:
+    explicit IrcFramingError(const QString& message)
+        : ZembrioError(message)
+    {}
+};
+
+// How chat texts travel in PRIVMSG lines: the payload budget, the splitter, the "qvfrag1" fragments in
+// both directions, and the joining of long plain lines.
+//
+// A server relays a PRIVMSG to the other members with the sender's source in front
+// (":nick!user@host PRIVMSG ...") and cuts the relayed line at 512 bytes. A payload that fits the
+// sender's own 510 bytes may therefore arrive cut short, so every budget here also leaves room for the
+// relayed source. `relayPrefixBytes` is the length of ":{source} " in bytes.
+namespace IrcFraming {
+
+inline constexpr char fragmentMarker = '\x1d';
+inline const QString fragmentTag = QStringLiteral("qvfrag1:");
+inline constexpr int maxLineBytes = 510; // 512 minus CR LF
+inline constexpr int minPlainBudget = 4;
+inline constexpr int minFragmentDataBudget = 16;
+// A received plain payload of this many UTF-8 bytes or more may be continued by the next line.
+inline constexpr int longPlainBytes = 400;
+// Until the server has shown the source it relays for us: the nickname, a user name of up to 10
+// bytes after "~", and a host name of up to 63 bytes.
+inline constexpr int assumedUserBytes = 10;
+inline constexpr int assumedHostBytes = 63;
+
+inline const QString channelTooLongMessage = QStringLiteral("IRC channel name is too long to send messages");
+
+// Length of ":{source} " for the exact relayed source ("nick!user@host").
+int relayPrefixBytes(const QString& source);
+// Length of ":{source} " for the largest source a server gives to `nickname` before it is known.
+int assumedRelayPrefixBytes(const QString& nickname);
+
+// Bytes left for a payload after "PRIVMSG {channel} :" and the relayed source.
+int plainBudget(const QString& channel, int relayPrefixBytes);
+
+// The text cut into plain payloads: one per line, long lines cut at character boundaries so that
+// each fits the budget; an empty line becomes " ". Throws IrcFramingError when no payload fits.
+QStringList splitPrivmsgForChannel(const QString& text, const QString& channel, int relayPrefixBytes);
+
+// What to send for a user message: one plain payload when the text is a single line that fits,
+// fragments otherwise. `idMicros` is the message id (microseconds since 1970, written in base 36).
+QStringList privmsgPayloadsForChannel(const QString& text, const QString& channel, int relayPrefixBytes,
+                                      qint64 idMicros);
+
+// The lower-case base-36 digits of a non-negative number.
+QString base36(qint64 value);
+
+struct IncomingFragment {
+    QString id;
+    qint64 index = 0;
+    qint64 count = 0;
+    QString data;
+};
+
+// The fragment in a payload, or nullopt when the payload is plain text.
+std::optional<IncomingFragment> parseFragment(const QString& payload);
+
+} // namespace IrcFraming
+
+// The receiving side for one connection: joins fragments and long plain lines back into messages.
+// A completed text is handed to the sink with its sender.
+class IrcMessageAssembler : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultFlushDelayMs = 120;
+    static constexpr int defaultFragmentLifetimeMs = 120'000;
+    using Sink = std::function<void(const QString& sender, const QString& text)>;
+
+    IrcMessageAssembler(const Clock* clock, Sink sink, int flushDelayMs = defaultFlushDelayMs,
+                        int fragmentLifetimeMs = defaultFragmentLifetimeMs, QObject* parent = nullptr);
+
+    // One PRIVMSG payload from `sender` to `target` (both as received).
+    void handlePayload(const QString& sender, const QString& target, const QString& payload);
+    // Emits the pending plain text now, if any.
+    void flush();
+    // Drops every partial message without emitting it.
+    void reset();
+
+    int fragmentBufferCount() const { return int(m_buffers.size()); }
+    bool hasPendingPlain() const { return m_pending.has_value(); }
+
+private:
+    struct FragmentBuffer {
+        qint64 count = 0;
+        qint64 createdAtMs = 0;
+        QMap<qint64, QString> parts;
+    };
+    struct PendingPlain {
+        QString sender;
+        QString target;
+        QString text;
+    };
+
+    void handleFragment(const QString& sender, const QString& target, const IrcFraming::IncomingFragment& f);
+    void handlePlain(const QString& sender, const QString& target, const QString& payload);
+
+    const Clock* m_clock;
+    Sink m_sink;
+    int m_fragmentLifetimeMs;
+    QHash<QString, FragmentBuffer> m_buffers;
+    std::optional<PendingPlain> m_pending;
+    QTimer m_flushTimer;
+};

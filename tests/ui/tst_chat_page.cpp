@@ -1,0 +1,353 @@
+// The chat screen: its controller's steps (start-up, sending, the answer wait with one resend, clear,
+// close once, links) with a fake connection, and the view's keys and texts.
+
+#include "base/errors.h"
+#include "navigation/navigator.h"
+#include "pages/chat_history_model.h"
+#include "pages/chat_page.h"
+#include "platform/url_opener.h"
+#include "services/ai_status_exception.h"
+#include "services/api_clients.h"
+#include "services/chat_repository.h"
+#include "support/fake_clock.h"
+#include "support/fake_irc_service.h"
+#include "support/fake_native_channel.h"
+#include "support/qcoro_test.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+class RecordingOpener : public UrlOpener {
+public:
+    bool open(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+ChatMessage reply(const QString& text, const QString& sender = QStringLiteral("openclaw"))
+{
+    ChatMessage m;
+    m.id = QStringLiteral("1_%1").arg(sender);
+    m.sender = sender;
+    m.text = text;
+    m.timestamp = QDateTime::currentDateTime();
+    m.channel = QStringLiteral("#openclaw");
+    return m;
+}
+} // namespace
+
+class TestChatPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    RecordingOpener opener;
+    std::shared_ptr<FakeIrcService> irc;
+    std::optional<std::exception_ptr> configFailure;
+    int responseTimeoutMs = 60'000;
+
+    ChatPageDependencies deps()
+    {
+        ChatPageDependencies d;
+        d.fetchConfig = [this](QString) -> QCoro::Task<IrcConfig> {
+            if (configFailure)
+                std::rethrow_exception(*configFailure);
+            co_return IrcConfig{QStringLiteral("10.0.0.1"), 6697, QStringLiteral("#openclaw"),
+                                QStringLiteral("ann")};
+        };
+        d.createService = [this](QString, int, QString, QString) -> QCoro::Task<std::shared_ptr<IrcService>> {
+            co_return std::shared_ptr<IrcService>(irc); // a copy: g++ 12 moves a named member here
+        };
+        d.createRepository = [this] {
+            return std::make_unique<ChatRepository>(dir.filePath(QStringLiteral("chat.db")));
+        };
+        d.clock = &clock;
+        d.urlOpener = &opener;
+        d.responseTimeoutMs = responseTimeoutMs;
+        d.historyPageSize = 5;
+        return d;
+    }
+
+    std::unique_ptr<ChatPageController> started()
+    {
+        auto ctl = std::make_unique<ChatPageController>(deps());
+        awaitTask(ctl->start());
+        return ctl;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The view's own controller keeps its store in the app data folder: this test's.
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        auto* english = new QTranslator(this);
+        QVERIFY(english->load(QStringLiteral(":/i18n/zembrio_en.qm")));
+        QCoreApplication::installTranslator(english);
+    }
+
+    void init()
+    {
+        QFile::remove(dir.filePath(QStringLiteral("chat.db")));
+        irc = std::make_shared<FakeIrcService>();
+        configFailure.reset();
+        responseTimeoutMs = 60'000;
+        opener.opened.clear();
+    }
+
+    void startUpShowsHistoryAndConnects()
+    {
+        {
+            ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
+            awaitTask(repo.init());
+            for (int i = 0; i < 7; ++i) {
+                ChatMessage m = reply(QStringLiteral("old %1").arg(i));
+                m.timestamp = QDateTime::currentDateTime().addSecs(-1000 + i * 200); // never joined
+                awaitTask(repo.saveMessage(m));
+            }
+        }
+        auto ctl = started();
+        QVERIFY(ctl->connected());
+        QVERIFY(!ctl->connecting());
+        QCOMPARE(ctl->nickname(), QStringLiteral("ann"));
+        // Only the newest page is read; the rest comes when asked for.
+        QCOMPARE(ctl->history()->rowCount(), 5);
+        QVERIFY(ctl->history()->hasOlder());
+        ctl->loadOlder();
+        QTRY_COMPARE(ctl->history()->rowCount(), 7);
+        QCOMPARE(ctl->history()->bubbles().first().text, QStringLiteral("old 0"));
+    }
+
+    // Rows run newest first; an older page joins its last reply to the oldest bubble shown.
+    void historyModelRows()
+    {
+        ChatHistoryModel model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QDateTime t = QDateTime::currentDateTime();
+        auto at = [&](const QString& text, int seconds, bool mine = false) {
+            ChatMessage m = reply(text, mine ? QStringLiteral("ann") : QStringLiteral("openclaw"));
+            m.isMe = mine;
+            m.timestamp = t.addSecs(seconds);
+            return m;
+        };
+        model.append(at(QStringLiteral("b"), 0));
+        model.append(at(QStringLiteral("q"), 5, true));
+        model.append(at(QStringLiteral("c"), 6));
+        model.append(at(QStringLiteral("d"), 7)); // joins "c"
+        const auto text = [&](int row) {
+            return model.data(model.index(row), ChatHistoryModel::TextRole).toString();
+        };
+        const auto ordinal = [&](int row) {
+            return model.data(model.index(row), ChatHistoryModel::OrdinalRole).toInt();
+        };
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(text(0), QStringLiteral("cd"));
+        QCOMPARE(ordinal(0), 2);
+        QCOMPARE(text(2), QStringLiteral("b"));
+
+        inserted.clear();
+        changed.clear();
+        model.prepend({at(QStringLiteral("x"), -500), at(QStringLiteral("a"), -30)}, true);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(text(2), QStringLiteral("ab")); // the older reply took in the oldest bubble
+        QCOMPARE(text(3), QStringLiteral("x"));
+        QCOMPARE(ordinal(3), 0);
+        QCOMPARE(ordinal(0), 3);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 3); // appended at the far end
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(model.hasOlder());
+    }
+
+    void startUpStops_data()
+    {
+        QTest::addColumn<int>("where");
+        QTest::newRow("server not ready") << 0;
+        QTest::newRow("settings unreadable") << 1;
+        QTest::newRow("connect fails") << 2;
+    }
+    void startUpStops()
+    {
+        QFETCH(int, where);
+        if (where == 0)
+            configFailure = std::make_exception_ptr(AiStatusException(QStringLiteral("provisioning")));
+        if (where == 1)
+            configFailure = std::make_exception_ptr(ZembrioError(QStringLiteral("FormatException: bad")));
+        if (where == 2)
+            irc->connectError = QStringLiteral("IRC registration timed out");
+        auto ctl = started();
+        QVERIFY(!ctl->connected());
+        QVERIFY(!ctl->connecting());
+        QVERIFY(!ctl->showTyping());
+        QVERIFY(!ctl->send(QStringLiteral("hello")));
+        QCOMPARE(irc->connectCalls, where == 2 ? 1 : 0);
+    }
+
+    void sendAndAnswer()
+    {
+        auto ctl = started();
+        QVERIFY(!ctl->send(QStringLiteral("   \n ")));
+        QVERIFY(ctl->send(QStringLiteral("  hello there \n")));
+        QTRY_COMPARE(irc->sent, QStringList{QStringLiteral("hello there")});
+        QVERIFY(ctl->awaitingResponse());
+        QVERIFY(ctl->showTyping());
+        const ChatMessage mine = ctl->history()->bubbles().last();
+        QVERIFY(mine.isMe);
+        QCOMPARE(mine.id, QStringLiteral("%1_me").arg(clock.ms));
+        QCOMPARE(mine.sender, QStringLiteral("ann"));
+
+        // An answer in two pieces shows as one bubble; both are stored.
+        irc->deliver(reply(QStringLiteral("first ")));
+        irc->deliver(reply(QStringLiteral("second")));
+        QVERIFY(!ctl->awaitingResponse());
+        QCOMPARE(ctl->history()->rowCount(), 2);
+        QCOMPARE(ctl->history()->bubbles().last().text, QStringLiteral("first second"));
+        ctl.reset();
+        ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
+        awaitTask(repo.init());
+        QCOMPARE(awaitTask(repo.loadHistory(QStringLiteral("#openclaw"), 10)).messages.size(), 3);
+    }
+
+    // No answer: the prompt goes out once more after the wait, and the wait ends after the second.
+    void answerWaitResendsOnce()
+    {
+        responseTimeoutMs = 50;
+        auto ctl = started();
+        QVERIFY(ctl->send(QStringLiteral("anyone?")));
+        QTRY_COMPARE(irc->sent.size(), 2);
+        QCOMPARE(irc->sent, (QStringList{QStringLiteral("anyone?"), QStringLiteral("anyone?")}));
+        QTRY_VERIFY(!ctl->awaitingResponse());
+        QTest::qWait(200);
+        QCOMPARE(irc->sent.size(), 2);
+        QCOMPARE(ctl->history()->rowCount(), 1); // no second bubble
+    }
+
+    // Two prompts: only the later one's timer acts; an answer after the resend ends the wait.
+    void onlyTheLatestPromptIsResent()
+    {
+        responseTimeoutMs = 80;
+        auto ctl = started();
+        QVERIFY(ctl->send(QStringLiteral("one")));
+        QVERIFY(ctl->send(QStringLiteral("two")));
+        QTRY_COMPARE(irc->sent.size(), 3);
+        QCOMPARE(irc->sent,
+                 (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("two")}));
+        irc->deliver(reply(QStringLiteral("late answer")));
+        QVERIFY(!ctl->awaitingResponse());
+        QTest::qWait(250);
+        QCOMPARE(irc->sent.size(), 3);
+    }
+
+    void failuresEndTheWait()
+    {
+        auto ctl = started();
+        irc->sendError = QStringLiteral("IRC service is disconnected");
+        QVERIFY(ctl->send(QStringLiteral("x")));
+        QTRY_VERIFY(!ctl->awaitingResponse());
+        QCOMPARE(ctl->history()->rowCount(), 1); // the bubble stays
+        irc->sendError.clear();
+        QVERIFY(ctl->send(QStringLiteral("y")));
+        QVERIFY(ctl->awaitingResponse());
+        irc->deliverState(false);
+        QVERIFY(!ctl->connected());
+        QVERIFY(!ctl->awaitingResponse());
+        QVERIFY(!ctl->send(QStringLiteral("z")));
+    }
+
+    void clearKeepsTheConnection()
+    {
+        auto ctl = started();
+        QVERIFY(ctl->send(QStringLiteral("x")));
+        awaitTask(ctl->runClearHistory());
+        QCOMPARE(ctl->history()->rowCount(), 0);
+        QVERIFY(!ctl->awaitingResponse());
+        QVERIFY(ctl->connected());
+        irc->deliver(reply(QStringLiteral("after clearing")));
+        QCOMPARE(ctl->history()->rowCount(), 1);
+    }
+
+    void closesOnce()
+    {
+        auto ctl = started();
+        QSignalSpy state(ctl.get(), &ChatPageController::stateChanged);
+        ctl->dispose();
+        ctl->dispose();
+        QTRY_COMPARE(irc->disposeCalls, 1);
+        QVERIFY(ctl->isClosing());
+        irc->deliver(reply(QStringLiteral("too late")));
+        irc->deliverState(false);
+        QCOMPARE(ctl->history()->rowCount(), 0);
+        QCOMPARE(state.size(), 0);
+        ctl.reset();
+        QCOMPARE(irc->disposeCalls, 1);
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.com/a?b=c" << true;
+        QTest::newRow("mail") << "mailto:someone@example.com" << true;
+        QTest::newRow("bare host") << "example.com" << false;
+        QTest::newRow("relative") << "/docs" << false;
+        QTest::newRow("unparsable") << "http://exa mple.com" << false;
+    }
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        ChatPageController ctl(deps());
+        QCOMPARE(ctl.openLink(link), opened);
+        QCOMPARE(opener.opened.size(), opened ? 1 : 0);
+    }
+
+    // The view: the prompt it was opened with, Return sends, Shift+Return breaks the line, the
+    // state text, and the agent's Markdown.
+    void view()
+    {
+        // The settings request is refused: the screen ends "Disconnected".
+        auto core = std::make_shared<FakeNativeChannel>();
+        core->setResult(QStringLiteral("httpRequest"), QCborValue(QByteArray("\x01\x91{}", 4)));
+        NativeApiClient::setSharedChannel(core);
+        QQmlApplicationEngine engine;
+        QQmlComponent component(&engine, Navigator::sourceFor(QStringLiteral("ChatPage")));
+        std::unique_ptr<QObject> page(component.createWithInitialProperties(
+            {{QStringLiteral("initialText"), QStringLiteral("Use this prompt")}}));
+        QVERIFY2(page, qPrintable(component.errorString()));
+        auto* item = qobject_cast<QQuickItem*>(page.get());
+        QQuickWindow window;
+        window.resize(480, 640);
+        item->setParentItem(window.contentItem());
+        item->setSize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* input = item->findChild<QQuickItem*>(QStringLiteral("chatInput"));
+        QVERIFY(input);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt"));
+        QCOMPARE(input->property("cursorPosition").toInt(), 15);
+        auto* status = item->findChild<QQuickItem*>(QStringLiteral("chatStatus"));
+        QVERIFY(status);
+        QTRY_COMPARE(core->callCount(QStringLiteral("httpRequest")), 1);
+        QTRY_COMPARE(status->property("text").toString(), QStringLiteral("Disconnected"));
+
+        // Not connected: Return keeps the text; Shift+Return adds a line break.
+        input->forceActiveFocus();
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt"));
+        QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt\n"));
+    }
+};
+
+QTEST_MAIN(TestChatPage)
+#include "tst_chat_page.moc"
