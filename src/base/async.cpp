@@ -7,8 +7,14 @@
 #include <QTimer>
 
 namespace {
+int g_detachedRunning = 0;
+
 QCoro::Task<> runLogged(QCoro::Task<> task, QString what)
 {
+    ++g_detachedRunning;
+    struct Done {
+        ~Done() { --g_detachedRunning; }
+    } done;
     try {
         co_await task;
     } catch (const std::exception& e) {
@@ -18,6 +24,11 @@ QCoro::Task<> runLogged(QCoro::Task<> task, QString what)
     }
 }
 } // namespace
+
+int detachedTasksRunning()
+{
+    return g_detachedRunning;
+}
 
 void startDetached(QCoro::Task<> task, const QString& what)
 {

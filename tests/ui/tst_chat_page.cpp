@@ -226,9 +226,13 @@ private Q_SLOTS:
         QTRY_COMPARE(irc->sent.size(), 2);
         QCOMPARE(irc->sent, (QStringList{QStringLiteral("anyone?"), QStringLiteral("anyone?")}));
         QTRY_VERIFY(!ctl->awaitingResponse());
-        QTest::qWait(200);
-        QCOMPARE(irc->sent.size(), 2);
         QCOMPARE(ctl->history()->rowCount(), 1); // no second bubble
+        // A later prompt's resend comes after anything the first one still had armed.
+        QVERIFY(ctl->send(QStringLiteral("next")));
+        QTRY_COMPARE(irc->sent.size(), 4);
+        QCOMPARE(irc->sent, (QStringList{QStringLiteral("anyone?"), QStringLiteral("anyone?"),
+                                         QStringLiteral("next"), QStringLiteral("next")}));
+        QCOMPARE(ctl->history()->rowCount(), 2);
     }
 
     // Two prompts: only the later one's timer acts; an answer after the resend ends the wait.
@@ -243,8 +247,9 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("two")}));
         irc->deliver(reply(QStringLiteral("late answer")));
         QVERIFY(!ctl->awaitingResponse());
-        QTest::qWait(250);
-        QCOMPARE(irc->sent.size(), 3);
+        QVERIFY(ctl->send(QStringLiteral("three")));
+        QTRY_COMPARE(irc->sent.size(), 5);
+        QCOMPARE(irc->sent.mid(3), (QStringList{QStringLiteral("three"), QStringLiteral("three")}));
     }
 
     void failuresEndTheWait()

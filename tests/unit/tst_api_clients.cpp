@@ -211,9 +211,11 @@ private Q_SLOTS:
     {
         AppState::instance().authToken = QStringLiteral("signed-in");
         int handlerRuns = 0;
+        int handlersFinished = 0;
         SessionManager::instance().onSessionInvalidated = [&](QString) -> QCoro::Task<> {
             ++handlerRuns;
             co_await sleepFor(10);
+            ++handlersFinished;
         };
         core->setResult(QStringLiteral("httpRequest"),
                         QCborValue(envelope(401, R"({"error":"invalid_auth"})")));
@@ -222,7 +224,9 @@ private Q_SLOTS:
         auto second = http.get(QStringLiteral("/api/v1/devices"));
         QCOMPARE(awaitTask(std::move(first)).statusCode, 401);
         QCOMPARE(awaitTask(std::move(second)).statusCode, 401);
-        QTRY_COMPARE(handlerRuns, 1);
+        QTRY_COMPARE(handlersFinished, 1);
+        QCOMPARE(handlerRuns, 1);
+        SessionManager::instance().onSessionInvalidated = {};
         QVERIFY(!AppState::instance().authToken);
         QCOMPARE(
             apiLines()

@@ -1,3 +1,4 @@
+#include "base/async.h"
 #include "base/build_settings.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
@@ -78,6 +79,8 @@ private Q_SLOTS:
         NativeApiClient::setSharedChannel(core);
         UrlOpener::setShared(opener);
     }
+
+    void cleanup() { QTRY_COMPARE(detachedTasksRunning(), 0); }
 
     void init()
     {

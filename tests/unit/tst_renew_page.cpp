@@ -1,3 +1,4 @@
+#include "base/async.h"
 #include "navigation/navigator.h"
 #include "pages/vpn_session_renew_page.h"
 #include "services/app_state.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QTRY_COMPARE(detachedTasksRunning(), 0);
         page.reset();
         tunnel.reset();
     }

@@ -1,6 +1,7 @@
 // Signing in and ending a session: the same steps whichever screen or event starts them, what each
 // way of ending does to the tunnel, and that a failing key store never keeps a session alive.
 
+#include "base/async.h"
 #include "navigation/navigator.h"
 #include "services/app_state.h"
 #include "services/session.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QTRY_COMPARE(detachedTasksRunning(), 0);
         session.reset();
         tunnel.reset();
     }
