@@ -133,10 +133,33 @@ QList<Scope> scopesTopFirst(QQuickWindow* window)
     return scopes;
 }
 
+// The item named `name` below `root`: a shown one before a hidden one.
+static QQuickItem* findBelow(QQuickItem* root, const QString& name)
+{
+    QQuickItem* first = nullptr;
+    QQuickItem* firstVisible = nullptr;
+    walk(root, [&](QQuickItem* item) {
+        if (item->objectName() == name) {
+            if (!first)
+                first = item;
+            if (!firstVisible && isVisible(item))
+                firstVisible = item;
+        }
+        return firstVisible == nullptr;
+    });
+    return firstVisible ? firstVisible : first;
+}
+
 QQuickItem* findByName(QQuickWindow* window, const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
+    // "outer/inner": an item named inner inside the item named outer (one of many alike, a card's
+    // button say).
+    if (const qsizetype slash = name.indexOf(QLatin1Char('/')); slash > 0) {
+        QQuickItem* outer = findByName(window, name.left(slash));
+        return outer ? findBelow(outer, name.mid(slash + 1)) : nullptr;
+    }
     for (const Scope& scope : scopesTopFirst(window)) {
         QQuickItem* first = nullptr;
         QQuickItem* firstVisible = nullptr;
