@@ -13,8 +13,11 @@ ColumnLayout {
 
     AiCardController {
         id: ctl
-        shown: card.visible
+        // Only once the whole scene is built: while it is being built, visibility is not yet final.
+        shown: card.visible && card.built
     }
+    property bool built: false
+    Component.onCompleted: built = true
 
     // Loading.
     Rectangle {

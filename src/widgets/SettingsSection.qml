@@ -12,8 +12,11 @@ ColumnLayout {
 
     SettingsSectionController {
         id: ctl
-        shown: section.visible
+        // Only once the whole scene is built: while it is being built, visibility is not yet final.
+        shown: section.visible && section.built
     }
+    property bool built: false
+    Component.onCompleted: built = true
 
     Label {
         text: qsTrId("settingsSectionTitle")

@@ -15,8 +15,11 @@ ColumnLayout {
 
     SkillsSectionController {
         id: ctl
-        shown: section.visible
+        // Only once the whole scene is built: while it is being built, visibility is not yet final.
+        shown: section.visible && section.built
     }
+    property bool built: false
+    Component.onCompleted: built = true
 
     BusyIndicator {
         Layout.alignment: Qt.AlignHCenter
