@@ -291,50 +291,7 @@ ColumnLayout {
             tint: Theme.danger
             text: qsTrId("aiBackendDeleteButton")
             busy: ctl.deleting
-            onClicked: if (TapGuard.isTopRoute(this) && !ctl.deleting) deleteDialog.open()
-        }
-    }
-
-    Dialog {
-        id: deleteDialog
-        objectName: "ai_delete_dialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 360, 400)
-        modal: true
-        focus: true
-        title: qsTrId("aiBackendDeleteTitle")
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onAccepted: if (card.visible) ctl.deleteConfirmed()
-
-        contentItem: Label {
-            text: qsTrId("aiBackendDeleteMessage")
-            wrapMode: Text.Wrap
-            color: Theme.textSecondary
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "ai_delete_cancel"
-                text: qsTrId("cancel")
-                flat: true
-                Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "ai_delete_confirm"
-                text: qsTrId("aiBackendDeleteButton")
-                flat: true
-                Accessible.name: text
-                palette.buttonText: Theme.danger
-                contentItem: Label {
-                    text: parent.text
-                    color: Theme.danger
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            onClicked: if (TapGuard.isTopRoute(this) && !ctl.deleting) ctl.askToDelete()
         }
     }
 }

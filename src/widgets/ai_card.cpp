@@ -279,10 +279,24 @@ QCoro::Task<> AiCardController::runRestart()
     Q_EMIT busyChanged();
 }
 
-void AiCardController::deleteConfirmed()
+void AiCardController::askToDelete()
 {
-    if (m_shown && !m_deleting)
-        startDetached(runDelete(), QStringLiteral("[ai] card delete"));
+    if (m_shown && !m_deleting && !m_asking)
+        startDetached(runAskToDelete(), QStringLiteral("[ai] card delete"));
+}
+
+QCoro::Task<> AiCardController::runAskToDelete()
+{
+    QPointer<AiCardController> self(this);
+    const quint64 epoch = m_epoch;
+    m_asking = true;
+    const QVariant confirmed = co_await Navigator::instance()->pushAndWait(QStringLiteral("AiDeleteDialog"),
+                                                                           {}, Navigator::Kind::Dialog);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (confirmed.toBool() && current(epoch) && !m_deleting)
+        co_await runDelete();
 }
 
 QCoro::Task<> AiCardController::runDelete()

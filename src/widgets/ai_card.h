@@ -93,8 +93,8 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void reserve();
     Q_INVOKABLE void restart();
-    // After the user confirmed the deletion dialog.
-    Q_INVOKABLE void deleteConfirmed();
+    // Asks in a dialog, and deletes the server when the user confirms while the card is shown.
+    Q_INVOKABLE void askToDelete();
     Q_INVOKABLE void openChat();
     Q_INVOKABLE void openSmartTips();
 
@@ -103,6 +103,7 @@ public:
     QCoro::Task<> loadUsage();
     QCoro::Task<> runReserve();
     QCoro::Task<> runRestart();
+    QCoro::Task<> runAskToDelete();
     QCoro::Task<> runDelete();
 
 Q_SIGNALS:
@@ -131,6 +132,7 @@ private:
     bool m_reserving = false;
     bool m_restarting = false;
     bool m_deleting = false;
+    bool m_asking = false;
     QTimer m_poll;
     QTimer m_tick;
     std::optional<QDateTime> m_provisioningStartedAt;

@@ -121,7 +121,7 @@ private Q_SLOTS:
     }
 
     // Reserve → provisioning with its progress → ready → the week's usage → a skill installed, and one
-    // whose installation fails with the server's error.
+    // whose installation fails with the server's error; a smart tip's prompt into the chat.
     void reserveUntilReadyThenInstall()
     {
         QCOMPARE(setProvisioningSeconds(6), 200);
@@ -180,6 +180,18 @@ private Q_SLOTS:
             readyDeadlineMs));
         QCOMPARE(textOf(app(), translator + QStringLiteral("/skill_install_button")),
                  QStringLiteral("Retry"));
+
+        // A smart tip's prompt lands in the chat's input, unsent.
+        QVERIFY(openTab(QStringLiteral("home_ai_tab"), QStringLiteral("smart_tips_tile")));
+        QVERIFY(clickUntil(QStringLiteral("smart_tips_tile"),
+                           [&] { return app().topPage() == QLatin1String("SmartTipsPage"); }));
+        QVERIFY(ok(app().click(QStringLiteral("smart_tip_2/smart_tip_use_prompt"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("ChatPage")));
+        QCOMPARE(textOf(app(), QStringLiteral("chatInput")),
+                 QStringLiteral(
+                     "Review the inbox sources I connect for order, billing, and support updates. Send me "
+                     "a daily summary with urgent items first."));
+        QVERIFY(!app().find(QStringLiteral("chatBubble_0")).value(QStringLiteral("found")).toBool());
 
         // The gateway's credential never reaches the app's log.
         const QString gatewayToken = server().value(QStringLiteral("gateway_admin_token")).toString();

@@ -1,6 +1,7 @@
 // The AI card: provisioning progress, the poll and the ticker only while provisioning and shown, late
 // answers after the card went, reserving, restarting and deleting with their notices, and the usage.
 
+#include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "support/fake_clock.h"
 #include "support/qcoro_test.h"
@@ -273,6 +274,25 @@ private Q_SLOTS:
         QCOMPARE(card.view(), AiCardController::Missing);
         QVERIFY(!card.deleting());
         QCOMPARE(Notices::instance()->text(), QString());
+    }
+
+    // Asked first: cancelling (or dismissing) deletes nothing; only a confirmation does.
+    void deleteAsksFirst()
+    {
+        backendStatus = statusOf(AiBackendStatus::ready);
+        AiCardController card(deps());
+        card.setShown(true);
+        Navigator* navigator = Navigator::instance();
+        for (const bool confirm : {false, true}) {
+            card.askToDelete();
+            QCOMPARE(navigator->entries().last().type, QStringLiteral("AiDeleteDialog"));
+            QCOMPARE(navigator->entries().last().kind, Navigator::Kind::Dialog);
+            card.askToDelete(); // one dialog at a time
+            QCOMPARE(navigator->depth(), 1);
+            navigator->close(navigator->topEntryId(), confirm);
+            QTRY_COMPARE(deleteCalls, confirm ? 1 : 0);
+        }
+        QCOMPARE(cacheClears, 1);
     }
 
     void deleteRefused()
