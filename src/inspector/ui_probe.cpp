@@ -161,22 +161,15 @@ QQuickItem* findByName(QQuickWindow* window, const QString& name)
         return outer ? findBelow(outer, name.mid(slash + 1)) : nullptr;
     }
     for (const Scope& scope : scopesTopFirst(window)) {
-        QQuickItem* first = nullptr;
-        QQuickItem* firstVisible = nullptr;
-        auto visit = [&](QQuickItem* item) {
-            if (item->objectName() == name) {
-                if (!first)
-                    first = item;
-                if (!firstVisible && isVisible(item))
-                    firstVisible = item;
-            }
-            return firstVisible == nullptr;
-        };
-        if (scope.root->objectName() == name)
-            visit(scope.root);
-        walk(scope.root, visit);
-        if (first)
-            return firstVisible ? firstVisible : first;
+        // A shown match before a hidden one, the scope's own item first.
+        const bool rootNamed = scope.root->objectName() == name;
+        if (rootNamed && isVisible(scope.root))
+            return scope.root;
+        QQuickItem* found = findBelow(scope.root, name);
+        if (found && (!rootNamed || isVisible(found)))
+            return found;
+        if (rootNamed)
+            return scope.root;
     }
     return nullptr;
 }

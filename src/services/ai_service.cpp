@@ -10,20 +10,9 @@
 #include <QJsonDocument>
 
 namespace {
-// A member of one JSON type when present; JSON null counts as absent.
-QJsonValue typed(const QJsonObject& object, const QString& name, QJsonValue::Type type, const char* typeName)
-{
-    const QJsonValue v = object.value(name);
-    if (v.isUndefined() || v.isNull())
-        return QJsonValue(QJsonValue::Undefined);
-    if (v.type() != type)
-        throw JsonFormatError(QStringLiteral("%1 is not %2").arg(name, QLatin1String(typeName)));
-    return v;
-}
-
 std::optional<QString> optionalText(const QJsonObject& object, const QString& name)
 {
-    const QJsonValue v = typed(object, name, QJsonValue::String, "a text");
+    const QJsonValue v = Json::member(object, name, QJsonValue::String, "a text");
     return v.isUndefined() ? std::nullopt : std::optional<QString>(v.toString());
 }
 
@@ -102,12 +91,12 @@ AiStatus AiService::parseStatus(const QByteArray& body)
     const QJsonObject reply = Json::parseObject(body);
     AiStatus status;
     status.status = AiBackend::parse(optionalText(reply, QStringLiteral("status")).value_or(QString()));
-    const QJsonValue irc = typed(reply, QStringLiteral("irc"), QJsonValue::Object, "an object");
+    const QJsonValue irc = Json::member(reply, QStringLiteral("irc"), QJsonValue::Object, "an object");
     if (!irc.isUndefined()) {
         const QJsonObject block = irc.toObject();
         for (const char* name : {"host", "channel", "nickname"})
-            typed(block, QLatin1String(name), QJsonValue::String, "a text");
-        const QJsonValue port = typed(block, QStringLiteral("port"), QJsonValue::Double, "an integer");
+            Json::member(block, QLatin1String(name), QJsonValue::String, "a text");
+        const QJsonValue port = Json::member(block, QStringLiteral("port"), QJsonValue::Double, "an integer");
         if (!port.isUndefined() && !Json::integer(port))
             throw JsonFormatError(QStringLiteral("port is not an integer"));
     }
@@ -217,7 +206,7 @@ double AiService::weeklyLimitForPlan(const QString& plan)
 AiWeeklyUsage AiService::buildUsage(const QJsonObject& reply, const QDate& weekStart)
 {
     AiWeeklyUsage usage;
-    const QJsonValue buckets = typed(reply, QStringLiteral("buckets"), QJsonValue::Array, "an array");
+    const QJsonValue buckets = Json::member(reply, QStringLiteral("buckets"), QJsonValue::Array, "an array");
     std::optional<QString> bucketTier;
     for (const QJsonValue& entry : buckets.toArray()) {
         if (!entry.isObject())

@@ -1,20 +1,22 @@
 #include "services/droplet_client.h"
 
 #include "base/build_settings.h"
+#include "platform/direct_http.h"
 
 #include <memory>
 #include <optional>
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
-#include <QTimer>
 
 namespace {
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 QByteArray jsonText(const QString& text)
 {
     // A one-element array is the simplest way to have Qt write one escaped string.
@@ -53,42 +55,13 @@ QCoro::Task<int> DropletClient::post(QString url, QString bearerToken, JsonMembe
     request.setRawHeader("content-type", "application/json; charset=utf-8");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    // A client of its own, so nothing of this connection is reused: it is closed when the call ends.
-    auto network = std::make_unique<QNetworkAccessManager>();
-    network->setAutoDeleteReplies(false);
-    std::unique_ptr<QNetworkReply> reply(network->post(request, encode(body)));
-    auto timedOut = std::make_shared<bool>(false);
-    QTimer timer;
-    timer.setSingleShot(true);
-    QNetworkReply* r = reply.get();
-    QObject::connect(
-        &timer, &QTimer::timeout, r,
-        [r, timedOut] {
-            if (r->isFinished())
-                return;
-            *timedOut = true;
-            r->abort();
-        },
-        Qt::QueuedConnection);
-    if (m_timeoutMs > 0)
-        timer.start(m_timeoutMs);
-    if (!r->isFinished())
-        co_await r;
-    timer.stop();
-    if (r->isOpen())
-        r->readAll(); // read to the end and dropped
-
-    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QString error =
-        *timedOut ? QStringLiteral("no reply within %1 ms").arg(m_timeoutMs) : r->errorString();
-    // Later, not now: an abort by the time limit resumes this coroutine from inside the reply's own
-    // call.
+    // A client of its own, so nothing of this connection is reused: it is closed when the call ends,
+    // later rather than now (a time-out resumes this coroutine from inside the reply's own call).
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
+    const DirectHttpResponse response =
+        co_await DirectHttp::finish(network->post(request, encode(body)), m_timeoutMs);
     network->clearConnectionCache();
-    reply.release()->deleteLater();
-    network.release()->deleteLater();
-    if (*timedOut || !status.isValid())
-        throw DropletClientException(error);
-    co_return status.toInt();
+    co_return response.statusCode;
 }
 
 QCoro::Task<int> defaultDropletPost(QString url, QString bearerToken, JsonMembers body)

@@ -12,8 +12,9 @@
 // The members of a JSON object with text values, written in this order.
 using JsonMembers = QList<std::pair<QString, QString>>;
 
-// A call to an AI server's gateway that produced no HTTP reply (connection, TLS, time-out), or the
-// CA certificate asset that could not be loaded. Text form: "DropletClientException: {reason}".
+// The gateway cannot be called: no CA certificate to trust (the asset cannot be read or parsed).
+// Text form: "DropletClientException: {reason}". A call without an HTTP reply (connection, TLS,
+// time-out) fails with HttpsError.
 class DropletClientException : public ZembrioError {
 public:
     explicit DropletClientException(const QString& why)
@@ -34,7 +35,7 @@ public:
 
     explicit DropletClient(QList<QSslCertificate> trust, int timeoutMs = defaultTimeoutMs);
 
-    // The reply's status code, whatever it is; throws DropletClientException without a reply.
+    // The reply's status code, whatever it is; throws HttpsError without a reply.
     QCoro::Task<int> post(QString url, QString bearerToken, JsonMembers body) const;
 
     // The UTF-8 JSON object of `members`, in their order.

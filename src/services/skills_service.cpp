@@ -9,20 +9,12 @@
 namespace {
 QString text(const QJsonObject& object, const char* name)
 {
-    const QJsonValue v = object.value(QLatin1String(name));
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isString())
-        throw JsonFormatError(QStringLiteral("%1 is not a text").arg(QLatin1String(name)));
-    return v.toString();
+    return Json::member(object, QLatin1String(name), QJsonValue::String, "a text").toString();
 }
 
 void checkType(const QJsonObject& object, const char* name, QJsonValue::Type type, const char* typeName)
 {
-    const QJsonValue v = object.value(QLatin1String(name));
-    if (!v.isUndefined() && !v.isNull() && v.type() != type)
-        throw JsonFormatError(
-            QStringLiteral("%1 is not %2").arg(QLatin1String(name), QLatin1String(typeName)));
+    Json::member(object, QLatin1String(name), type, typeName);
 }
 
 // The objects of an array member (absent: none); other members are skipped.

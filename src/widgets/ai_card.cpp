@@ -163,11 +163,6 @@ void AiCardController::trackProvisioning()
     }
 }
 
-void AiCardController::startPolling()
-{
-    m_poll.start(); // restarts a running one
-}
-
 void AiCardController::stopTimers()
 {
     m_poll.stop();
@@ -187,10 +182,18 @@ QCoro::Task<> AiCardController::loadStatus()
     const AiStatus status = co_await m_deps.getStatus();
     if (!self || !current(epoch))
         co_return;
+    co_await adopt(status);
+}
+
+QCoro::Task<> AiCardController::adopt(AiStatus status)
+{
     store(status);
-    if (status.status == AiBackendStatus::provisioning)
-        startPolling();
-    else if (status.status == AiBackendStatus::ready)
+    // Polled while provisioning only; a running poll keeps its pace.
+    if (status.status != AiBackendStatus::provisioning)
+        m_poll.stop();
+    else if (!m_poll.isActive())
+        m_poll.start();
+    if (status.status == AiBackendStatus::ready)
         co_await loadUsage();
 }
 
@@ -201,11 +204,7 @@ QCoro::Task<> AiCardController::pollOnce()
     const AiStatus status = co_await m_deps.getStatus();
     if (!self || !current(epoch))
         co_return;
-    store(status);
-    if (status.status != AiBackendStatus::provisioning)
-        m_poll.stop();
-    if (status.status == AiBackendStatus::ready)
-        co_await loadUsage();
+    co_await adopt(status);
 }
 
 QCoro::Task<> AiCardController::loadUsage()
@@ -243,11 +242,7 @@ QCoro::Task<> AiCardController::runReserve()
         Notices::instance()->show(qtTrId("aiBackendReserveFailed"));
         co_return;
     }
-    store(status);
-    if (status.status == AiBackendStatus::provisioning)
-        startPolling();
-    else if (status.status == AiBackendStatus::ready)
-        co_await loadUsage();
+    co_await adopt(status);
 }
 
 void AiCardController::restart()

@@ -118,7 +118,8 @@ private:
     bool current(quint64 epoch) const { return m_shown && epoch == m_epoch; }
     void store(const AiStatus& status);
     void trackProvisioning();
-    void startPolling();
+    // Stores a status and follows it: the poll while provisioning, the usage once ready.
+    QCoro::Task<> adopt(AiStatus status);
     void stopTimers();
     double chartScale() const;
 

@@ -4,6 +4,7 @@
 
 #include "backend_store.h"
 #include "devai_harness.h"
+#include "platform/direct_http.h"
 #include "services/droplet_client.h"
 #include "support/qcoro_test.h"
 
@@ -131,9 +132,9 @@ private Q_SLOTS:
         QFETCH(bool, foreignCa);
         QTemporaryDir other;
         if (foreignCa) {
-            QCOMPARE(DevAi::devkeys({QStringLiteral("ai-ca"), QStringLiteral("--out"), other.path()}),
-                     QString());
-            devaiArgs << QStringLiteral("--ca") << other.path();
+            const QStringList caArgs = DevAi::otherCaArgs(other.path());
+            QVERIFY(!caArgs.isEmpty());
+            devaiArgs << caArgs;
         }
         DevAi ai;
         QVERIFY2(
@@ -142,9 +143,8 @@ private Q_SLOTS:
             qPrintable(ai.errors()));
         seed(ai.address);
         const DropletClient client(DevAi::trust(), 10'000);
-        QVERIFY_THROWS_EXCEPTION(
-            DropletClientException,
-            awaitTask(client.post(url(ai, "/skills/install"), token, installBody(QStringLiteral("a")))));
+        QVERIFY_THROWS_EXCEPTION(HttpsError, awaitTask(client.post(url(ai, "/skills/install"), token,
+                                                                   installBody(QStringLiteral("a")))));
         QVERIFY(row(QStringLiteral("SELECT * FROM ai_skills")).isEmpty());
     }
 
@@ -157,9 +157,8 @@ private Q_SLOTS:
                  qPrintable(ai.errors()));
         seed(ai.address);
         const DropletClient client(DevAi::trust(), 300);
-        QVERIFY_THROWS_EXCEPTION(
-            DropletClientException,
-            awaitTask(client.post(url(ai, "/skills/install"), token, installBody(QStringLiteral("a")))));
+        QVERIFY_THROWS_EXCEPTION(HttpsError, awaitTask(client.post(url(ai, "/skills/install"), token,
+                                                                   installBody(QStringLiteral("a")))));
     }
 };
 
