@@ -47,20 +47,6 @@ QCoro::Task<> start(QGuiApplication& app, Startup::Options options)
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
                   QStringLiteral("server-group refresh"));
 }
-
-// Runs the sequence; a step that fails ends the process with the reason rather than leaving it in an
-// event loop without a window.
-QCoro::Task<> startOrExit(QGuiApplication& app, Startup::Options options)
-{
-    try {
-        co_await start(app, std::move(options));
-    } catch (const std::exception& e) {
-        qCritical("Start-up failed: %s", e.what());
-        // Queued: the failure may come before the event loop runs, when exit() would do nothing.
-        QMetaObject::invokeMethod(
-            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    }
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -94,6 +80,6 @@ int main(int argc, char* argv[])
     LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                      QStringLiteral("/logs"));
 
-    const QCoro::Task<> sequence = startOrExit(app, std::move(options));
+    const QCoro::Task<> sequence = Startup::runOrExit(app, start(app, std::move(options)));
     return app.exec();
 }

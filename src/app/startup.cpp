@@ -26,6 +26,18 @@
 #include <QWindow>
 
 namespace Startup {
+QCoro::Task<> runOrExit(QCoreApplication& app, QCoro::Task<> sequence)
+{
+    try {
+        co_await sequence;
+    } catch (const std::exception& e) {
+        qCritical("Start-up failed: %s", e.what());
+        // Queued: the failure may come before the event loop runs, when exit() would do nothing.
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
+}
+
 Options parseArguments(const QStringList& arguments)
 {
     Options options;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QCoreApplication;
 class QGuiApplication;
 class AppLocaleController;
 
@@ -18,6 +19,10 @@ struct Options {
 };
 
 Options parseArguments(const QStringList& arguments);
+
+// Runs the start sequence; a step that fails ends the process with exit code 1 and the reason in the
+// log, rather than leaving it in an event loop without a window.
+QCoro::Task<> runOrExit(QCoreApplication& app, QCoro::Task<> sequence);
 
 // Developer builds: the automation socket of end-to-end tests, when asked for on the command line.
 void startInspector(const Options& options, QObject* parent);

@@ -1,9 +1,9 @@
 #include "inspector/inspector.h"
 
 #include "base/log_file.h"
-#include "navigation/navigator.h"
 #include "inspector/ui_probe.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
 #include "platform/notifications.h"
 
 #include <QColor>

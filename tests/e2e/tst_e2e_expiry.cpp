@@ -64,8 +64,9 @@ private Q_SLOTS:
     void warningReachesTheDesktopAndItsClickRenews()
     {
         BackendClient backend(stack->backendUrl());
-        QVERIFY(!signUpAndReachHome(app(), backend, uniqueEmail("expiry"), QStringLiteral("expiry-Password-1"))
-                     .isEmpty());
+        QVERIFY(
+            !signUpAndReachHome(app(), backend, uniqueEmail("expiry"), QStringLiteral("expiry-Password-1"))
+                 .isEmpty());
 
         // The core reports "connecting" first and "connected" on a later poll, as real tunnels do.
         QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));

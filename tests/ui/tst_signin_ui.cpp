@@ -1,6 +1,6 @@
-#include "navigation/navigator.h"
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"
+#include "navigation/navigator.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "services/device_secret_service.h"

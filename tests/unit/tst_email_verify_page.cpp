@@ -122,8 +122,10 @@ private Q_SLOTS:
         auto ctl = page(QStringLiteral("register"), false);
         ctl->setCode(QStringLiteral("12345x"));
         QCOMPARE(ctl->code(), QStringLiteral("12345"));
-        QTest::qWait(10);
+        // A submission goes out at once, within the same call, when the sixth digit arrives.
         QCOMPARE(core->calls().size(), 0);
+        ctl->setCode(QStringLiteral("123456"));
+        QCOMPARE(core->calls().size(), 1);
     }
 
     // A refused code: the message, empty boxes, the focus back in the input, not busy.

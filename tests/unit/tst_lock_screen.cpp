@@ -131,6 +131,7 @@ class TestLockScreen : public QObject {
     bool backendReachable = false;
     bool webReachable = false;
     int webProbes = 0;
+    int webProbesAnswered = 0;
     int webProbeDelayMs = 0;
 
     QString secretValidFor(qint64 secondsFromNow) const
@@ -171,6 +172,7 @@ class TestLockScreen : public QObject {
                 ++webProbes;
                 if (webProbeDelayMs)
                     co_await sleepFor(webProbeDelayMs);
+                ++webProbesAnswered;
                 if (!webReachable)
                     throw HttpsError(QStringLiteral("unreachable"));
                 co_return DirectHttpResponse{200, {}};
@@ -231,6 +233,7 @@ private Q_SLOTS:
         backend.pushRegistrations.clear();
         backendReachable = webReachable = false;
         webProbes = 0;
+        webProbesAnswered = 0;
         webProbeDelayMs = 0;
         useBackend(backend.baseUrl());
         // Backend through the core: the probe answers when reachable; every other call (the
@@ -525,7 +528,8 @@ private Q_SLOTS:
         auto ctl = open(services());
         QTRY_COMPARE(webProbes, 1);
         ctl.reset();
-        QTest::qWait(200);
+        // The probe answers after the screen is gone; nothing acts on its answer.
+        QTRY_COMPARE(webProbesAnswered, 1);
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
     }
 };
