@@ -243,6 +243,13 @@ QCoro::Task<> SkillsSectionController::load()
     apply(installed);
     m_loading = false;
     m_loadFailed = false;
+    // Installations still running on the server (started before this section was shown) are
+    // followed as if started here.
+    for (const InstalledSkill& skill : installed)
+        if (skill.status == InstalledSkillStatus::installing)
+            m_pending.insert(skill.skillId);
+    if (!m_pending.isEmpty() && !m_poll.isActive())
+        startPolling();
     Q_EMIT contentChanged();
 }
 

@@ -310,6 +310,20 @@ private Q_SLOTS:
         QCOMPARE(section.stateFor(QStringLiteral("cal")), SkillInstallState::installing);
     }
 
+    // Shown again while the server still installs: the section follows it until it settles.
+    void followsInstallationsRunningWhenShown()
+    {
+        installedAnswers = {{installed("web", InstalledSkillStatus::installing)},
+                            {installed("web", InstalledSkillStatus::installed)}};
+        SkillsSectionController section(deps());
+        section.setShown(true);
+        QCOMPARE(section.stateFor(QStringLiteral("web")), SkillInstallState::installing);
+        QVERIFY(section.polling());
+        QTRY_COMPARE(section.stateFor(QStringLiteral("web")), SkillInstallState::installed);
+        QVERIFY(!section.polling());
+        QVERIFY(installs.isEmpty());
+    }
+
     void hidingStopsThePoll()
     {
         installedAnswers = {{}, {installed("cal", InstalledSkillStatus::installing)}};
