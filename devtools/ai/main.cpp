@@ -1,14 +1,18 @@
 // zembrio-devai: a stand-in for a user's AI server. It runs a real IRC server (ngircd) with TLS on its
-// own loopback address, with a certificate issued by the developer AI CA for that address, and puts
-// the developer agent into the channel. Prints "devai listening irc=ADDRESS:PORT" once the agent has
-// joined, and stops the IRC server on SIGTERM/SIGINT.
+// own loopback address, with a certificate issued by the developer AI CA for that address, puts the
+// developer agent into the channel and serves the gateway on port 18800 of the same address. Prints
+// "devai listening irc=ADDRESS:PORT" once the agent has joined, and stops the IRC server on
+// SIGTERM/SIGINT.
 //
 //   zembrio-devai --keys DIR --data-dir DIR [--address auto|127.0.0.N] [--channel #openclaw]
 //                 [--agent-nick openclaw] [--reply-delay-ms 0] [--no-agent] [--digest-all]
 //                 [--ca DIR] [--cert-ip ADDRESS] [--cert-days N] [--ngircd PATH]
+//                 [--backend-db FILE] [--install-delay-ms 3000] [--failing-skill ID[=ERROR]]...
+//                 [--gateway-delay-ms 0]
 
 #include "agent.h"
 #include "ai_certs.h"
+#include "gateway.h"
 #include "quit_on_signals.h"
 
 #include <QCommandLineParser>
@@ -21,6 +25,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTextStream>
 
@@ -31,7 +37,7 @@
 #endif
 
 namespace {
-constexpr quint16 gatewayPort = 18800; // kept free on the chosen address for the AI server's gateway
+constexpr quint16 gatewayPort = Gateway::port;
 
 int fail(const QString& message)
 {
@@ -166,8 +172,21 @@ int main(int argc, char** argv)
                                             QStringLiteral("N"), QStringLiteral("30"));
     const QCommandLineOption ngircdOption(QStringLiteral("ngircd"), QStringLiteral("the IRC server binary"),
                                           QStringLiteral("PATH"), QStringLiteral("/usr/sbin/ngircd"));
+    const QCommandLineOption backendDbOption(
+        QStringLiteral("backend-db"),
+        QStringLiteral("the backend stand-in's database, where the gateway records"), QStringLiteral("FILE"));
+    const QCommandLineOption installDelayOption(QStringLiteral("install-delay-ms"),
+                                                QStringLiteral("time a skill installation takes"),
+                                                QStringLiteral("MS"), QStringLiteral("3000"));
+    const QCommandLineOption failingSkillOption(QStringLiteral("failing-skill"),
+                                                QStringLiteral("a skill whose installation ends in an error"),
+                                                QStringLiteral("ID[=ERROR]"));
+    const QCommandLineOption gatewayDelayOption(QStringLiteral("gateway-delay-ms"),
+                                                QStringLiteral("delay of every gateway answer"),
+                                                QStringLiteral("MS"), QStringLiteral("0"));
     parser.addOptions({keysOption, caOption, dataOption, addressOption, channelOption, nickOption,
-                       delayOption, noAgentOption, digestOption, certIpOption, certDaysOption, ngircdOption});
+                       delayOption, noAgentOption, digestOption, certIpOption, certDaysOption, ngircdOption,
+                       backendDbOption, installDelayOption, failingSkillOption, gatewayDelayOption});
     parser.process(app);
 
     const QString caDir = parser.isSet(caOption) ? parser.value(caOption) : parser.value(keysOption);
@@ -195,6 +214,27 @@ int main(int argc, char** argv)
         !writeFile(dir.filePath(QStringLiteral("server.key")), cert->keyPem, true) ||
         !writeFile(dir.filePath(QStringLiteral("dh.pem")), dh.toLatin1()))
         return fail(QStringLiteral("cannot write the server's TLS files %1").arg(error));
+
+    // The gateway, on the same address and with the same certificate as the IRC server.
+    Gateway::Options gatewayOptions;
+    gatewayOptions.address = address;
+    gatewayOptions.backendDb = parser.value(backendDbOption);
+    gatewayOptions.installDelayMs = qMax(0, parser.value(installDelayOption).toInt());
+    gatewayOptions.replyDelayMs = qMax(0, parser.value(gatewayDelayOption).toInt());
+    for (const QString& failing : parser.values(failingSkillOption)) {
+        const QString id = failing.section(QLatin1Char('='), 0, 0);
+        const QString message = failing.contains(QLatin1Char('='))
+                                    ? failing.section(QLatin1Char('='), 1)
+                                    : QStringLiteral("Could not fetch %1 from its source").arg(id);
+        gatewayOptions.failingSkills.insert(id, message);
+    }
+    Gateway gateway(gatewayOptions);
+    if (!gateway.start(QSslCertificate(cert->certPem, QSsl::Pem), QSslKey(cert->keyPem, QSsl::Ec, QSsl::Pem),
+                       &error))
+        return fail(QStringLiteral("the gateway cannot listen on %1:%2: %3")
+                        .arg(address)
+                        .arg(gatewayPort)
+                        .arg(error));
 
     const QString operPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
     // The server's ports are picked free just before it starts; a lost race is tried again.

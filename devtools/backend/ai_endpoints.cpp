@@ -203,15 +203,25 @@ HttpResponse AiEndpoints::skillsInstalled(const HttpRequest& r)
 {
     const Account account = m_ctx.requireUser(r);
     QJsonArray skills;
-    const auto rows = m_store.all(
-        QStringLiteral(
-            "SELECT skill_id, status, last_error FROM ai_skills WHERE account_id = ? ORDER BY skill_id"),
-        {account.id});
+    const auto rows =
+        m_store.all(QStringLiteral("SELECT skill_id, status, last_error, settle_at_ms, outcome, "
+                                   "outcome_error FROM ai_skills WHERE account_id = ? ORDER BY skill_id"),
+                    {account.id});
+    // An installation the gateway accepted settles once its time has come (wall-clock time, as the
+    // gateway wrote it).
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     for (const QVariantMap& row : rows) {
+        QString status = row.value(QStringLiteral("status")).toString();
+        QVariant lastError = row.value(QStringLiteral("last_error"));
+        const QVariant settleAt = row.value(QStringLiteral("settle_at_ms"));
+        if (status == QLatin1String("installing") && !settleAt.isNull() && settleAt.toLongLong() <= nowMs) {
+            status = row.value(QStringLiteral("outcome")).toString();
+            lastError = row.value(QStringLiteral("outcome_error"));
+        }
         QJsonObject entry{{QStringLiteral("skill_id"), row.value(QStringLiteral("skill_id")).toString()},
-                          {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()}};
-        if (!row.value(QStringLiteral("last_error")).isNull())
-            entry.insert(QStringLiteral("last_error"), row.value(QStringLiteral("last_error")).toString());
+                          {QStringLiteral("status"), status}};
+        if (!lastError.isNull())
+            entry.insert(QStringLiteral("last_error"), lastError.toString());
         skills.append(entry);
     }
     return ok({{QStringLiteral("skills"), skills}});

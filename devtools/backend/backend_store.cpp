@@ -1,5 +1,7 @@
 #include "backend_store.h"
 
+#include <algorithm>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -64,13 +66,17 @@ static const char* const kSchema[] = {
         irc_port INTEGER NOT NULL,
         irc_channel TEXT NOT NULL,
         irc_overrides TEXT,
-        restarts INTEGER NOT NULL DEFAULT 0))",
+        restarts INTEGER NOT NULL DEFAULT 0,
+        applied_model_level TEXT))",
     R"(CREATE TABLE IF NOT EXISTS ai_skills (
         account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
         skill_id TEXT NOT NULL,
         status TEXT NOT NULL,
         last_error TEXT,
         updated_at INTEGER NOT NULL,
+        settle_at_ms INTEGER,
+        outcome TEXT,
+        outcome_error TEXT,
         PRIMARY KEY (account_id, skill_id)))",
     R"(CREATE TABLE IF NOT EXISTS ai_usage (
         account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -121,11 +127,36 @@ bool BackendStore::open(const QString& path, QString* error)
     return true;
 }
 
+// Columns added after a table first shipped, so databases of earlier runs gain them.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* type;
+};
+static const AddedColumn kAddedColumns[] = {
+    // Written by the AI-server stand-in's gateway: the level it applied, and when and how an
+    // installation it accepted settles.
+    {"ai_servers", "applied_model_level", "TEXT"},
+    {"ai_skills", "settle_at_ms", "INTEGER"},
+    {"ai_skills", "outcome", "TEXT"},
+    {"ai_skills", "outcome_error", "TEXT"},
+};
+
 void BackendStore::migrate()
 {
     Transaction tx(*this);
     for (const char* statement : kSchema)
         exec(QString::fromUtf8(statement));
+    for (const AddedColumn& added : kAddedColumns) {
+        const auto columns = all(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(added.table)));
+        const bool present = std::any_of(columns.begin(), columns.end(), [&](const QVariantMap& c) {
+            return c.value(QStringLiteral("name")).toString() == QLatin1String(added.column);
+        });
+        if (!present)
+            exec(
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                    .arg(QLatin1String(added.table), QLatin1String(added.column), QLatin1String(added.type)));
+    }
     tx.commit();
 }
 

@@ -236,6 +236,9 @@ HttpResponse DevEndpoints::aiServer(const HttpRequest& r)
                    server->value(QStringLiteral("gateway_admin_token")).toString());
         out.insert(QStringLiteral("restarts"), server->value(QStringLiteral("restarts")).toLongLong());
         out.insert(QStringLiteral("ready_at"), server->value(QStringLiteral("ready_at")).toLongLong());
+        const QVariant applied = server->value(QStringLiteral("applied_model_level"));
+        out.insert(QStringLiteral("applied_model_level"),
+                   applied.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(applied.toString()));
     }
     out.insert(QStringLiteral("model_level"), account.str("model_level"));
     return ok(out);

@@ -82,13 +82,23 @@ QString BuildSettings::applyDevConfig(const QByteArray& json)
             serverGroupMirrors = mirrors;
             continue;
         }
-        if (it.key() == QLatin1String("chat_response_timeout_ms")) {
+        const std::pair<const char*, int BuildSettings::*> durations[] = {
+            {"chat_response_timeout_ms", &BuildSettings::chatResponseTimeoutMs},
+            {"ai_status_poll_ms", &BuildSettings::aiStatusPollMs},
+            {"skills_poll_ms", &BuildSettings::skillsPollMs},
+        };
+        bool duration = false;
+        for (const auto& [name, member] : durations) {
+            if (it.key() != QLatin1String(name))
+                continue;
             const int ms = it.value().toInt(0);
             if (!it.value().isDouble() || ms <= 0)
-                return QStringLiteral("chat_response_timeout_ms must be a positive whole number");
-            chatResponseTimeoutMs = ms;
-            continue;
+                return QStringLiteral("%1 must be a positive whole number").arg(it.key());
+            this->*member = ms;
+            duration = true;
         }
+        if (duration)
+            continue;
         bool known = false;
         for (const auto& [name, member] : texts) {
             if (it.key() == QLatin1String(name)) {

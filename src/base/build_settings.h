@@ -21,6 +21,8 @@ struct BuildSettings {
     QString pushChannel;                // native push provider channel
     QString secureStoreService;         // service name in the OS credential store
     int chatResponseTimeoutMs = 90'000; // how long the chat waits for an answer before resending once
+    int aiStatusPollMs = 10'000;        // the AI card's status poll while the server is provisioned
+    int skillsPollMs = 5'000;           // the installed-skills poll while installations run
 
     // The compiled-in values.
     static BuildSettings compiled();
@@ -30,8 +32,9 @@ struct BuildSettings {
     static void setCurrent(const BuildSettings& settings);
 
     // Applies the members of a dev-config JSON object (snake_case names of the fields above,
-    // "server_group_mirrors" an array, "chat_response_timeout_ms" a positive whole number). Unknown members
-    // are an error, so a typo cannot go unnoticed. Returns an empty text on success, else what was wrong.
+    // "server_group_mirrors" an array, "chat_response_timeout_ms", "ai_status_poll_ms" and
+    // "skills_poll_ms" positive whole numbers). Unknown members are an error, so a typo cannot go
+    // unnoticed. Returns an empty text on success, else what was wrong.
     QString applyDevConfig(const QByteArray& json);
 
     // Path of an asset file, e.g. asset("server_groups.enc").

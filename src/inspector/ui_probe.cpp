@@ -133,27 +133,43 @@ QList<Scope> scopesTopFirst(QQuickWindow* window)
     return scopes;
 }
 
+// The item named `name` below `root`: a shown one before a hidden one.
+static QQuickItem* findBelow(QQuickItem* root, const QString& name)
+{
+    QQuickItem* first = nullptr;
+    QQuickItem* firstVisible = nullptr;
+    walk(root, [&](QQuickItem* item) {
+        if (item->objectName() == name) {
+            if (!first)
+                first = item;
+            if (!firstVisible && isVisible(item))
+                firstVisible = item;
+        }
+        return firstVisible == nullptr;
+    });
+    return firstVisible ? firstVisible : first;
+}
+
 QQuickItem* findByName(QQuickWindow* window, const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
+    // "outer/inner": an item named inner inside the item named outer (one of many alike, a card's
+    // button say).
+    if (const qsizetype slash = name.indexOf(QLatin1Char('/')); slash > 0) {
+        QQuickItem* outer = findByName(window, name.left(slash));
+        return outer ? findBelow(outer, name.mid(slash + 1)) : nullptr;
+    }
     for (const Scope& scope : scopesTopFirst(window)) {
-        QQuickItem* first = nullptr;
-        QQuickItem* firstVisible = nullptr;
-        auto visit = [&](QQuickItem* item) {
-            if (item->objectName() == name) {
-                if (!first)
-                    first = item;
-                if (!firstVisible && isVisible(item))
-                    firstVisible = item;
-            }
-            return firstVisible == nullptr;
-        };
-        if (scope.root->objectName() == name)
-            visit(scope.root);
-        walk(scope.root, visit);
-        if (first)
-            return firstVisible ? firstVisible : first;
+        // A shown match before a hidden one, the scope's own item first.
+        const bool rootNamed = scope.root->objectName() == name;
+        if (rootNamed && isVisible(scope.root))
+            return scope.root;
+        QQuickItem* found = findBelow(scope.root, name);
+        if (found && (!rootNamed || isVisible(found)))
+            return found;
+        if (rootNamed)
+            return scope.root;
     }
     return nullptr;
 }

@@ -22,6 +22,7 @@ struct Scope {
 QList<Scope> scopesTopFirst(QQuickWindow* window);
 
 // The item named `name`: in the top-most scope that has one; a shown match before a hidden one.
+// "outer/inner" names an item inside another.
 QQuickItem* findByName(QQuickWindow* window, const QString& name);
 
 // Visible, not fully transparent, attached to a window (ancestors included).

@@ -34,7 +34,7 @@ struct DeleteLater {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-QCoro::Task<DirectHttpResponse> finish(ReplyPtr reply, int timeoutMs)
+QCoro::Task<DirectHttpResponse> awaitReply(ReplyPtr reply, int timeoutMs)
 {
     // The limit covers the whole exchange (a transfer time-out would only bound silence). The abort
     // is queued so the reply never finishes inside the timer's own signal.
@@ -79,12 +79,17 @@ QCoro::Task<DirectHttpResponse> post(const QUrl& url, const QByteArray& json,
     for (auto it = headers.begin(); it != headers.end(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     ReplyPtr reply(manager().post(request, json));
-    co_return co_await finish(std::move(reply), timeoutMs);
+    co_return co_await awaitReply(std::move(reply), timeoutMs);
 }
 
 QCoro::Task<DirectHttpResponse> get(const QUrl& url, int timeoutMs)
 {
     ReplyPtr reply(manager().get(QNetworkRequest(url)));
-    co_return co_await finish(std::move(reply), timeoutMs);
+    co_return co_await awaitReply(std::move(reply), timeoutMs);
+}
+
+QCoro::Task<DirectHttpResponse> finish(QNetworkReply* reply, int timeoutMs)
+{
+    co_return co_await awaitReply(ReplyPtr(reply), timeoutMs);
 }
 } // namespace DirectHttp

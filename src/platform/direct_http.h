@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkReply;
+
 // The client's own HTTPS client, for the few requests that do not go through the native core
 // (device-secret fetch, push registration, direct-web probe).
 
@@ -31,4 +33,7 @@ namespace DirectHttp {
 QCoro::Task<DirectHttpResponse> post(const QUrl& url, const QByteArray& json,
                                      const QMap<QString, QString>& headers, int timeoutMs);
 QCoro::Task<DirectHttpResponse> get(const QUrl& url, int timeoutMs);
+// Waits for a reply made elsewhere (another network manager, its own TLS settings) under the same
+// rules; the reply is deleted later.
+QCoro::Task<DirectHttpResponse> finish(QNetworkReply* reply, int timeoutMs);
 } // namespace DirectHttp

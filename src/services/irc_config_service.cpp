@@ -7,16 +7,7 @@
 #include <QStringDecoder>
 
 namespace {
-// A member that must be of one type when present; JSON null counts as absent.
-QJsonValue member(const QJsonObject& object, const QString& name, QJsonValue::Type type, const char* typeName)
-{
-    const QJsonValue v = object.value(name);
-    if (v.isUndefined() || v.isNull())
-        return QJsonValue(QJsonValue::Undefined);
-    if (v.type() != type)
-        throw JsonFormatError(QStringLiteral("%1 is not %2").arg(name, QLatin1String(typeName)));
-    return v;
-}
+using Json::member;
 
 QString textOr(const QJsonObject& object, const QString& name, const QString& fallback)
 {

@@ -35,6 +35,16 @@ QJsonObject parseObject(const QByteArray& bytes)
         throw JsonFormatError(QStringLiteral("expected a JSON object"));
     return doc.object();
 }
+
+QJsonValue member(const QJsonObject& object, const QString& name, QJsonValue::Type type, const char* typeName)
+{
+    const QJsonValue v = object.value(name);
+    if (v.isUndefined() || v.isNull())
+        return QJsonValue(QJsonValue::Undefined);
+    if (v.type() != type)
+        throw JsonFormatError(QStringLiteral("%1 is not %2").arg(name, QLatin1String(typeName)));
+    return v;
+}
 } // namespace Json
 
 namespace Jwt {

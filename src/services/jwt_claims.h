@@ -20,6 +20,10 @@ namespace Json {
 std::optional<qint64> integer(const QJsonValue& value);
 // The UTF-8 JSON object in `bytes`; throws JsonFormatError for anything else.
 QJsonObject parseObject(const QByteArray& bytes);
+// A member that must be of one type when present: undefined when absent or null; throws
+// JsonFormatError ("{name} is not {typeName}") for a value of another type.
+QJsonValue member(const QJsonObject& object, const QString& name, QJsonValue::Type type,
+                  const char* typeName);
 } // namespace Json
 
 namespace Jwt {

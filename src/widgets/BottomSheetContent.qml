@@ -205,32 +205,17 @@ Item {
                 id: aiSection
                 objectName: "home_ai_section"
                 tab: 0
-                Label {
-                    text: qsTrId("aiAssistantTitle")
-                    font.pixelSize: 17
-                    font.bold: true
-                    color: Theme.textPrimary
-                }
-                Label {
+                AiCard {
                     Layout.fillWidth: true
-                    text: qsTrId("aiAssistantSubtitle")
-                    color: Theme.textSecondary
-                    wrapMode: Text.Wrap
-                }
-                AiChatEntry {
-                    Layout.fillWidth: true
-                    visible: aiSection.visible
                 }
             }
             Section {
                 id: skillsSection
                 objectName: "home_skills_section"
                 tab: 1
-                Label {
-                    text: qsTrId("navSkills")
-                    font.pixelSize: 17
-                    font.bold: true
-                    color: Theme.textPrimary
+                SkillsSection {
+                    Layout.fillWidth: true
+                    onReserveRequested: sheet.controller.selectedTab = 0
                 }
             }
             Section {
@@ -249,11 +234,8 @@ Item {
                 id: settingsSection
                 objectName: "home_settings_section"
                 tab: 3
-                Label {
-                    text: qsTrId("settingsSectionTitle")
-                    font.pixelSize: 17
-                    font.bold: true
-                    color: Theme.textPrimary
+                SettingsSection {
+                    Layout.fillWidth: true
                 }
             }
         }

@@ -3,12 +3,18 @@ import QtQuick.Controls
 import Zembrio
 
 // A sheet that rises from the bottom over the page that opened it. Tapping the dimmed backdrop or
-// pressing Escape closes it.
+// pressing Escape closes it. A sheet given a range of heights opens at `heightFraction` of the window
+// and its handle drags it within that range; other sheets fit their content.
 Item {
     id: sheet
     property int entryId: 0
     property string title
     property real heightFraction: 0.6
+    property real minHeightFraction: heightFraction
+    property real maxHeightFraction: heightFraction
+    readonly property bool resizable: maxHeightFraction > minHeightFraction
+    // The dragged height of a resizable sheet.
+    property real fraction: heightFraction
     default property alias content: body.data
 
     function close(result) { Navigator.close(entryId, result) }
@@ -31,10 +37,37 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: Math.min(parent.height * 0.9, Math.max(parent.height * sheet.heightFraction, titleLabel.height + body.childrenRect.height + 64))
+        height: sheet.resizable
+                ? Math.round(parent.height * Math.max(sheet.minHeightFraction, Math.min(sheet.maxHeightFraction, sheet.fraction)))
+                : Math.min(parent.height * 0.9, Math.max(parent.height * sheet.heightFraction, titleLabel.height + body.childrenRect.height + 64))
         radius: 20
         color: Theme.surface
         MouseArea { anchors.fill: parent } // taps on the panel stay on the panel
+
+        // The grab strip of a resizable sheet: the handle and the space around it.
+        MouseArea {
+            id: grab
+            objectName: "sheetGrab"
+            property real startY: 0
+            property real startFraction: 0
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 28
+            enabled: sheet.resizable
+            cursorShape: enabled ? Qt.SizeVerCursor : Qt.ArrowCursor
+            onPressed: (mouse) => {
+                startY = mapToItem(null, mouse.x, mouse.y).y;
+                startFraction = sheet.fraction;
+            }
+            onPositionChanged: (mouse) => {
+                if (sheet.height <= 0)
+                    return;
+                const y = mapToItem(null, mouse.x, mouse.y).y;
+                const f = startFraction + (startY - y) / sheet.height;
+                sheet.fraction = Math.max(sheet.minHeightFraction, Math.min(sheet.maxHeightFraction, f));
+            }
+        }
 
         Rectangle {
             id: handle

@@ -94,6 +94,15 @@ public:
         return {};
     }
 
+    // Arguments that make the stand-in issue its certificate from a CA of its own, made in `dir`;
+    // empty when the CA could not be made.
+    static QStringList otherCaArgs(const QString& dir)
+    {
+        if (!devkeys({QStringLiteral("ai-ca"), QStringLiteral("--out"), dir}).isEmpty())
+            return {};
+        return {QStringLiteral("--ca"), dir};
+    }
+
     QString folder() const
     {
         return m_dir.path();

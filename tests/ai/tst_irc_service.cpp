@@ -204,9 +204,9 @@ private Q_SLOTS:
         QFETCH(bool, foreignCa);
         QTemporaryDir other;
         if (foreignCa) {
-            QCOMPARE(DevAi::devkeys({QStringLiteral("ai-ca"), QStringLiteral("--out"), other.path()}),
-                     QString());
-            devaiArgs << QStringLiteral("--ca") << other.path();
+            const QStringList caArgs = DevAi::otherCaArgs(other.path());
+            QVERIFY(!caArgs.isEmpty());
+            devaiArgs << caArgs;
         }
         DevAi ai;
         QVERIFY2(ai.start(devaiArgs).isEmpty(), qPrintable(ai.errors()));

@@ -130,7 +130,8 @@ QString E2eStack::start(const Options& options)
     if (options.startAi) {
         error = launch(m_ai, qEnvironmentVariable("ZEMBRIO_DEVAI"),
                        QStringList{QStringLiteral("--keys"), keys, QStringLiteral("--data-dir"),
-                                   m_dir.filePath(QStringLiteral("ai"))} +
+                                   m_dir.filePath(QStringLiteral("ai")), QStringLiteral("--backend-db"),
+                                   m_dir.filePath(QStringLiteral("backend/backend.db"))} +
                            options.aiArgs,
                        env);
         if (!error.isEmpty())

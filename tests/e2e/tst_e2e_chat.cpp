@@ -37,7 +37,7 @@ class TestE2eChat : public QObject {
                    answerDeadlineMs);
     }
 
-    // The way a user gets there: connected, the AI tab, "Open chat".
+    // The way a user gets there: connected, the AI tab, the AI Assistant tile.
     bool openChatFromHome()
     {
         if (!ok(app().click(QStringLiteral("home_connect_button"))) ||
@@ -48,10 +48,10 @@ class TestE2eChat : public QObject {
                    [&] {
                        if (app().topPage() == QLatin1String("ChatPage"))
                            return true;
-                       if (!app().isVisible(QStringLiteral("aiOpenChatButton")))
+                       if (!app().isVisible(QStringLiteral("ai_assistant_tile")))
                            app().click(QStringLiteral("home_ai_tab"));
                        else
-                           app().click(QStringLiteral("aiOpenChatButton"));
+                           app().click(QStringLiteral("ai_assistant_tile"));
                        return false;
                    },
                    answerDeadlineMs) &&

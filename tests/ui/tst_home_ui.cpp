@@ -215,6 +215,39 @@ private Q_SLOTS:
         QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("LanguageSheet"));
     }
 
+    // The model sheet opens at 62% of the window and its handle drags it no lower than 40% and no
+    // higher than 92%.
+    void modelSheetDragsWithinItsRange()
+    {
+        Navigator::instance()->push(QStringLiteral("AiModelSheet"), {}, Navigator::Kind::Sheet);
+        QQuickItem* panel = waitFor(QStringLiteral("sheetPanel"));
+        QVERIFY(panel);
+        QVERIFY(waitFor(QStringLiteral("ai_model_option_lite")));
+        const qreal full = window->contentItem()->height();
+        QCOMPARE(panel->height(), qRound(full * 0.62));
+
+        QQuickItem* grab = findItem(panel, QStringLiteral("sheetGrab"));
+        QVERIFY(grab);
+        const auto dragTo = [&](int y) {
+            const QPoint start = grab->mapToScene(QPointF(grab->width() / 2, grab->height() / 2)).toPoint();
+            QTest::mousePress(window, Qt::LeftButton, {}, start);
+            QTest::mouseMove(window, QPoint(start.x(), (start.y() + y) / 2));
+            QTest::mouseMove(window, QPoint(start.x(), y));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(start.x(), y));
+        };
+        dragTo(1);
+        QCOMPARE(panel->height(), qRound(full * 0.92));
+        dragTo(int(full) - 1);
+        QCOMPARE(panel->height(), qRound(full * 0.4));
+        // Within the range the handle stays under the pointer.
+        const int y = int(full * 0.5);
+        dragTo(y);
+        QVERIFY(qAbs(grab->mapToScene(QPointF(0, grab->height() / 2)).y() - y) <= 2);
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
+    }
+
     void deviceLimitDialogCloses()
     {
         Navigator::instance()->push(QStringLiteral("DeviceLimitDialog"), {}, Navigator::Kind::Dialog);

@@ -18,9 +18,9 @@ namespace {
 
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
-// The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, and
-// nine for the chat screen and the home screen's way into it.
-constexpr int kKeyCount = 309;
+// The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
+// for the chat screen, and 27 for the smart tips page and the AI model sheet.
+constexpr int kKeyCount = 335;
 
 struct Message {
     QString source;

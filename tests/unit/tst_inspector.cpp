@@ -266,6 +266,25 @@ private Q_SLOTS:
                  QJsonValue(false));
     }
 
+    // "outer/inner": one of many alike, picked by what holds it.
+    void findInsideANamedItem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QJsonValue>("text"); // null: not found
+        QTest::newRow("inside") << "list/row3" << QJsonValue("Row 3");
+        QTest::newRow("deeper inside") << "list/farButton" << QJsonValue("Row 29");
+        QTest::newRow("not inside") << "list/email" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("no outer item") << "nothing/row3" << QJsonValue(QJsonValue::Null);
+    }
+    void findInsideANamedItem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QJsonValue, text);
+        const QJsonObject found = ask(*plain, QJsonObject{{"cmd", "find"}, {"name", name}});
+        QCOMPARE(found.value("found"), QJsonValue(!text.isNull()));
+        QCOMPARE(found.value("text"), text);
+    }
+
     void clickByTextActsLikeATap()
     {
         QJsonObject reply = ask(*app, QJsonObject{{"cmd", "click"}, {"name", "languageButton"}});

@@ -127,6 +127,38 @@
         <source>AI Model</source>
         <translation>AI Model</translation>
     </message>
+    <message id="aiModelAdvanced">
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message id="aiModelAdvancedDescription">
+        <source>For complex, challenging work</source>
+        <translation>For complex, challenging work</translation>
+    </message>
+    <message id="aiModelLite">
+        <source>Lite</source>
+        <translation>Lite</translation>
+    </message>
+    <message id="aiModelLiteDescription">
+        <source>Fast &amp; efficient for everyday chat</source>
+        <translation>Fast &amp; efficient for everyday chat</translation>
+    </message>
+    <message id="aiModelSheetSubtitle">
+        <source>Pick the model that answers your chats</source>
+        <translation>Pick the model that answers your chats</translation>
+    </message>
+    <message id="aiModelStandard">
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message id="aiModelStandardDescription">
+        <source>Balanced — great for most tasks</source>
+        <translation>Balanced — great for most tasks</translation>
+    </message>
+    <message id="aiModelUpdateFailed">
+        <source>Could not update the AI model. Try again.</source>
+        <translation>Could not update the AI model. Try again.</translation>
+    </message>
     <message id="aiUsageRequestsThisWeek">
         <source>%1 requests this week</source>
         <translation>%1 requests this week</translation>
@@ -390,10 +422,6 @@
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>Type a message…</translation>
-    </message>
-    <message id="chatOpen">
-        <source>Open chat</source>
-        <translation>Open chat</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>
@@ -997,6 +1025,18 @@ in your pocket</translation>
         <source>View AI Backend</source>
         <translation>View AI Backend</translation>
     </message>
+    <message id="smartTipsExample">
+        <source>Example</source>
+        <translation>Example</translation>
+    </message>
+    <message id="smartTipsNote">
+        <source>Pick a starting point, review the prompt, then send it to AI Assistant. You stay in control before any work begins.</source>
+        <translation>Pick a starting point, review the prompt, then send it to AI Assistant. You stay in control before any work begins.</translation>
+    </message>
+    <message id="smartTipsPageSubtitle">
+        <source>Ideas for background work your Zembrio AI Backend can handle through OpenClaw.</source>
+        <translation>Ideas for background work your Zembrio AI Backend can handle through OpenClaw.</translation>
+    </message>
     <message id="smartTipsSubtitle">
         <source>Meet Zembrio AI Assistant</source>
         <translation>Meet Zembrio AI Assistant</translation>
@@ -1005,9 +1045,73 @@ in your pocket</translation>
         <source>Smart Tips</source>
         <translation>Smart Tips</translation>
     </message>
+    <message id="smartTipsUsePrompt">
+        <source>Use Prompt</source>
+        <translation>Use Prompt</translation>
+    </message>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="tipAmazonDescription">
+        <source>Track return windows, refund updates, and next actions.</source>
+        <translation>Track return windows, refund updates, and next actions.</translation>
+    </message>
+    <message id="tipAmazonPrompt">
+        <source>Watch my Amazon returns and refund updates. Check once a day, summarize anything that changed, and tell me if I need to take action.</source>
+        <translation>Watch my Amazon returns and refund updates. Check once a day, summarize anything that changed, and tell me if I need to take action.</translation>
+    </message>
+    <message id="tipAmazonTitle">
+        <source>Amazon returns</source>
+        <translation>Amazon returns</translation>
+    </message>
+    <message id="tipInboxDescription">
+        <source>Turn recurring emails into a focused daily brief.</source>
+        <translation>Turn recurring emails into a focused daily brief.</translation>
+    </message>
+    <message id="tipInboxPrompt">
+        <source>Review the inbox sources I connect for order, billing, and support updates. Send me a daily summary with urgent items first.</source>
+        <translation>Review the inbox sources I connect for order, billing, and support updates. Send me a daily summary with urgent items first.</translation>
+    </message>
+    <message id="tipInboxTitle">
+        <source>Inbox triage</source>
+        <translation>Inbox triage</translation>
+    </message>
+    <message id="tipPriceDescription">
+        <source>Monitor product pages and report meaningful changes.</source>
+        <translation>Monitor product pages and report meaningful changes.</translation>
+    </message>
+    <message id="tipPricePrompt">
+        <source>Watch the product pages I share with you. Check them once a day, summarize price or stock changes, and flag anything worth acting on.</source>
+        <translation>Watch the product pages I share with you. Check them once a day, summarize price or stock changes, and flag anything worth acting on.</translation>
+    </message>
+    <message id="tipPriceTitle">
+        <source>Price watch</source>
+        <translation>Price watch</translation>
+    </message>
+    <message id="tipRenewalDescription">
+        <source>Keep subscriptions and trial deadlines from slipping by.</source>
+        <translation>Keep subscriptions and trial deadlines from slipping by.</translation>
+    </message>
+    <message id="tipRenewalPrompt">
+        <source>Track upcoming renewals and trial expirations from the sources I share. Give me a weekly summary and call out anything due in the next 7 days.</source>
+        <translation>Track upcoming renewals and trial expirations from the sources I share. Give me a weekly summary and call out anything due in the next 7 days.</translation>
+    </message>
+    <message id="tipRenewalTitle">
+        <source>Renewal reminders</source>
+        <translation>Renewal reminders</translation>
+    </message>
+    <message id="tipResearchDescription">
+        <source>Follow a topic and summarize changes on a schedule.</source>
+        <translation>Follow a topic and summarize changes on a schedule.</translation>
+    </message>
+    <message id="tipResearchPrompt">
+        <source>Follow the topic and sources I give you. Check for updates each weekday and send a concise summary of what changed and why it matters.</source>
+        <translation>Follow the topic and sources I give you. Check for updates each weekday and send a concise summary of what changed and why it matters.</translation>
+    </message>
+    <message id="tipResearchTitle">
+        <source>Research digest</source>
+        <translation>Research digest</translation>
     </message>
     <message id="trayConnect">
         <source>Connect</source>

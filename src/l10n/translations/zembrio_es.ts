@@ -127,6 +127,38 @@
         <source>AI Model</source>
         <translation>Modelo de IA</translation>
     </message>
+    <message id="aiModelAdvanced">
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message id="aiModelAdvancedDescription">
+        <source>For complex, challenging work</source>
+        <translation>Para trabajos complejos y exigentes</translation>
+    </message>
+    <message id="aiModelLite">
+        <source>Lite</source>
+        <translation>Ligero</translation>
+    </message>
+    <message id="aiModelLiteDescription">
+        <source>Fast &amp; efficient for everyday chat</source>
+        <translation>Rápido y eficiente para conversar a diario</translation>
+    </message>
+    <message id="aiModelSheetSubtitle">
+        <source>Pick the model that answers your chats</source>
+        <translation>Elige el modelo que responde a tus chats</translation>
+    </message>
+    <message id="aiModelStandard">
+        <source>Standard</source>
+        <translation>Estándar</translation>
+    </message>
+    <message id="aiModelStandardDescription">
+        <source>Balanced — great for most tasks</source>
+        <translation>Equilibrado: ideal para la mayoría de las tareas</translation>
+    </message>
+    <message id="aiModelUpdateFailed">
+        <source>Could not update the AI model. Try again.</source>
+        <translation>No se pudo cambiar el modelo de IA. Inténtalo de nuevo.</translation>
+    </message>
     <message id="aiUsageRequestsThisWeek">
         <source>%1 requests this week</source>
         <translation>%1 solicitudes esta semana</translation>
@@ -390,10 +422,6 @@
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>Escribe un mensaje…</translation>
-    </message>
-    <message id="chatOpen">
-        <source>Open chat</source>
-        <translation>Abrir chat</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>
@@ -997,6 +1025,18 @@ en tu bolsillo</translation>
         <source>View AI Backend</source>
         <translation>Ver backend de IA</translation>
     </message>
+    <message id="smartTipsExample">
+        <source>Example</source>
+        <translation>Ejemplo</translation>
+    </message>
+    <message id="smartTipsNote">
+        <source>Pick a starting point, review the prompt, then send it to AI Assistant. You stay in control before any work begins.</source>
+        <translation>Elige un punto de partida, revisa la instrucción y envíala al Asistente de IA. Tú decides antes de que empiece cualquier trabajo.</translation>
+    </message>
+    <message id="smartTipsPageSubtitle">
+        <source>Ideas for background work your Zembrio AI Backend can handle through OpenClaw.</source>
+        <translation>Ideas de tareas en segundo plano que tu backend de IA de Zembrio puede hacer con OpenClaw.</translation>
+    </message>
     <message id="smartTipsSubtitle">
         <source>Meet Zembrio AI Assistant</source>
         <translation>Conoce al asistente de IA de Zembrio</translation>
@@ -1005,9 +1045,73 @@ en tu bolsillo</translation>
         <source>Smart Tips</source>
         <translation>Consejos útiles</translation>
     </message>
+    <message id="smartTipsUsePrompt">
+        <source>Use Prompt</source>
+        <translation>Usar instrucción</translation>
+    </message>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="tipAmazonDescription">
+        <source>Track return windows, refund updates, and next actions.</source>
+        <translation>Sigue los plazos de devolución, los reembolsos y los próximos pasos.</translation>
+    </message>
+    <message id="tipAmazonPrompt">
+        <source>Watch my Amazon returns and refund updates. Check once a day, summarize anything that changed, and tell me if I need to take action.</source>
+        <translation>Vigila mis devoluciones de Amazon y el estado de los reembolsos. Revísalo una vez al día, resume lo que haya cambiado y avísame si tengo que hacer algo.</translation>
+    </message>
+    <message id="tipAmazonTitle">
+        <source>Amazon returns</source>
+        <translation>Devoluciones de Amazon</translation>
+    </message>
+    <message id="tipInboxDescription">
+        <source>Turn recurring emails into a focused daily brief.</source>
+        <translation>Convierte los correos recurrentes en un resumen diario claro.</translation>
+    </message>
+    <message id="tipInboxPrompt">
+        <source>Review the inbox sources I connect for order, billing, and support updates. Send me a daily summary with urgent items first.</source>
+        <translation>Revisa las bandejas de entrada que conecte en busca de novedades de pedidos, facturación y soporte. Envíame un resumen diario con lo urgente primero.</translation>
+    </message>
+    <message id="tipInboxTitle">
+        <source>Inbox triage</source>
+        <translation>Ordenar la bandeja de entrada</translation>
+    </message>
+    <message id="tipPriceDescription">
+        <source>Monitor product pages and report meaningful changes.</source>
+        <translation>Supervisa páginas de productos e informa de los cambios importantes.</translation>
+    </message>
+    <message id="tipPricePrompt">
+        <source>Watch the product pages I share with you. Check them once a day, summarize price or stock changes, and flag anything worth acting on.</source>
+        <translation>Vigila las páginas de productos que te comparta. Revísalas una vez al día, resume los cambios de precio o de existencias y señala lo que merezca una acción.</translation>
+    </message>
+    <message id="tipPriceTitle">
+        <source>Price watch</source>
+        <translation>Vigilancia de precios</translation>
+    </message>
+    <message id="tipRenewalDescription">
+        <source>Keep subscriptions and trial deadlines from slipping by.</source>
+        <translation>Que no se te pasen las suscripciones ni los periodos de prueba.</translation>
+    </message>
+    <message id="tipRenewalPrompt">
+        <source>Track upcoming renewals and trial expirations from the sources I share. Give me a weekly summary and call out anything due in the next 7 days.</source>
+        <translation>Sigue las próximas renovaciones y los fines de periodos de prueba en las fuentes que comparta. Dame un resumen semanal y destaca lo que venza en los próximos 7 días.</translation>
+    </message>
+    <message id="tipRenewalTitle">
+        <source>Renewal reminders</source>
+        <translation>Recordatorios de renovación</translation>
+    </message>
+    <message id="tipResearchDescription">
+        <source>Follow a topic and summarize changes on a schedule.</source>
+        <translation>Sigue un tema y resume los cambios de forma periódica.</translation>
+    </message>
+    <message id="tipResearchPrompt">
+        <source>Follow the topic and sources I give you. Check for updates each weekday and send a concise summary of what changed and why it matters.</source>
+        <translation>Sigue el tema y las fuentes que te indique. Busca novedades cada día laborable y envíame un resumen breve de lo que cambió y por qué importa.</translation>
+    </message>
+    <message id="tipResearchTitle">
+        <source>Research digest</source>
+        <translation>Resumen de investigación</translation>
     </message>
     <message id="trayConnect">
         <source>Connect</source>

@@ -127,6 +127,38 @@
         <source>AI Model</source>
         <translation>مدل هوش مصنوعی</translation>
     </message>
+    <message id="aiModelAdvanced">
+        <source>Advanced</source>
+        <translation>پیشرفته</translation>
+    </message>
+    <message id="aiModelAdvancedDescription">
+        <source>For complex, challenging work</source>
+        <translation>برای کارهای پیچیده و دشوار</translation>
+    </message>
+    <message id="aiModelLite">
+        <source>Lite</source>
+        <translation>سبک</translation>
+    </message>
+    <message id="aiModelLiteDescription">
+        <source>Fast &amp; efficient for everyday chat</source>
+        <translation>سریع و کارآمد برای گفتگوی روزمره</translation>
+    </message>
+    <message id="aiModelSheetSubtitle">
+        <source>Pick the model that answers your chats</source>
+        <translation>مدلی را که به گفتگوهای شما پاسخ می‌دهد انتخاب کنید</translation>
+    </message>
+    <message id="aiModelStandard">
+        <source>Standard</source>
+        <translation>استاندارد</translation>
+    </message>
+    <message id="aiModelStandardDescription">
+        <source>Balanced — great for most tasks</source>
+        <translation>متعادل؛ مناسب برای بیشتر کارها</translation>
+    </message>
+    <message id="aiModelUpdateFailed">
+        <source>Could not update the AI model. Try again.</source>
+        <translation>مدل هوش مصنوعی به‌روز نشد. دوباره تلاش کنید.</translation>
+    </message>
     <message id="aiUsageRequestsThisWeek">
         <source>%1 requests this week</source>
         <translation>%1 درخواست در این هفته</translation>
@@ -390,10 +422,6 @@
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>پیامی بنویسید…</translation>
-    </message>
-    <message id="chatOpen">
-        <source>Open chat</source>
-        <translation>باز کردن گفتگو</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>
@@ -997,6 +1025,18 @@ in your pocket</source>
         <source>View AI Backend</source>
         <translation>مشاهدهٔ سرور هوش مصنوعی</translation>
     </message>
+    <message id="smartTipsExample">
+        <source>Example</source>
+        <translation>نمونه</translation>
+    </message>
+    <message id="smartTipsNote">
+        <source>Pick a starting point, review the prompt, then send it to AI Assistant. You stay in control before any work begins.</source>
+        <translation>یک نقطهٔ شروع انتخاب کنید، دستور را بازبینی کنید و سپس آن را برای دستیار هوش مصنوعی بفرستید. پیش از شروع هر کاری، کنترل در دست شماست.</translation>
+    </message>
+    <message id="smartTipsPageSubtitle">
+        <source>Ideas for background work your Zembrio AI Backend can handle through OpenClaw.</source>
+        <translation>ایده‌هایی برای کارهای پس‌زمینه که سرور هوش مصنوعی Zembrio شما می‌تواند با OpenClaw انجام دهد.</translation>
+    </message>
     <message id="smartTipsSubtitle">
         <source>Meet Zembrio AI Assistant</source>
         <translation>با دستیار هوش مصنوعی Zembrio آشنا شوید</translation>
@@ -1005,9 +1045,73 @@ in your pocket</source>
         <source>Smart Tips</source>
         <translation>نکته‌های هوشمند</translation>
     </message>
+    <message id="smartTipsUsePrompt">
+        <source>Use Prompt</source>
+        <translation>استفاده از این دستور</translation>
+    </message>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="tipAmazonDescription">
+        <source>Track return windows, refund updates, and next actions.</source>
+        <translation>مهلت‌های مرجوعی، وضعیت بازپرداخت و کارهای بعدی را دنبال کنید.</translation>
+    </message>
+    <message id="tipAmazonPrompt">
+        <source>Watch my Amazon returns and refund updates. Check once a day, summarize anything that changed, and tell me if I need to take action.</source>
+        <translation>مرجوعی‌های Amazon و وضعیت بازپرداخت‌هایم را زیر نظر بگیر. روزی یک بار بررسی کن، هر تغییری را خلاصه کن و اگر لازم است کاری انجام دهم به من بگو.</translation>
+    </message>
+    <message id="tipAmazonTitle">
+        <source>Amazon returns</source>
+        <translation>مرجوعی‌های Amazon</translation>
+    </message>
+    <message id="tipInboxDescription">
+        <source>Turn recurring emails into a focused daily brief.</source>
+        <translation>ایمیل‌های تکراری را به یک خلاصهٔ روزانهٔ متمرکز تبدیل کنید.</translation>
+    </message>
+    <message id="tipInboxPrompt">
+        <source>Review the inbox sources I connect for order, billing, and support updates. Send me a daily summary with urgent items first.</source>
+        <translation>صندوق‌های ایمیلی را که وصل می‌کنم برای خبرهای سفارش، صورت‌حساب و پشتیبانی بررسی کن. هر روز خلاصه‌ای برایم بفرست و موارد فوری را اول بیاور.</translation>
+    </message>
+    <message id="tipInboxTitle">
+        <source>Inbox triage</source>
+        <translation>مرتب‌سازی صندوق ورودی</translation>
+    </message>
+    <message id="tipPriceDescription">
+        <source>Monitor product pages and report meaningful changes.</source>
+        <translation>صفحه‌های محصول را زیر نظر بگیرید و از تغییرات مهم باخبر شوید.</translation>
+    </message>
+    <message id="tipPricePrompt">
+        <source>Watch the product pages I share with you. Check them once a day, summarize price or stock changes, and flag anything worth acting on.</source>
+        <translation>صفحه‌های محصولی را که برایت می‌فرستم زیر نظر بگیر. روزی یک بار بررسی‌شان کن، تغییرات قیمت یا موجودی را خلاصه کن و هر چیزی را که ارزش اقدام دارد مشخص کن.</translation>
+    </message>
+    <message id="tipPriceTitle">
+        <source>Price watch</source>
+        <translation>پایش قیمت</translation>
+    </message>
+    <message id="tipRenewalDescription">
+        <source>Keep subscriptions and trial deadlines from slipping by.</source>
+        <translation>نگذارید مهلت اشتراک‌ها و دوره‌های آزمایشی از دستتان برود.</translation>
+    </message>
+    <message id="tipRenewalPrompt">
+        <source>Track upcoming renewals and trial expirations from the sources I share. Give me a weekly summary and call out anything due in the next 7 days.</source>
+        <translation>تمدیدهای پیش رو و پایان دوره‌های آزمایشی را از منابعی که در اختیارت می‌گذارم دنبال کن. هر هفته خلاصه‌ای به من بده و هر چیزی را که در ۷ روز آینده سررسید دارد جداگانه گوشزد کن.</translation>
+    </message>
+    <message id="tipRenewalTitle">
+        <source>Renewal reminders</source>
+        <translation>یادآوری تمدید</translation>
+    </message>
+    <message id="tipResearchDescription">
+        <source>Follow a topic and summarize changes on a schedule.</source>
+        <translation>یک موضوع را دنبال کنید و تغییراتش را طبق برنامه خلاصه کنید.</translation>
+    </message>
+    <message id="tipResearchPrompt">
+        <source>Follow the topic and sources I give you. Check for updates each weekday and send a concise summary of what changed and why it matters.</source>
+        <translation>موضوع و منابعی را که به تو می‌دهم دنبال کن. هر روز کاری به‌روزرسانی‌ها را بررسی کن و خلاصه‌ای کوتاه بفرست از اینکه چه چیزی تغییر کرده و چرا مهم است.</translation>
+    </message>
+    <message id="tipResearchTitle">
+        <source>Research digest</source>
+        <translation>خلاصهٔ پژوهش</translation>
     </message>
     <message id="trayConnect">
         <source>Connect</source>

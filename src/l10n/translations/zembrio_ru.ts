@@ -127,6 +127,38 @@
         <source>AI Model</source>
         <translation>ИИ-модель</translation>
     </message>
+    <message id="aiModelAdvanced">
+        <source>Advanced</source>
+        <translation>Продвинутая</translation>
+    </message>
+    <message id="aiModelAdvancedDescription">
+        <source>For complex, challenging work</source>
+        <translation>Для сложных и трудоёмких задач</translation>
+    </message>
+    <message id="aiModelLite">
+        <source>Lite</source>
+        <translation>Лёгкая</translation>
+    </message>
+    <message id="aiModelLiteDescription">
+        <source>Fast &amp; efficient for everyday chat</source>
+        <translation>Быстрая и экономная для повседневного общения</translation>
+    </message>
+    <message id="aiModelSheetSubtitle">
+        <source>Pick the model that answers your chats</source>
+        <translation>Выберите модель, которая отвечает в ваших чатах</translation>
+    </message>
+    <message id="aiModelStandard">
+        <source>Standard</source>
+        <translation>Стандартная</translation>
+    </message>
+    <message id="aiModelStandardDescription">
+        <source>Balanced — great for most tasks</source>
+        <translation>Сбалансированная — подходит для большинства задач</translation>
+    </message>
+    <message id="aiModelUpdateFailed">
+        <source>Could not update the AI model. Try again.</source>
+        <translation>Не удалось изменить модель ИИ. Попробуйте ещё раз.</translation>
+    </message>
     <message id="aiUsageRequestsThisWeek">
         <source>%1 requests this week</source>
         <translation>Запросов за неделю: %1</translation>
@@ -390,10 +422,6 @@
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>Введите сообщение…</translation>
-    </message>
-    <message id="chatOpen">
-        <source>Open chat</source>
-        <translation>Открыть чат</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>
@@ -997,6 +1025,18 @@ in your pocket</source>
         <source>View AI Backend</source>
         <translation>Открыть ИИ-сервер</translation>
     </message>
+    <message id="smartTipsExample">
+        <source>Example</source>
+        <translation>Пример</translation>
+    </message>
+    <message id="smartTipsNote">
+        <source>Pick a starting point, review the prompt, then send it to AI Assistant. You stay in control before any work begins.</source>
+        <translation>Выберите отправную точку, проверьте запрос и отправьте его ИИ-ассистенту. Пока работа не началась, всё под вашим контролем.</translation>
+    </message>
+    <message id="smartTipsPageSubtitle">
+        <source>Ideas for background work your Zembrio AI Backend can handle through OpenClaw.</source>
+        <translation>Идеи фоновых задач, которые ваш ИИ-сервер Zembrio может выполнять с помощью OpenClaw.</translation>
+    </message>
     <message id="smartTipsSubtitle">
         <source>Meet Zembrio AI Assistant</source>
         <translation>Познакомьтесь с ИИ-ассистентом Zembrio</translation>
@@ -1005,9 +1045,73 @@ in your pocket</source>
         <source>Smart Tips</source>
         <translation>Полезные советы</translation>
     </message>
+    <message id="smartTipsUsePrompt">
+        <source>Use Prompt</source>
+        <translation>Использовать запрос</translation>
+    </message>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="tipAmazonDescription">
+        <source>Track return windows, refund updates, and next actions.</source>
+        <translation>Следите за сроками возврата, возмещением и следующими шагами.</translation>
+    </message>
+    <message id="tipAmazonPrompt">
+        <source>Watch my Amazon returns and refund updates. Check once a day, summarize anything that changed, and tell me if I need to take action.</source>
+        <translation>Следи за моими возвратами на Amazon и статусом возмещения. Проверяй раз в день, кратко сообщай об изменениях и говори, если мне нужно что-то сделать.</translation>
+    </message>
+    <message id="tipAmazonTitle">
+        <source>Amazon returns</source>
+        <translation>Возвраты на Amazon</translation>
+    </message>
+    <message id="tipInboxDescription">
+        <source>Turn recurring emails into a focused daily brief.</source>
+        <translation>Превратите повторяющиеся письма в краткую ежедневную сводку.</translation>
+    </message>
+    <message id="tipInboxPrompt">
+        <source>Review the inbox sources I connect for order, billing, and support updates. Send me a daily summary with urgent items first.</source>
+        <translation>Просматривай подключённые мной почтовые ящики на предмет новостей о заказах, счетах и поддержке. Присылай ежедневную сводку, срочное — в начале.</translation>
+    </message>
+    <message id="tipInboxTitle">
+        <source>Inbox triage</source>
+        <translation>Разбор входящих</translation>
+    </message>
+    <message id="tipPriceDescription">
+        <source>Monitor product pages and report meaningful changes.</source>
+        <translation>Отслеживайте страницы товаров и узнавайте о важных изменениях.</translation>
+    </message>
+    <message id="tipPricePrompt">
+        <source>Watch the product pages I share with you. Check them once a day, summarize price or stock changes, and flag anything worth acting on.</source>
+        <translation>Следи за страницами товаров, которые я тебе пришлю. Проверяй их раз в день, кратко сообщай об изменениях цены или наличия и отмечай то, на что стоит отреагировать.</translation>
+    </message>
+    <message id="tipPriceTitle">
+        <source>Price watch</source>
+        <translation>Отслеживание цен</translation>
+    </message>
+    <message id="tipRenewalDescription">
+        <source>Keep subscriptions and trial deadlines from slipping by.</source>
+        <translation>Не пропускайте продления подписок и окончания пробных периодов.</translation>
+    </message>
+    <message id="tipRenewalPrompt">
+        <source>Track upcoming renewals and trial expirations from the sources I share. Give me a weekly summary and call out anything due in the next 7 days.</source>
+        <translation>Отслеживай предстоящие продления и окончания пробных периодов по источникам, которыми я поделюсь. Присылай еженедельную сводку и отдельно отмечай всё, что наступает в ближайшие 7 дней.</translation>
+    </message>
+    <message id="tipRenewalTitle">
+        <source>Renewal reminders</source>
+        <translation>Напоминания о продлении</translation>
+    </message>
+    <message id="tipResearchDescription">
+        <source>Follow a topic and summarize changes on a schedule.</source>
+        <translation>Следите за темой и получайте сводку изменений по расписанию.</translation>
+    </message>
+    <message id="tipResearchPrompt">
+        <source>Follow the topic and sources I give you. Check for updates each weekday and send a concise summary of what changed and why it matters.</source>
+        <translation>Следи за темой и источниками, которые я укажу. Проверяй обновления каждый будний день и присылай краткую сводку: что изменилось и почему это важно.</translation>
+    </message>
+    <message id="tipResearchTitle">
+        <source>Research digest</source>
+        <translation>Дайджест исследований</translation>
     </message>
     <message id="trayConnect">
         <source>Connect</source>

@@ -127,6 +127,38 @@
         <source>AI Model</source>
         <translation>AI 模型</translation>
     </message>
+    <message id="aiModelAdvanced">
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message id="aiModelAdvancedDescription">
+        <source>For complex, challenging work</source>
+        <translation>适合复杂、有挑战性的工作</translation>
+    </message>
+    <message id="aiModelLite">
+        <source>Lite</source>
+        <translation>轻量</translation>
+    </message>
+    <message id="aiModelLiteDescription">
+        <source>Fast &amp; efficient for everyday chat</source>
+        <translation>快速高效，适合日常聊天</translation>
+    </message>
+    <message id="aiModelSheetSubtitle">
+        <source>Pick the model that answers your chats</source>
+        <translation>选择回答您聊天的模型</translation>
+    </message>
+    <message id="aiModelStandard">
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message id="aiModelStandardDescription">
+        <source>Balanced — great for most tasks</source>
+        <translation>均衡之选，适合大多数任务</translation>
+    </message>
+    <message id="aiModelUpdateFailed">
+        <source>Could not update the AI model. Try again.</source>
+        <translation>无法更新 AI 模型，请重试。</translation>
+    </message>
     <message id="aiUsageRequestsThisWeek">
         <source>%1 requests this week</source>
         <translation>本周 %1 次请求</translation>
@@ -390,10 +422,6 @@
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>输入消息…</translation>
-    </message>
-    <message id="chatOpen">
-        <source>Open chat</source>
-        <translation>打开聊天</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>
@@ -997,6 +1025,18 @@ in your pocket</source>
         <source>View AI Backend</source>
         <translation>查看 AI 后端</translation>
     </message>
+    <message id="smartTipsExample">
+        <source>Example</source>
+        <translation>示例</translation>
+    </message>
+    <message id="smartTipsNote">
+        <source>Pick a starting point, review the prompt, then send it to AI Assistant. You stay in control before any work begins.</source>
+        <translation>选择一个起点，检查提示词，然后发送给 AI 助手。在任何工作开始之前，一切由您掌控。</translation>
+    </message>
+    <message id="smartTipsPageSubtitle">
+        <source>Ideas for background work your Zembrio AI Backend can handle through OpenClaw.</source>
+        <translation>您的 Zembrio AI 后端可通过 OpenClaw 在后台完成的工作创意。</translation>
+    </message>
     <message id="smartTipsSubtitle">
         <source>Meet Zembrio AI Assistant</source>
         <translation>认识 Zembrio AI 助手</translation>
@@ -1005,9 +1045,73 @@ in your pocket</source>
         <source>Smart Tips</source>
         <translation>智能提示</translation>
     </message>
+    <message id="smartTipsUsePrompt">
+        <source>Use Prompt</source>
+        <translation>使用提示词</translation>
+    </message>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="tipAmazonDescription">
+        <source>Track return windows, refund updates, and next actions.</source>
+        <translation>跟踪退货期限、退款进度和后续操作。</translation>
+    </message>
+    <message id="tipAmazonPrompt">
+        <source>Watch my Amazon returns and refund updates. Check once a day, summarize anything that changed, and tell me if I need to take action.</source>
+        <translation>关注我的 Amazon 退货和退款进度。每天检查一次，汇总所有变化，并在我需要采取行动时告诉我。</translation>
+    </message>
+    <message id="tipAmazonTitle">
+        <source>Amazon returns</source>
+        <translation>Amazon 退货</translation>
+    </message>
+    <message id="tipInboxDescription">
+        <source>Turn recurring emails into a focused daily brief.</source>
+        <translation>将重复出现的邮件整理成重点突出的每日简报。</translation>
+    </message>
+    <message id="tipInboxPrompt">
+        <source>Review the inbox sources I connect for order, billing, and support updates. Send me a daily summary with urgent items first.</source>
+        <translation>查看我关联的收件箱中关于订单、账单和客服的更新。每天给我发送一份摘要，紧急事项放在最前面。</translation>
+    </message>
+    <message id="tipInboxTitle">
+        <source>Inbox triage</source>
+        <translation>收件箱分拣</translation>
+    </message>
+    <message id="tipPriceDescription">
+        <source>Monitor product pages and report meaningful changes.</source>
+        <translation>监控商品页面并报告重要变化。</translation>
+    </message>
+    <message id="tipPricePrompt">
+        <source>Watch the product pages I share with you. Check them once a day, summarize price or stock changes, and flag anything worth acting on.</source>
+        <translation>关注我分享给你的商品页面。每天检查一次，汇总价格或库存变化，并标出值得行动的内容。</translation>
+    </message>
+    <message id="tipPriceTitle">
+        <source>Price watch</source>
+        <translation>价格监控</translation>
+    </message>
+    <message id="tipRenewalDescription">
+        <source>Keep subscriptions and trial deadlines from slipping by.</source>
+        <translation>不再错过订阅续费和试用截止日期。</translation>
+    </message>
+    <message id="tipRenewalPrompt">
+        <source>Track upcoming renewals and trial expirations from the sources I share. Give me a weekly summary and call out anything due in the next 7 days.</source>
+        <translation>从我分享的来源中跟踪即将到来的续费和试用到期。每周给我一份摘要，并特别指出未来 7 天内到期的事项。</translation>
+    </message>
+    <message id="tipRenewalTitle">
+        <source>Renewal reminders</source>
+        <translation>续费提醒</translation>
+    </message>
+    <message id="tipResearchDescription">
+        <source>Follow a topic and summarize changes on a schedule.</source>
+        <translation>追踪一个主题，并定期汇总变化。</translation>
+    </message>
+    <message id="tipResearchPrompt">
+        <source>Follow the topic and sources I give you. Check for updates each weekday and send a concise summary of what changed and why it matters.</source>
+        <translation>追踪我给你的主题和来源。每个工作日检查更新，并发送一份简明摘要，说明发生了什么变化以及为什么重要。</translation>
+    </message>
+    <message id="tipResearchTitle">
+        <source>Research digest</source>
+        <translation>研究摘要</translation>
     </message>
     <message id="trayConnect">
         <source>Connect</source>

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "services/ai_model_service.h"
+
+#include <functional>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+#endif
+
+// Where the model sheet gets its collaborators; tests pass their own.
+struct AiModelSheetDependencies {
+    std::function<QCoro::Task<AiModelLevel>()> currentLevel;
+    std::function<QCoro::Task<>(AiModelLevel)> setLevel;
+
+    static AiModelSheetDependencies standard();
+};
+
+// The AI model sheet: the three levels, the current one selected; a choice is saved at once and
+// taken back when the backend refuses it.
+class AiModelSheetController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    // The selected level's wire text; empty while none.
+    Q_PROPERTY(QString selected READ selected NOTIFY changed)
+    // [{level, cost}] in order.
+    Q_PROPERTY(QVariantList levels READ levels CONSTANT)
+
+public:
+    static constexpr int failureNoticeMs = 4'000;
+
+    explicit AiModelSheetController(QObject* parent = nullptr);
+    AiModelSheetController(AiModelSheetDependencies dependencies, QObject* parent = nullptr);
+    ~AiModelSheetController() override;
+
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    QString selected() const { return m_selected ? AiModel::wire(*m_selected) : QString(); }
+    QVariantList levels() const;
+
+    // The view calls this once it is shown, and `close()` when it goes.
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void choose(const QString& level);
+
+    QCoro::Task<> load();
+    QCoro::Task<> save(AiModelLevel level);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    AiModelSheetDependencies m_deps;
+    bool m_open = false;
+    bool m_loading = true;
+    bool m_saving = false;
+    std::optional<AiModelLevel> m_selected;
+};

@@ -1,0 +1,297 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zembrio
+
+// The AI tab: the state of the user's AI server and what can be done with it. Loads afresh each time
+// it is shown; polls only while the server is being set up and the card can be seen.
+ColumnLayout {
+    id: card
+    spacing: 10
+
+    readonly property AiCardController controller: ctl
+
+    AiCardController {
+        id: ctl
+        // Only once the whole scene is built: while it is being built, visibility is not yet final.
+        shown: card.visible && card.built
+    }
+    property bool built: false
+    Component.onCompleted: built = true
+
+    // Loading.
+    Rectangle {
+        objectName: "ai_card_loading"
+        visible: ctl.view === AiCardController.Loading
+        Layout.fillWidth: true
+        implicitHeight: 72
+        radius: Theme.radius
+        color: Theme.surfaceRaised
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: parent.visible
+        }
+    }
+
+    // Ready: the chat, the tips and the week's usage.
+    RowLayout {
+        visible: ctl.view === AiCardController.Ready
+        Layout.fillWidth: true
+        spacing: 10
+        AiTile {
+            objectName: "ai_assistant_tile"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            symbol: "\u2726"
+            tint: Theme.textPrimary
+            text: qsTrId("aiAssistantTitle")
+            subtitle: qsTrId("aiAssistantSubtitle")
+            onClicked: if (TapGuard.isTopRoute(this)) ctl.openChat()
+        }
+        AiTile {
+            objectName: "smart_tips_tile"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            symbol: "\u2605"
+            text: qsTrId("smartTipsTitle")
+            subtitle: qsTrId("smartTipsSubtitle")
+            onClicked: if (TapGuard.isTopRoute(this)) ctl.openSmartTips()
+        }
+    }
+
+    Rectangle {
+        id: usageCard
+        objectName: "ai_usage_card"
+        visible: ctl.view === AiCardController.Ready
+        Layout.fillWidth: true
+        implicitHeight: usageColumn.implicitHeight + 24
+        radius: Theme.radius
+        color: Theme.surfaceRaised
+        border.color: Theme.divider
+        Accessible.role: Accessible.StaticText
+        Accessible.name: usageTitle.text + ". " + usageLine.text + (usagePercent.visible ? ". " + usagePercent.text : "")
+
+        ColumnLayout {
+            id: usageColumn
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        id: usageTitle
+                        objectName: "ai_usage_title"
+                        Layout.fillWidth: true
+                        text: ctl.hasUsage ? ctl.tierLabel : qsTrId("aiUsageTitle")
+                        font.bold: true
+                        color: Theme.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        id: usageLine
+                        objectName: "ai_usage_requests"
+                        Layout.fillWidth: true
+                        text: ctl.hasUsage || ctl.usageLoading ? qsTrId("aiUsageRequestsThisWeek").arg(ctl.requestCount)
+                                                               : qsTrId("aiUsageUnavailable")
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.baseFontSize - 2
+                        wrapMode: Text.Wrap
+                    }
+                }
+                BusyIndicator {
+                    visible: ctl.usageLoading
+                    running: ctl.usageLoading && usageCard.visible
+                    implicitWidth: 28
+                    implicitHeight: 28
+                }
+                ColumnLayout {
+                    visible: !ctl.usageLoading
+                    spacing: 2
+                    Label {
+                        id: usagePercent
+                        objectName: "ai_usage_percent"
+                        Layout.alignment: Qt.AlignRight
+                        text: qsTrId("aiUsageWeeklyLimit").arg(ctl.usedPercent + "%")
+                        color: ctl.usedPercent >= 100 ? Theme.warning : Theme.textPrimary
+                        font.pixelSize: Theme.baseFontSize - 2
+                    }
+                    Label {
+                        objectName: "ai_usage_cost"
+                        Layout.alignment: Qt.AlignRight
+                        visible: ctl.hasUsage
+                        text: ctl.costText
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.baseFontSize - 3
+                        LayoutMirroring.enabled: false
+                    }
+                }
+            }
+
+            // The used share of the weekly limit.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 6
+                radius: 3
+                color: Theme.divider
+                Rectangle {
+                    objectName: "ai_usage_bar"
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: parent.width * ctl.usedFraction
+                    radius: 3
+                    color: ctl.usedFraction >= 1 ? Theme.warning : Theme.accent
+                }
+            }
+
+            AiUsageChart {
+                objectName: "ai_usage_chart"
+                Layout.fillWidth: true
+                visible: ctl.hasUsage
+                shares: ctl.dailyShares
+                allowanceShare: ctl.dailyAllowanceShare
+                todayIndex: ctl.todayIndex
+            }
+        }
+    }
+
+    // Not ready: reserve, follow the set-up, or try again.
+    AbstractButton {
+        id: reserveCard
+        objectName: "ai_reserve_card"
+        readonly property int view: ctl.view
+        visible: view === AiCardController.Provisioning || view === AiCardController.Missing
+                 || view === AiCardController.Unavailable
+        Layout.fillWidth: true
+        implicitHeight: reserveRow.implicitHeight + 28
+        padding: 14
+        focusPolicy: view === AiCardController.Provisioning ? Qt.NoFocus : Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: reserveTitle.text + ". " + reserveSubtitle.text
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: {
+            if (!TapGuard.isTopRoute(this))
+                return;
+            if (view === AiCardController.Unavailable)
+                ctl.reload();
+            else if (view === AiCardController.Missing && !ctl.reserving)
+                ctl.reserve();
+        }
+
+        background: Rectangle {
+            radius: Theme.radius
+            color: reserveCard.down && reserveCard.view !== AiCardController.Provisioning ? Theme.accentSoft
+                                                                                          : Theme.surfaceRaised
+            border.color: reserveCard.visualFocus ? Theme.accent : Theme.divider
+            border.width: reserveCard.visualFocus ? 2 : 1
+        }
+        contentItem: RowLayout {
+            id: reserveRow
+            spacing: 12
+            BusyIndicator {
+                visible: reserveCard.view === AiCardController.Provisioning
+                running: visible && reserveCard.visible
+                implicitWidth: 32
+                implicitHeight: 32
+            }
+            Label {
+                visible: reserveCard.view !== AiCardController.Provisioning
+                text: reserveCard.view === AiCardController.Unavailable ? "\u26A0" : "\u2726"
+                color: reserveCard.view === AiCardController.Unavailable ? Theme.warning : Theme.accent
+                font.pixelSize: 26
+                Accessible.ignored: true
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    id: reserveTitle
+                    objectName: "ai_reserve_title"
+                    Layout.fillWidth: true
+                    text: reserveCard.view === AiCardController.Provisioning
+                          ? qsTrId("aiBackendSettingUpTitle") + " " + ctl.progress + "%"
+                          : reserveCard.view === AiCardController.Unavailable ? qsTrId("aiBackendUnavailableTitle")
+                                                                              : qsTrId("aiBackendReserveTitle")
+                    font.bold: true
+                    color: Theme.textPrimary
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    id: reserveSubtitle
+                    Layout.fillWidth: true
+                    text: reserveCard.view === AiCardController.Provisioning ? qsTrId("aiBackendSettingUpSubtitle")
+                          : reserveCard.view === AiCardController.Unavailable ? qsTrId("aiBackendUnavailableSubtitle")
+                                                                              : qsTrId("aiBackendReserveSubtitle")
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.baseFontSize - 2
+                    wrapMode: Text.Wrap
+                }
+            }
+            Button {
+                id: reserveButton
+                objectName: "ai_reserve_button"
+                visible: reserveCard.view === AiCardController.Missing
+                highlighted: true
+                text: qsTrId("aiBackendReserveButton")
+                Accessible.name: text
+                contentItem: Item {
+                    implicitWidth: Math.max(reserveLabel.implicitWidth, 24)
+                    implicitHeight: reserveLabel.implicitHeight
+                    Label {
+                        id: reserveLabel
+                        anchors.centerIn: parent
+                        visible: !ctl.reserving
+                        text: reserveButton.text
+                        font: reserveButton.font
+                        color: Theme.textPrimary
+                    }
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: ctl.reserving
+                        running: ctl.reserving && reserveButton.visible
+                        implicitWidth: 22
+                        implicitHeight: 22
+                    }
+                }
+                onClicked: if (TapGuard.isTopRoute(this) && !ctl.reserving) ctl.reserve()
+            }
+        }
+    }
+
+    // Managing the server.
+    RowLayout {
+        objectName: "ai_manage_row"
+        visible: ctl.view === AiCardController.Ready || ctl.view === AiCardController.Provisioning
+                 || ctl.view === AiCardController.Unavailable
+        Layout.fillWidth: true
+        spacing: 10
+        AiTile {
+            objectName: "ai_restart_button"
+            visible: ctl.view === AiCardController.Ready
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            implicitHeight: 48
+            symbol: "\u21BB"
+            text: qsTrId("aiBackendRestartButton")
+            busy: ctl.restarting
+            onClicked: if (TapGuard.isTopRoute(this) && !ctl.restarting) ctl.restart()
+        }
+        AiTile {
+            objectName: "ai_delete_button"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            implicitHeight: 48
+            symbol: "\u2715"
+            tint: Theme.danger
+            text: qsTrId("aiBackendDeleteButton")
+            busy: ctl.deleting
+            onClicked: if (TapGuard.isTopRoute(this) && !ctl.deleting) ctl.askToDelete()
+        }
+    }
+}

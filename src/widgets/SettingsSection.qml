@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zembrio
+
+// The settings tab: the AI model row, which opens the model sheet.
+ColumnLayout {
+    id: section
+    spacing: 8
+
+    readonly property SettingsSectionController controller: ctl
+
+    SettingsSectionController {
+        id: ctl
+        // Only once the whole scene is built: while it is being built, visibility is not yet final.
+        shown: section.visible && section.built
+    }
+    property bool built: false
+    Component.onCompleted: built = true
+
+    Label {
+        text: qsTrId("settingsSectionTitle")
+        font.pixelSize: 17
+        font.bold: true
+        color: Theme.textPrimary
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    ItemDelegate {
+        id: modelRow
+        objectName: "settings_ai_model_row"
+        Layout.fillWidth: true
+        readonly property string levelLabel: ctl.level === "lite" ? qsTrId("aiModelLite")
+                                           : ctl.level === "standard" ? qsTrId("aiModelStandard")
+                                           : ctl.level === "advanced" ? qsTrId("aiModelAdvanced") : "\u2026"
+        text: qsTrId("aiModel")
+        Accessible.name: text + ": " + levelLabel
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: if (TapGuard.isTopRoute(this)) ctl.openModelSheet()
+        background: Rectangle {
+            radius: Theme.radius
+            color: modelRow.down ? Theme.accentSoft : Theme.surfaceRaised
+            border.color: modelRow.visualFocus ? Theme.accent : Theme.divider
+            border.width: modelRow.visualFocus ? 2 : 1
+        }
+        contentItem: RowLayout {
+            spacing: 10
+            Label {
+                text: "\u2726"
+                color: Theme.accent
+                font.pixelSize: 20
+                Accessible.ignored: true
+            }
+            Label {
+                Layout.fillWidth: true
+                text: modelRow.text
+                color: Theme.textPrimary
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "settings_ai_model_value"
+                text: modelRow.levelLabel
+                color: Theme.textSecondary
+            }
+            Label {
+                // Points the way the row opens: to the end of the line.
+                text: modelRow.mirrored ? "\u2039" : "\u203A"
+                color: Theme.textSecondary
+                font.pixelSize: 20
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zembrio
+
+// One skill: its name, description and, at the side, what can be done or how far it got.
+Rectangle {
+    id: skillCard
+    required property var skill // {skillId, name, description, state, errorText}
+    signal installRequested(string skillId)
+
+    objectName: "skill_card_" + skill.skillId
+    implicitHeight: row.implicitHeight + 24
+    radius: Theme.radius
+    color: Theme.surfaceRaised
+    border.color: Theme.divider
+    Accessible.role: Accessible.Grouping
+    Accessible.name: skill.name
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 10
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: skillCard.skill.name
+                font.bold: true
+                color: Theme.textPrimary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Label {
+                Layout.fillWidth: true
+                text: skillCard.skill.description
+                color: Theme.textSecondary
+                font.pixelSize: Theme.baseFontSize - 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 2
+            }
+            Label {
+                objectName: "skill_error_text"
+                Layout.fillWidth: true
+                visible: skillCard.skill.state === "error" && skillCard.skill.errorText.length > 0
+                text: skillCard.skill.errorText
+                color: Theme.danger
+                font.pixelSize: Theme.baseFontSize - 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 2
+            }
+        }
+
+        Button {
+            objectName: "skill_install_button"
+            visible: skillCard.skill.state === "notInstalled" || skillCard.skill.state === "error"
+            highlighted: skillCard.skill.state === "notInstalled"
+            text: skillCard.skill.state === "error" ? qsTrId("retry") : qsTrId("skillInstall")
+            Accessible.name: text + " " + skillCard.skill.name
+            onClicked: if (TapGuard.isTopRoute(this)) skillCard.installRequested(skillCard.skill.skillId)
+        }
+        RowLayout {
+            objectName: "skill_installing"
+            visible: skillCard.skill.state === "installing"
+            spacing: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTrId("skillInstalling")
+            BusyIndicator {
+                running: parent.visible && skillCard.visible
+                implicitWidth: 22
+                implicitHeight: 22
+            }
+            Label {
+                text: qsTrId("skillInstalling")
+                color: Theme.textSecondary
+            }
+        }
+        RowLayout {
+            objectName: "skill_installed_badge"
+            visible: skillCard.skill.state === "installed"
+            spacing: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTrId("skillInstalled")
+            Label {
+                text: "\u2713"
+                color: Theme.success
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Label {
+                text: qsTrId("skillInstalled")
+                color: Theme.success
+            }
+        }
+    }
+}
