@@ -9,6 +9,9 @@ ZSheet {
     objectName: "languageSheet"
     title: qsTrId("chooseLanguage")
     heightFraction: 0.55
+    // Row identities: the prefix before each tag, and the Automatic row's own.
+    property string rowPrefix: "language_"
+    property string automaticName: "automatic"
 
     // Language names read the same in every language; only "Automatic" is translated (in the row), so
     // a language change does not rebuild the rows under the tap that caused it.
@@ -31,8 +34,15 @@ ZSheet {
             delegate: ItemDelegate {
                 required property var modelData
                 readonly property bool selected: (AppLocaleController.localeTag === "" ? "automatic" : AppLocaleController.localeTag) === modelData.tag
-                objectName: modelData.tag === "automatic" ? "automatic" : "language_" + modelData.tag
+                objectName: modelData.tag === "automatic" ? sheet.automaticName : sheet.rowPrefix + modelData.tag
                 Layout.fillWidth: true
+                focus: modelData.tag === "automatic"
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: text
+                Accessible.checked: selected
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 text: modelData.tag === "automatic" ? qsTrId("automatic") : modelData.label
                 font.pixelSize: 16
                 rightPadding: 56
