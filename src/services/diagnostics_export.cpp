@@ -56,15 +56,16 @@ const QList<Rule>& rules()
         // Two-factor enrolment links carry the shared secret.
         {QRegularExpression(QStringLiteral(R"(otpauth://\S+)"), QRegularExpression::CaseInsensitiveOption),
          R::Code},
+        // Before the keyed values: "Authorization: Bearer X" must lose X, not the word "Bearer".
+        {QRegularExpression(QStringLiteral(R"(\bbearer\s+[A-Za-z0-9._~+/=-]+)"),
+                            QRegularExpression::CaseInsensitiveOption),
+         R::Token},
         {keyed("password|passwd|old_password|new_password|current_password|pwd"), R::Password, 3},
         {keyed("totp_code|totp_secret|otp|code|secret|pin"), R::Code, 3},
         {keyed("device_secret|x-device-auth|device_auth"), R::DeviceSecret, 3},
         {keyed("token|auth_token|access_token|refresh_token|gateway_admin_token|authorization|uuid_hex|"
                "credential|api_key|apikey"),
          R::Token, 3},
-        {QRegularExpression(QStringLiteral(R"(\bbearer\s+[A-Za-z0-9._~+/=-]+)"),
-                            QRegularExpression::CaseInsensitiveOption),
-         R::Token},
         // Signed tokens: three base64url parts (sign-in tokens), then two (device secrets).
         {QRegularExpression(QStringLiteral(R"([A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})")),
          R::Token},
