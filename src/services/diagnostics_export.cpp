@@ -4,6 +4,7 @@
 #include "platform/app_info.h"
 #include "services/app_state.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>

@@ -30,7 +30,6 @@ ZSheet {
         Accessible.name: title + ": " + value
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        Keys.onSpacePressed: clicked()
         contentItem: RowLayout {
             spacing: 8
             Label {

@@ -133,10 +133,9 @@ ZSheet {
                         focus: true
                         focusPolicy: Qt.StrongFocus
                         Accessible.name: qsTrId("notificationsPushTitle")
-                        Accessible.description: notificationsSubtitleText()
-                        function notificationsSubtitleText() { return ctl.pushSubtitle.length > 0 ? qsTrId(ctl.pushSubtitle) : "" }
-                        Keys.onReturnPressed: toggle()
-                        Keys.onEnterPressed: toggle()
+                        Accessible.description: ctl.pushSubtitle.length > 0 ? qsTrId(ctl.pushSubtitle) : ""
+                        Keys.onReturnPressed: { toggle(); toggled(); }
+                        Keys.onEnterPressed: { toggle(); toggled(); }
                         onToggled: {
                             const wanted = checked;
                             // The switch shows what the service reports, not the tap.

@@ -6,6 +6,7 @@
 #include "platform/app_info.h"
 #include "platform/url_opener.h"
 
+#include <stdexcept>
 #include <QPointer>
 
 AboutSheetDependencies AboutSheetDependencies::standard()

@@ -3,7 +3,9 @@
 #include "base/async.h"
 #include "navigation/notices.h"
 #include "sheets/about_sheet.h"
+#include "support/english_catalogue.h"
 
+#include <stdexcept>
 #include <QTest>
 
 class TestAboutSheet : public QObject {
@@ -29,6 +31,7 @@ class TestAboutSheet : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(installEnglishCatalogue()); }
     void init()
     {
         opened.clear();

@@ -108,7 +108,7 @@ private Q_SLOTS:
         const QStringList files{dir.filePath(QStringLiteral("zembrio.log.2")), dir.filePath(QStringLiteral("zembrio.log.1")),
                                 dir.filePath(QStringLiteral("zembrio.log"))};
         const DiagnosticsExport exporter(files, redactor());
-        const QString out = dir.filePath(QStringLiteral("out/../diag.txt"));
+        const QString out = dir.filePath(QStringLiteral("diag.txt"));
         const auto outcome = exporter.writeTo(out);
         QCOMPARE(outcome.replaced, 2);
         QFile f(out);

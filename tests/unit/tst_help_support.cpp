@@ -7,6 +7,7 @@
 #include "platform/file_chooser.h"
 #include "services/app_state.h"
 #include "services/support_service.h"
+#include "support/english_catalogue.h"
 #include "support/fake_native_channel.h"
 #include "support/qcoro_test.h"
 
@@ -39,6 +40,7 @@ class TestHelpSupport : public QObject {
     QCborMap lastRequest() const { return core->callsOf(QStringLiteral("httpRequest")).last().args.toMap(); }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(installEnglishCatalogue()); }
     void init()
     {
         AppState::instance().reset();

@@ -3,6 +3,7 @@
 
 #include "base/async.h"
 #include "sheets/notification_settings_sheet.h"
+#include "support/english_catalogue.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/qcoro_test.h"
@@ -44,6 +45,7 @@ class TestNotificationSettings : public QObject {
     void permission(const char* status) { push->setResult(QStringLiteral("notificationPermissionStatus"), QCborValue(QString::fromLatin1(status))); }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(installEnglishCatalogue()); }
     void init()
     {
         push = std::make_shared<FakeNativeChannel>();

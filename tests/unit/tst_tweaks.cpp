@@ -4,6 +4,7 @@
 #include "navigation/notices.h"
 #include "services/device_secret_service.h"
 #include "sheets/tweaks_sheet.h"
+#include "support/english_catalogue.h"
 #include "support/fake_stores.h"
 #include "support/qcoro_test.h"
 
@@ -81,6 +82,7 @@ class TestTweaks : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(installEnglishCatalogue()); }
     void init()
     {
         AppState::instance().reset();
