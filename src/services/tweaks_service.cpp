@@ -24,10 +24,11 @@ QCoro::Task<> resetUnlinksAtBackend(SecureStore* secrets)
     const std::optional<QString> secret = co_await DeviceSecretService(secrets).getStoredSecret();
     if (!secret || secret->trimmed().isEmpty())
         throw ZembrioError(QStringLiteral("device_not_initialized"));
-    const ApiResponse reply = co_await HTTPClient().post(
-        QStringLiteral("/api/v1/devices/unlink-counter/reset"), QByteArray(),
-        {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token},
-         {QStringLiteral("X-Device-Auth"), *secret}});
+    HttpHeaders headers;
+    headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    headers.insert(QStringLiteral("X-Device-Auth"), *secret);
+    const ApiResponse reply =
+        co_await HTTPClient().post(QStringLiteral("/api/v1/devices/unlink-counter/reset"), QByteArray(), headers);
     if (!reply.isSuccess())
         throw ZembrioError(Api::errorCode(reply.body).value_or(QStringLiteral("Something went wrong.")));
 }

@@ -173,6 +173,9 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("[api]")), "the export holds the log");
         for (const QString& secret : {token, kPassword, email, QStringLiteral("reply@example.test"), stack->folder()})
             QVERIFY2(!text.contains(secret), qPrintable(secret.left(12)));
+        // The app's own sign-in token and device secret are not known here: no text of their shapes is left.
+        static const QRegularExpression tokenShape(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.)"));
+        QVERIFY2(!text.contains(tokenShape), qPrintable(tokenShape.match(text).captured()));
         static const QRegularExpression deviceSecretShape(QStringLiteral(R"([A-Za-z0-9_-]{20,}\.[A-Za-z0-9_-]{20,})"));
         QVERIFY2(!text.contains(deviceSecretShape), qPrintable(deviceSecretShape.match(text).captured()));
     }

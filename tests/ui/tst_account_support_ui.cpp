@@ -2,6 +2,7 @@
 // is reached with Tab, names every control for screen readers, shows no English on a Persian screen,
 // lays out right to left there, and closes with Escape.
 
+#include "base/build_settings.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "platform/preference_store.h"
@@ -62,7 +63,7 @@ private Q_SLOTS:
                               << QStringList{"helpSupportTelegramButton", "helpSupportDescriptionField",
                                              "helpSupportEmailField", "helpSupportSendButton", "helpSupportExportButton"};
         QTest::newRow("notifications") << "NotificationSettingsSheet" << "notificationSettingsSheet" << true
-                                       << QStringList{};
+                                       << QStringList{"notificationsPushSwitch"};
         QTest::newRow("about") << "AboutSheet" << "aboutSheet" << true
                                << QStringList{"aboutCustomerServiceRow", "aboutPrivacyRow", "aboutTermsRow"};
         QTest::newRow("tweaks") << "TweaksSheet" << "tweaksSheet" << true
@@ -105,8 +106,10 @@ private Q_SLOTS:
         QList<QQuickItem*> items;
         collect(view, &items);
         static const QRegularExpression englishWords(QStringLiteral(R"([A-Za-z]{3,}\s+[A-Za-z]{3,})"));
-        static const QRegularExpression allowed(
-            QStringLiteral(R"(Zembrio|VLESS|HTTP/2|QUIC|API|VPN|Telegram|\S+@\S+|https?://\S+|English|Español)"));
+        // Names, addresses and protocol names read the same in every language.
+        const QRegularExpression allowed(
+            QRegularExpression::escape(BuildSettings::current().companyName) +
+            QStringLiteral(R"(|Zembrio|VLESS|HTTP/2|QUIC|API|VPN|Telegram|\S+@\S+|https?://\S+|English|Español)"));
         QStringList faults;
         for (QQuickItem* item : items) {
             if (item->activeFocusOnTab() && accessibleName(item).trimmed().isEmpty())
@@ -124,7 +127,11 @@ private Q_SLOTS:
         // Right to left: the view's layout is mirrored.
         QVERIFY(QQmlProperty(view, QStringLiteral("LayoutMirroring.enabled"), qmlContext(view)).read().toBool());
 
-        // Escape closes it.
+        // Escape closes it, from one of its controls.
+        QQuickItem* control = tabStops.isEmpty() ? view : findItem(view, tabStops.first());
+        QVERIFY(control);
+        control->forceActiveFocus();
+        QTRY_VERIFY(control->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
         locales->setLocaleTag(QStringLiteral("automatic"));

@@ -12,7 +12,7 @@ class TestAboutSheet : public QObject {
     Q_OBJECT
 
     QList<QUrl> opened;
-    bool opens = true;
+    bool urlsOpen = true;
 
     AboutSheetDependencies deps(std::function<QCoro::Task<QString>()> version = {})
     {
@@ -22,7 +22,7 @@ class TestAboutSheet : public QObject {
         };
         d.openUrl = [this](QUrl url) {
             opened << url;
-            return opens;
+            return urlsOpen;
         };
         d.companyName = QStringLiteral("Qimo Labs");
         d.supportEmail = QStringLiteral("support@zembrio.test");
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void init()
     {
         opened.clear();
-        opens = true;
+        urlsOpen = true;
         Notices::instance()->dismiss();
     }
     void cleanup() { QTRY_COMPARE(detachedTasksRunning(), 0); }
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         QFETCH(QString, url);
         QFETCH(QString, notice);
-        this->opens = opens;
+        urlsOpen = opens;
         AboutSheetController about(deps());
         about.open();
         if (row == QLatin1String("privacy"))
