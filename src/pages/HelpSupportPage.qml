@@ -43,12 +43,9 @@ ZPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 spacing: 8
-                ToolButton {
+                BackButton {
                     objectName: "helpSupportBackButton"
-                    text: page.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                    font.pixelSize: 20
-                    Accessible.name: qsTrId("verifyBack")
-                    onClicked: if (TapGuard.isTopRoute(this)) page.leave()
+                    onActivated: page.leave()
                 }
                 Label {
                     objectName: "helpSupportTitle"
@@ -114,17 +111,14 @@ ZPage {
                         }
                     }
 
-                    Button {
+                    CardButton {
                         id: telegramButton
                         objectName: "helpSupportTelegramButton"
                         Layout.fillWidth: true
+                        padding: 12
                         text: qsTrId("helpSupportOpenTelegram")
                         Accessible.name: text
-                        focusPolicy: Qt.StrongFocus
-                        icon.width: 24
-                        icon.height: 24
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
+                        onActivated: ctl.openTelegram()
                         contentItem: RowLayout {
                             spacing: 10
                             // The Telegram mark: a white paper plane on a round blue gradient.
@@ -161,7 +155,6 @@ ZPage {
                                 wrapMode: Text.Wrap
                             }
                         }
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.openTelegram()
                     }
 
                     RowLayout {
@@ -264,26 +257,14 @@ ZPage {
                         wrapMode: Text.Wrap
                     }
 
-                    Button {
+                    ZButton {
                         id: sendButton
                         objectName: "helpSupportSendButton"
                         Layout.fillWidth: true
-                        highlighted: true
-                        text: ctl.sending ? qsTrId("helpSupportSending") : "\u27A4 " + qsTrId("helpSupportSendRequest")
-                        Accessible.name: ctl.sending ? qsTrId("helpSupportSending") : qsTrId("helpSupportSendRequest")
-                        focusPolicy: Qt.StrongFocus
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        onClicked: if (!ctl.sending && TapGuard.isTopRoute(this)) page.send()
-                        BusyIndicator {
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.right: parent.right
-                            anchors.rightMargin: 8
-                            height: parent.height - 12
-                            width: height
-                            visible: ctl.sending
-                            running: ctl.sending && page.visible
-                        }
+                        kind: ZButton.Primary
+                        busy: ctl.sending
+                        text: ctl.sending ? qsTrId("helpSupportSending") : qsTrId("helpSupportSendRequest")
+                        onActivated: page.send()
                     }
 
                     Rectangle { Layout.fillWidth: true; Layout.topMargin: 8; height: 1; color: Theme.divider }
@@ -303,17 +284,14 @@ ZPage {
                         color: Theme.textSecondary
                         wrapMode: Text.Wrap
                     }
-                    Button {
+                    ZButton {
                         id: exportButton
                         objectName: "helpSupportExportButton"
                         Layout.fillWidth: true
-                        enabled: !ctl.exporting
+                        kind: ZButton.Secondary
+                        busy: ctl.exporting
                         text: ctl.exporting ? qsTrId("helpSupportExportingDiagnostics") : qsTrId("helpSupportExportDiagnostics")
-                        Accessible.name: text
-                        focusPolicy: Qt.StrongFocus
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.exportDiagnostics()
+                        onActivated: ctl.exportDiagnostics()
                     }
                     Label {
                         objectName: "helpSupportExportResult"

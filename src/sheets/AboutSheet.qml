@@ -18,18 +18,15 @@ ZSheet {
     Component.onDestruction: ctl.close()
 
     // One line of the panel; a row with an action shows its value in the accent colour and a chevron.
-    component AboutRow: ItemDelegate {
+    component AboutRow: RowButton {
         id: row
         property string title
         property string value
         property bool actionable: false
         Layout.fillWidth: true
-        enabled: true
         focusPolicy: actionable ? Qt.StrongFocus : Qt.NoFocus
         Accessible.role: actionable ? Accessible.Link : Accessible.StaticText
         Accessible.name: title + ": " + value
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
         contentItem: RowLayout {
             spacing: 8
             Label {
@@ -132,7 +129,7 @@ ZSheet {
                         value: ctl.supportEmail
                         actionable: true
                         focus: true
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.composeEmail()
+                        onActivated: if (actionable) ctl.composeEmail()
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
                     AboutRow {
@@ -140,7 +137,7 @@ ZSheet {
                         title: qsTrId("aboutPrivacyPolicy")
                         value: qsTrId("aboutViewOnline")
                         actionable: true
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.openPrivacyPolicy()
+                        onActivated: if (actionable) ctl.openPrivacyPolicy()
                     }
                     Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
                     AboutRow {
@@ -148,7 +145,7 @@ ZSheet {
                         title: qsTrId("aboutTermsOfUse")
                         value: qsTrId("aboutViewOnline")
                         actionable: true
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.openTermsOfUse()
+                        onActivated: if (actionable) ctl.openTermsOfUse()
                     }
                 }
             }

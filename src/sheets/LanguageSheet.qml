@@ -37,12 +37,6 @@ ZSheet {
                 objectName: modelData.tag === "automatic" ? sheet.automaticName : sheet.rowPrefix + modelData.tag
                 Layout.fillWidth: true
                 focus: modelData.tag === "automatic"
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: text
-                Accessible.checked: selected
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 text: modelData.tag === "automatic" ? qsTrId("automatic") : modelData.label
                 rightPadding: 56
                 Accessible.role: Accessible.RadioButton

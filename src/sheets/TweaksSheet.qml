@@ -18,40 +18,10 @@ ZSheet {
     Component.onCompleted: ctl.open()
     Component.onDestruction: ctl.close()
 
-    // An action of the panel; its mark turns into a spinner while its operation runs.
-    component TweakButton: Button {
-        id: tweak
-        property bool running: false
-        property string mark
+    // An action of the panel; a spinner stands in for its label while its operation runs.
+    component TweakButton: ZButton {
         Layout.fillWidth: true
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: text
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        contentItem: RowLayout {
-            spacing: 10
-            Item {
-                implicitWidth: 22
-                implicitHeight: 22
-                Label {
-                    anchors.centerIn: parent
-                    visible: !tweak.running
-                    text: tweak.mark
-                    color: tweak.enabled ? Theme.accent : Theme.textSecondary
-                }
-                BusyIndicator {
-                    anchors.fill: parent
-                    visible: tweak.running
-                    running: tweak.running && sheet.visible
-                }
-            }
-            Label {
-                Layout.fillWidth: true
-                text: tweak.text
-                color: tweak.enabled ? Theme.textPrimary : Theme.textSecondary
-                elide: Text.ElideRight
-            }
-        }
+        kind: ZButton.Secondary
     }
 
     // A confirmation with Cancel and a confirming button.
@@ -71,21 +41,17 @@ ZSheet {
             color: Theme.textPrimary
         }
         footer: DialogButtonBox {
-            Button {
+            ZButton {
                 id: cancelButton
                 objectName: confirm.objectName + "Cancel"
+                kind: ZButton.Quiet
                 text: qsTrId("cancel")
-                flat: true
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            ZButton {
                 objectName: confirm.objectName + "Confirm"
+                kind: ZButton.Danger
                 text: confirm.confirmText
-                flat: true
-                Accessible.name: text
-                Keys.onReturnPressed: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
@@ -128,46 +94,40 @@ ZSheet {
                 id: firstTimeUse
                 objectName: "tweak_first_time_use"
                 text: qsTrId("tweaksFirstTimeUse")
-                mark: "\u21BA"
                 focus: true
-                running: ctl.resettingAppState
+                busy: ctl.resettingAppState
                 enabled: !ctl.resettingAppState
-                onClicked: if (TapGuard.isTopRoute(this)) resetAppStateConfirm.open()
+                onActivated: resetAppStateConfirm.open()
             }
             TweakButton {
                 objectName: "tweak_reset_unlinks"
                 text: qsTrId("tweaksResetMonthlyUnlinks")
-                mark: "\u21BB"
-                running: ctl.resettingUnlinks
+                busy: ctl.resettingUnlinks
                 enabled: !ctl.resettingUnlinks && !ctl.resettingAppState
-                onClicked: if (TapGuard.isTopRoute(this)) resetUnlinksConfirm.open()
+                onActivated: resetUnlinksConfirm.open()
             }
             TweakButton {
                 objectName: "tweak_reset_intro"
                 text: qsTrId("tweaksResetIntroPages")
-                mark: "\u2605"
                 enabled: !ctl.resettingAppState
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.resetIntroPages()
+                onActivated: ctl.resetIntroPages()
             }
             TweakButton {
                 objectName: "tweak_test_language"
                 text: qsTrId("tweaksTestLanguageWithValue").arg(AppLocaleController.labelForTag(AppLocaleController.localeTag))
-                mark: "\u2637"
-                onClicked: if (TapGuard.isTopRoute(this)) Navigator.push("TweaksLanguageSheet", {}, Navigator.Sheet)
+                onActivated: Navigator.push("TweaksLanguageSheet", {}, Navigator.Sheet)
             }
             TweakButton {
                 objectName: "tweak_server_groups"
                 text: ctl.serverGroupsShown ? qsTrId("tweaksHideServerGroups") : qsTrId("tweaksShowServerGroups")
-                mark: "\u2630"
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.toggleServerGroups()
+                onActivated: ctl.toggleServerGroups()
             }
             TweakButton {
                 objectName: "tweak_test_notification"
                 text: qsTrId("tweaksSendTestNotification")
-                mark: "\u23F0"
-                running: ctl.sendingTest
+                busy: ctl.sendingTest
                 enabled: !ctl.sendingTest && !ctl.resettingAppState
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.sendTestNotification()
+                onActivated: ctl.sendTestNotification()
             }
 
             Label {
@@ -197,24 +157,17 @@ ZSheet {
                         { wire: "force_http2", label: QT_TRID_NOOP("tweaksCarrierHttp2") },
                         { wire: "force_quic", label: QT_TRID_NOOP("tweaksCarrierQuic") }
                     ]
-                    delegate: Button {
+                    delegate: ZButton {
                         required property var modelData
+                        readonly property bool selected: ctl.carrierOverride === modelData.wire
                         objectName: "tweak_carrier_" + modelData.wire
                         Layout.fillWidth: true
                         text: qsTrId(modelData.label)
-                        checkable: true
-                        checked: ctl.carrierOverride === modelData.wire
-                        highlighted: checked
-                        focusPolicy: Qt.StrongFocus
+                        kind: selected ? ZButton.Primary : ZButton.Secondary
                         Accessible.role: Accessible.RadioButton
-                        Accessible.name: text
-                        Accessible.checked: checked
-                        Keys.onReturnPressed: clicked()
-                        onClicked: {
-                            checked = Qt.binding(() => ctl.carrierOverride === modelData.wire);
-                            if (TapGuard.isTopRoute(this))
-                                ctl.chooseCarrierOverride(modelData.wire);
-                        }
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        onActivated: ctl.chooseCarrierOverride(modelData.wire)
                     }
                 }
             }
@@ -253,16 +206,11 @@ ZSheet {
                             LayoutMirroring.enabled: false
                         }
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "tweaksCopyServerGroups"
                         text: "\u2398"
-                        font.pixelSize: 18
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.name: qsTrId("tweaksCopy")
-                        ToolTip.visible: hovered || visualFocus
-                        ToolTip.text: qsTrId("tweaksCopy")
-                        Keys.onReturnPressed: clicked()
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.copyServerGroups()
+                        label: qsTrId("tweaksCopy")
+                        onActivated: ctl.copyServerGroups()
                     }
                 }
                 ScrollView {
