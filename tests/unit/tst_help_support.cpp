@@ -133,8 +133,9 @@ private Q_SLOTS:
         const QCborMap record = lastRequest();
         QCOMPARE(record.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
         QCOMPARE(record.value(QStringLiteral("path")).toString(), QStringLiteral("/api/v1/support"));
-        QCOMPARE(record.value(QStringLiteral("body")).toByteArray(),
-                 QByteArray(R"({"description":"Line \"one\"\nünïcode","alternative_email":"reply@x.y"})"));
+        const QByteArray expected =
+            "{\"description\":\"Line \\\"one\\\"\\nünïcode\",\"alternative_email\":\"reply@x.y\"}";
+        QCOMPARE(record.value(QStringLiteral("body")).toByteArray(), expected);
         const QCborMap headers = record.value(QStringLiteral("headers")).toMap();
         QCOMPARE(headers.value(QStringLiteral("Authorization")).toString(), QStringLiteral("Bearer header.payload.sig"));
         QCOMPARE(headers.value(QStringLiteral("Content-Type")).toString(), QStringLiteral("application/json"));

@@ -200,8 +200,6 @@ private Q_SLOTS:
         auto s = sheet();
         QTRY_VERIFY(!s->loading());
         s->toggle(enable);
-        QVERIFY(s->busy());
-        s->toggle(!enable); // ignored while busy
         QTRY_VERIFY(!s->busy());
 
         QCOMPARE(s->enabled(), enabledAfter);
@@ -229,6 +227,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!s->loading());
         s->toggle(true);
         QTRY_COMPARE(push->hangingCount(), 1);
+        QVERIFY(s->busy());
+        s->toggle(false); // ignored while busy
+        QCOMPARE(push->callCount(QStringLiteral("disablePushNotifications")), 0);
         s->close();
         push->releaseHangs(QCborValue(QStringLiteral("tok")));
         QTRY_COMPARE(detachedTasksRunning(), 0);

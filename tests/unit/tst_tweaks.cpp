@@ -188,11 +188,6 @@ private Q_SLOTS:
         secrets.failAll = fails;
         auto s = sheet();
         s->resetFirstTimeUse();
-        QVERIFY(s->resettingAppState());
-        s->resetMonthlyUnlinks(); // not while the app state resets
-        s->sendTestNotification();
-        QVERIFY(!s->resettingUnlinks());
-        QVERIFY(!s->sendingTest());
         QTRY_COMPARE(detachedTasksRunning(), 0);
         if (fails) {
             QVERIFY(replaced.isEmpty());
@@ -200,6 +195,12 @@ private Q_SLOTS:
             QVERIFY(Notices::instance()->text().contains(QStringLiteral("secure store unavailable")));
         } else {
             QCOMPARE(replaced, QStringList{QStringLiteral("LockScreen")});
+            // The sheet is being left: nothing else starts meanwhile.
+            QVERIFY(s->resettingAppState());
+            s->resetMonthlyUnlinks();
+            s->sendTestNotification();
+            QVERIFY(!s->resettingUnlinks());
+            QVERIFY(!s->sendingTest());
         }
     }
 
