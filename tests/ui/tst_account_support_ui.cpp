@@ -6,6 +6,7 @@
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "platform/preference_store.h"
+#include "platform/secure_store.h"
 #include "support/app_shell.h"
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         PreferenceStore::setShared(prefs);
+        SecureStore::setShared(std::make_shared<InMemorySecureStore>());
         const AppShell shell = startAppShell(prefs.get(), this);
         QVERIFY(shell.window);
         locales = shell.locales;

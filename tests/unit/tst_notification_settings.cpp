@@ -150,9 +150,9 @@ private Q_SLOTS:
                                          << "notificationsPermissionNotGranted" << 0 << QVariant(false);
         QTest::newRow("on, empty token") << true << "authorized" << "" << "  " << "s" << 200 << false
                                          << "Push notifications are not available on this device." << 0 << QVariant(false);
-        QTest::newRow("on, no device secret") << true << "authorized" << "" << "tok" << " " << 200 << false
+        // A failure leaves the switch unchosen; reloaded, that reads as on while granted.
+        QTest::newRow("on, no device secret") << true << "authorized" << "" << "tok" << " " << 200 << true
                                               << "device_not_initialized" << 0 << QVariant();
-        // A failed registration leaves the switch unchosen; reloaded, that reads as on while granted.
         QTest::newRow("on, registration refused") << true << "authorized" << "" << "tok" << "s" << 500 << true
                                                   << "SNS registration failed with status 500" << 1 << QVariant();
         QTest::newRow("on, backend unreachable") << true << "authorized" << "" << "tok" << "s" << 0 << true
