@@ -20,6 +20,9 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core
         get_filename_component(_name ${_test} NAME_WE)
         add_executable(${_name} ${_test})
         target_link_libraries(${_name} PRIVATE zembrio_e2e_stack)
+        if(_name STREQUAL "tst_e2e_secret_canary") # reads the app's credential store and chat.db
+            target_link_libraries(${_name} PRIVATE qt6keychain Qt6::Sql)
+        endif()
         add_dependencies(${_name} zembrio zembrio-devbackend zembrio-core)
         if(TARGET zembrio-devai)
             add_dependencies(${_name} zembrio-devai)

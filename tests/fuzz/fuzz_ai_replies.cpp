@@ -26,14 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 1: {
-            const IrcConfig config =
-                IrcConfigService::parseStatusResponse(Json::parseObject(Fuzz::restBytes(in)), Fuzz::signedInToken);
+            const IrcConfig config = IrcConfigService::parseStatusResponse(
+                Json::parseObject(Fuzz::restBytes(in)), Fuzz::signedInToken);
             FUZZ_CHECK(!config.nickname.isEmpty());
             break;
         }
         case 2: {
             const QDate weekStart(2026, 12, 14);
-            const AiWeeklyUsage usage = AiService::buildUsage(Json::parseObject(Fuzz::restBytes(in)), weekStart);
+            const AiWeeklyUsage usage =
+                AiService::buildUsage(Json::parseObject(Fuzz::restBytes(in)), weekStart);
             FUZZ_CHECK(!usage.userPlan.isEmpty());
             break;
         }

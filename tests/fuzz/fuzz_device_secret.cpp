@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                           publicKeyHex());
         return 0;
     }
-    const QByteArray payload = Fuzz::restBytes(in).toBase64(QByteArray::Base64UrlEncoding |
-                                                             QByteArray::OmitTrailingEquals);
+    const QByteArray payload =
+        Fuzz::restBytes(in).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const auto signature = Crypto::ed25519Sign(kSeed, payload);
     FUZZ_CHECK(signature.has_value());
     const QString secret = QString::fromLatin1(payload) + QLatin1Char('.') +

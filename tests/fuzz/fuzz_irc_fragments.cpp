@@ -16,7 +16,8 @@ void assembleAnything(FuzzedDataProvider& in)
 {
     FakeClock clock;
     int delivered = 0;
-    IrcMessageAssembler assembler(&clock, [&](const QString&, const QString&) { ++delivered; }, 120, 1000);
+    IrcMessageAssembler assembler(
+        &clock, [&](const QString&, const QString&) { ++delivered; }, 120, 1000);
     static const QStringList senders{QStringLiteral("agent"), QStringLiteral("other"), QStringLiteral("a")};
     static const QStringList targets{kChannel, QStringLiteral("#OpenClaw"), QStringLiteral("nick")};
     const int steps = in.ConsumeIntegralInRange(0, 40);
@@ -26,8 +27,8 @@ void assembleAnything(FuzzedDataProvider& in)
             FUZZ_CHECK(fragment->index >= 0 && fragment->index < fragment->count);
             FUZZ_CHECK(!fragment->id.isEmpty());
         }
-        assembler.handlePayload(senders[in.ConsumeIntegralInRange(0, 2)], targets[in.ConsumeIntegralInRange(0, 2)],
-                                payload);
+        assembler.handlePayload(senders[in.ConsumeIntegralInRange(0, 2)],
+                                targets[in.ConsumeIntegralInRange(0, 2)], payload);
         clock.advanceMs(in.ConsumeIntegralInRange(0, 2000));
         if (in.ConsumeBool())
             assembler.flush();
@@ -44,8 +45,8 @@ void roundTrip(const QString& text, qint64 id)
         return;
     QStringList payloads;
     try {
-        payloads = IrcFraming::privmsgPayloadsForChannel(text, kChannel,
-                                                         IrcFraming::assumedRelayPrefixBytes(QStringLiteral("me")), id);
+        payloads = IrcFraming::privmsgPayloadsForChannel(
+            text, kChannel, IrcFraming::assumedRelayPrefixBytes(QStringLiteral("me")), id);
     } catch (const IrcFramingError&) {
         FUZZ_CHECK(false); // the usual channel always leaves room
     }
@@ -54,8 +55,9 @@ void roundTrip(const QString& text, qint64 id)
     IrcMessageAssembler assembler(&clock, [&](const QString&, const QString& t) { received << t; });
     for (const QString& payload : payloads) {
         // Every payload fits one line, source included.
-        FUZZ_CHECK(payload.toUtf8().size() <= IrcFraming::plainBudget(
-                                                  kChannel, IrcFraming::assumedRelayPrefixBytes(QStringLiteral("me"))));
+        FUZZ_CHECK(
+            payload.toUtf8().size() <=
+            IrcFraming::plainBudget(kChannel, IrcFraming::assumedRelayPrefixBytes(QStringLiteral("me"))));
         assembler.handlePayload(QStringLiteral("me"), kChannel, payload);
     }
     assembler.flush();

@@ -31,14 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(decoder.buffered() <= fed);
             if (const auto request = NativeWire::parseRequest(message)) {
                 // A request that passed the checks survives a round trip through the writer.
-                const QCborMap again = NativeWire::requestMessage(request->id, request->method, request->args);
+                const QCborMap again =
+                    NativeWire::requestMessage(request->id, request->method, request->args);
                 const auto reparsed = NativeWire::parseRequest(again);
                 FUZZ_CHECK(reparsed && reparsed->id == request->id && reparsed->method == request->method);
             }
             if (const auto reply = NativeWire::parseReply(message)) {
-                const QCborMap again = reply->isError
-                                           ? NativeWire::errorMessage(reply->id, reply->errorCode, reply->errorMessage)
-                                           : NativeWire::resultMessage(reply->id, reply->result);
+                const QCborMap again = reply->isError ? NativeWire::errorMessage(reply->id, reply->errorCode,
+                                                                                 reply->errorMessage)
+                                                      : NativeWire::resultMessage(reply->id, reply->result);
                 const auto reparsed = NativeWire::parseReply(again);
                 FUZZ_CHECK(reparsed && reparsed->id == reply->id && reparsed->isError == reply->isError);
             }

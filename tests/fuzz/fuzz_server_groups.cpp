@@ -15,7 +15,8 @@
 FUZZ_INITIALISE
 
 namespace {
-const QByteArray kKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+const QByteArray kKey =
+    QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 
 QStringList compactElements(const QJsonArray& array)
 {

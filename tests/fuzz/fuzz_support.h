@@ -61,7 +61,7 @@ inline QByteArray restBytes(FuzzedDataProvider& in)
 #define FUZZ_CHECK(condition)                                                                                \
     do {                                                                                                     \
         if (!(condition)) {                                                                                  \
-            fprintf(stderr, "FUZZ_CHECK failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);             \
+            fprintf(stderr, "FUZZ_CHECK failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);              \
             std::abort();                                                                                    \
         }                                                                                                    \
     } while (false)

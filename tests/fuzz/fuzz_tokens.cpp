@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: { // any claims, in a token of the usual form
         const QByteArray claims = Fuzz::restBytes(in);
         readToken(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
-                  QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+                  QString::fromLatin1(
+                      claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
                   QStringLiteral(".c2ln"));
         break;
     }
