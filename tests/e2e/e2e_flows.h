@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <qt6keychain/keychain.h>
 #include <QtEndian>
 #include <QTimer>
 #include <QUuid>
@@ -215,6 +216,8 @@ inline QStringList filesMatching(const QString& root, const QRegularExpression& 
     }
     return hits;
 }
+
+// The secret of an RFC 4648 Base32 text.
 inline QByteArray base32Decode(const QString& text)
 {
     static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
@@ -256,6 +259,20 @@ inline qint64 serverNow(const BackendClient::Reply& clock)
         return qint64(now.toDouble());
     const QDateTime at = QDateTime::fromString(now.toString(), Qt::ISODateWithMs);
     return at.isValid() ? at.toSecsSinceEpoch() : 0;
+}
+
+// The app's entry in the credential store of this stack ("" when missing).
+inline QString storedSecret(const QString& service, const QString& key)
+{
+    QKeychain::ReadPasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    QTimer::singleShot(stepDeadlineMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return job.error() == QKeychain::NoError ? job.textData() : QString();
 }
 
 } // namespace e2e

@@ -14,7 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <qt6keychain/keychain.h>
 #include <QTest>
 
 using namespace e2e;
@@ -28,19 +27,6 @@ QString tag()
     return QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-// The app's entry in the credential store of this stack ("" when missing).
-QString storedSecret(const QString& service, const QString& key)
-{
-    QKeychain::ReadPasswordJob job(service);
-    job.setAutoDelete(false);
-    job.setKey(key);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    QTimer::singleShot(stepDeadlineMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return job.error() == QKeychain::NoError ? job.textData() : QString();
-}
 } // namespace
 
 class TestE2eSecretCanary : public QObject {
