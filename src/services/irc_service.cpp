@@ -101,6 +101,11 @@ int IrcService::relayPrefixBytes() const
 
 QString IrcService::redact(const QString& line)
 {
+    // A received line that handleLine takes for a chat message: its text goes, however odd the
+    // source in front of it (a space in it, say).
+    const IrcFraming::IncomingLine parsed = IrcFraming::parseLine(line);
+    if (parsed.kind == IrcFraming::IncomingLine::Kind::Privmsg)
+        return line.left(line.size() - parsed.text.size()) + QStringLiteral("<redacted>");
     // [":source "] "PRIVMSG" " " target " :" text
     qsizetype command = 0;
     if (line.startsWith(QLatin1Char(':'))) {
