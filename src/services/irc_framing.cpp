@@ -122,7 +122,9 @@ QStringList privmsgPayloadsForChannel(const QString& text, const QString& channe
                                       qint64 idMicros)
 {
     const QStringList plain = splitPrivmsgForChannel(text, channel, relayPrefixBytes);
-    if (plain.size() == 1 && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    // A text that would read as a fragment header on arrival goes out in fragments too.
+    if (plain.size() == 1 && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        !parseFragment(plain.first()))
         return plain;
 
     const QString id = base36(idMicros);

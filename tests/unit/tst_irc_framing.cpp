@@ -164,6 +164,8 @@ private Q_SLOTS:
         QTest::newRow("long ascii") << QString(2000, QLatin1Char('a'));
         QTest::newRow("multi-byte") << QString(700, QChar(0x0436));
         QTest::newRow("lines") << QStringLiteral("# Title\n\n- one\n- two\n```\ncode\n```");
+        // Caught by the fuzzed round trip: sent plain, it arrived as a broken fragment.
+        QTest::newRow("looks like a fragment") << QStringLiteral("\x1dqvfrag1:ab:0:1:x");
         QString mixed;
         for (int i = 0; i < 300; ++i)
             mixed += QStringLiteral("x\u00e9\u4e2d") + QString::fromUcs4(U"\U0001F600");
