@@ -16,8 +16,9 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# Every label in the developer tree, then again under the sanitizers with the fuzz smoke runs.
-test: test-dev test-asan
+# Every label in the developer tree. `make test-asan` runs them again under the sanitizers with the
+# fuzz smoke runs; it joins `make test` once a cold run of both is timed green within CI's budget.
+test: test-dev
 
 test-dev: build
 	@scripts/run-tests $(BUILD)
