@@ -81,9 +81,13 @@ QCoro::Task<QString> AuthService::storeTokenFrom(const ApiResponse& reply)
 {
     const QJsonObject object = Json::parseObject(reply.body);
     const QJsonValue token = object.value(QStringLiteral("token"));
-    if (!token.isUndefined() && !token.isNull() && !token.isString())
-        throw JsonFormatError(QStringLiteral("token is not a text"));
+    if (!token.isString() || token.toString().isEmpty())
+        throw JsonFormatError(QStringLiteral("token is missing or not a text"));
     const QString value = token.toString();
+    // A success without a usable session is a failure: nothing is stored.
+    const auto claims = Jwt::claims(value);
+    if (!claims || !Json::integer(claims->value(QStringLiteral("exp"))))
+        throw JsonFormatError(QStringLiteral("token is not a signed token with an expiry"));
     co_await store().write(tokenKey, value);
     co_return value;
 }

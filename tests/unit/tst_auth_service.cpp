@@ -4,6 +4,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QJsonDocument>
@@ -12,13 +13,6 @@
 
 namespace {
 constexpr qint64 nowSeconds = 1'800'000'000;
-
-QString tokenWith(const QByteArray& claims)
-{
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")
-        .arg(QString::fromLatin1(
-            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-}
 
 QStringList& authLines()
 {
@@ -156,7 +150,9 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QStringList, logs);
 
-        core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, R"({"token":"tok"})")));
+        const QString token = sessionToken();
+        core->pushResult(QStringLiteral("httpRequest"),
+                         QCborValue(envelope(200, R"({"token":")" + token.toUtf8() + R"("})")));
         auto auth = service();
         awaitTask(runOperation(auth, operation));
 
@@ -173,7 +169,7 @@ private Q_SLOTS:
 
         QCOMPARE(authLines(), logs);
         for (const QString& line : authLines()) {
-            QVERIFY2(!line.contains(password) && !line.contains(code) && !line.contains("tok\""),
+            QVERIFY2(!line.contains(password) && !line.contains(code) && !line.contains(token),
                      qPrintable(line));
         }
         // Neither sign-in operation touches the session itself.
@@ -261,29 +257,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("token"); // null: a parse error
-        QTest::newRow("login token") << "login" << QByteArray(R"({"token":"a.b.c"})") << "a.b.c";
-        QTest::newRow("login without token stores the empty text") << "login" << QByteArray("{}") << "";
-        QTest::newRow("login token null") << "login" << QByteArray(R"({"token":null})") << "";
-        QTest::newRow("login token a number") << "login" << QByteArray(R"({"token":7})") << QString();
-        QTest::newRow("login body not JSON") << "login" << QByteArray("ok") << QString();
-        QTest::newRow("verifyEmail token") << "verifyEmail" << QByteArray(R"({"token":"x.y.z"})") << "x.y.z";
-        QTest::newRow("verifyEmail body an array") << "verifyEmail" << QByteArray("[]") << QString();
+        QTest::addColumn<bool>("accepted"); // else: a format error, nothing stored
+        const QByteArray good = sessionToken().toUtf8();
+        const auto reply = [](const QByteArray& token) { return R"({"token":")" + token + R"("})"; };
+        QTest::newRow("login token") << "login" << reply(good) << true;
+        QTest::newRow("verifyEmail token") << "verifyEmail" << reply(good) << true;
+        QTest::newRow("login without token") << "login" << QByteArray(R"({"ok":true})") << false;
+        QTest::newRow("verifyEmail without token") << "verifyEmail" << QByteArray("{}") << false;
+        QTest::newRow("login token empty") << "login" << reply("") << false;
+        QTest::newRow("verifyEmail token empty") << "verifyEmail" << reply("") << false;
+        QTest::newRow("login token null") << "login" << QByteArray(R"({"token":null})") << false;
+        QTest::newRow("login token a number") << "login" << QByteArray(R"({"token":7})") << false;
+        QTest::newRow("login token not three parts") << "login" << reply("a.b") << false;
+        QTest::newRow("login claims not JSON") << "login" << reply("a.b.c") << false;
+        QTest::newRow("login token without expiry")
+            << "login" << reply(tokenWith(R"({"sub":"a@b.c"})").toUtf8()) << false;
+        QTest::newRow("login expiry a text")
+            << "login" << reply(tokenWith(R"({"exp":"1900000000"})").toUtf8()) << false;
+        QTest::newRow("login body not JSON") << "login" << QByteArray("ok") << false;
+        QTest::newRow("verifyEmail body an array") << "verifyEmail" << QByteArray("[]") << false;
     }
     void signInReply()
     {
         QFETCH(QString, operation);
         QFETCH(QByteArray, body);
-        QFETCH(QString, token);
+        QFETCH(bool, accepted);
         store.values.insert(QStringLiteral("auth_token"), QStringLiteral("previous"));
         core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, body)));
         auto auth = service();
-        if (token.isNull()) {
+        if (!accepted) {
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, awaitTask(runOperation(auth, operation)));
             QCOMPARE(store.values.value(QStringLiteral("auth_token")), QStringLiteral("previous"));
         } else {
-            QCOMPARE(awaitTask(runOperation(auth, operation)), token);
-            QCOMPARE(store.values.value(QStringLiteral("auth_token")), token);
+            QCOMPARE(awaitTask(runOperation(auth, operation)), sessionToken());
+            QCOMPARE(store.values.value(QStringLiteral("auth_token")), sessionToken());
         }
     }
 
