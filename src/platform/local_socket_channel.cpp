@@ -34,13 +34,19 @@ bool peerIsThisUser(QLocalSocket* socket)
 } // namespace
 
 LocalSocketChannel::LocalSocketChannel(const QString& channelName, int callTimeoutMs, int connectTimeoutMs,
-                                       QObject* parent)
+                                       int stallTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_channelName(channelName)
     , m_socketName(NativeWire::socketNameFor(channelName))
     , m_callTimeoutMs(callTimeoutMs)
     , m_connectTimeoutMs(connectTimeoutMs)
-{}
+    , m_stallTimer(new QTimer(this))
+{
+    m_stallTimer->setSingleShot(true);
+    m_stallTimer->setInterval(stallTimeoutMs);
+    connect(m_stallTimer, &QTimer::timeout, this,
+            [this] { onDropped(QStringLiteral("a frame from the core stalled half-way")); });
+}
 
 LocalSocketChannel::~LocalSocketChannel()
 {
@@ -212,6 +218,12 @@ void LocalSocketChannel::onReadyRead()
             pending->result = reply->result;
         settled.append(pending);
     }
+    // Bytes of a frame begun but not finished: the rest must follow soon. Any progress restarts
+    // the wait; a trickle slower than that is bounded by the call time-out.
+    if (m_socket && m_decoder.buffered() > 0)
+        m_stallTimer->start();
+    else
+        m_stallTimer->stop();
     resume(settled);
 }
 
@@ -235,6 +247,7 @@ void LocalSocketChannel::dropConnection(const QString& why, Settled& settled)
     if (m_state == State::Connected)
         m_state = State::Disconnected;
     m_decoder = NativeWire::FrameDecoder();
+    m_stallTimer->stop();
     for (const auto& pending : std::as_const(m_pending)) {
         pending->done = true;
         pending->error = NativeChannelError(Kind::Disconnected);
@@ -254,7 +267,11 @@ void LocalSocketChannel::timeOut(qint64 id)
     pending->error = NativeChannelError(Kind::Timeout);
     // Deleting the timer from inside its own timeout signal is not allowed; let it go later.
     pending->timer.release()->deleteLater();
-    resume({pending});
+    // A core that let one call go unanswered this long is wedged or lost track of ids: the calls
+    // behind it would wait just as long. Start over on a fresh connection.
+    Settled settled{pending};
+    dropConnection(QStringLiteral("a call timed out"), settled);
+    resume(settled);
 }
 
 void LocalSocketChannel::resume(const Settled& settled)
