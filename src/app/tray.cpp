@@ -20,6 +20,8 @@ QString stateTitle(VpnConnectionState state)
         return qtTrId("homeConnectionSecured");
     case VpnConnectionState::disconnecting:
         return qtTrId("homeDisconnecting");
+    case VpnConnectionState::unknown:
+        return qtTrId("homeStatusUnknown");
     case VpnConnectionState::disconnected:
         break;
     }
@@ -105,8 +107,11 @@ bool Tray::toggleEnabled() const
 {
     if (!m_tunnel || !m_tunnel->canToggle())
         return false;
-    // Connecting needs someone signed in; a running tunnel can always be stopped.
-    return VpnState::isActive(m_tunnel->connectionState()) || AppState::instance().authToken.has_value();
+    // Connecting needs someone signed in; a running tunnel can always be stopped, an unreadable one
+    // always read again.
+    const VpnConnectionState state = m_tunnel->connectionState();
+    return VpnState::isActive(state) || state == VpnConnectionState::unknown ||
+           AppState::instance().authToken.has_value();
 }
 
 void Tray::refresh()

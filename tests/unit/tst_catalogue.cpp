@@ -20,7 +20,7 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
 // for the chat screen, and 27 for the smart tips page and the AI model sheet.
-constexpr int kKeyCount = 335;
+constexpr int kKeyCount = 339;
 
 struct Message {
     QString source;
