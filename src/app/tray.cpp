@@ -133,12 +133,17 @@ void Tray::toggleTunnel()
 
 void Tray::openWindow()
 {
-    if (!m_window)
+    bringForward(m_window);
+}
+
+void Tray::bringForward(QWindow* window)
+{
+    if (!window)
         return;
-    if (m_window->visibility() == QWindow::Minimized)
-        m_window->showNormal();
+    if (window->visibility() == QWindow::Minimized)
+        window->showNormal();
     else
-        m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+        window->show();
+    window->raise();
+    window->requestActivate();
 }

@@ -23,7 +23,8 @@ AuthException::AuthException(const QString& text)
 namespace {
 void logStart(const QString& operation, const QString& email, const QString& extra = {})
 {
-    qCInfo(lcAuth).noquote() << QStringLiteral("[auth] %1 start: email=%2%3").arg(operation, email, extra);
+    qCInfo(lcAuth).noquote() << QStringLiteral("[auth] %1 start: email=%2%3")
+                                    .arg(operation, Log::escaped(Log::maskedEmail(email)), extra);
 }
 
 void logResponse(const QString& operation, const ApiResponse& reply, bool withBodyLength)

@@ -90,57 +90,60 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logs");
 
         const QString e = email, p = password, c = code;
+        const QString m = QStringLiteral("a***@example.com"); // the address as the log shows it
+        const QString replyLen = QString::number(sessionToken().size() + 12); // {"token":"…"}
+        const QString tokenLen = QString::number(sessionToken().size());
         QTest::newRow("login with a code")
             << "login"
             << "/api/v1/auth/login"
             << QStringLiteral(R"({"email":"%1","password":"%2","totp_code":"%3"})").arg(e, p, c)
-            << QStringList{"[auth] login start: email=" + e, "[auth] login response: status=200 body_len=15",
-                           "[auth] login token stored (len=3)"};
+            << QStringList{"[auth] login start: email=" + m, "[auth] login response: status=200 body_len=" + replyLen,
+                           "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("login with an empty code sends no totp_code")
             << "loginEmptyCode"
             << "/api/v1/auth/login" << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-            << QStringList{"[auth] login start: email=" + e, "[auth] login response: status=200 body_len=15",
-                           "[auth] login token stored (len=3)"};
+            << QStringList{"[auth] login start: email=" + m, "[auth] login response: status=200 body_len=" + replyLen,
+                           "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("login without a code")
             << "loginNoCode"
             << "/api/v1/auth/login" << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-            << QStringList{"[auth] login start: email=" + e, "[auth] login response: status=200 body_len=15",
-                           "[auth] login token stored (len=3)"};
+            << QStringList{"[auth] login start: email=" + m, "[auth] login response: status=200 body_len=" + replyLen,
+                           "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("register") << "register"
                                   << "/api/v1/auth/register"
                                   << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-                                  << QStringList{"[auth] register start: email=" + e,
-                                                 "[auth] register response: status=200 body_len=15"};
+                                  << QStringList{"[auth] register start: email=" + m,
+                                                 "[auth] register response: status=200 body_len=" + replyLen};
         QTest::newRow("verifyEmail") << "verifyEmail"
                                      << "/api/v1/auth/verify-email"
                                      << QStringLiteral(R"({"email":"%1","code":"%2"})").arg(e, c)
-                                     << QStringList{"[auth] verifyEmail start: email=" + e,
+                                     << QStringList{"[auth] verifyEmail start: email=" + m,
                                                     "[auth] verifyEmail response: status=200"};
         QTest::newRow("resendCode register")
             << "resendCodeRegister"
             << "/api/v1/auth/resend-code" << QStringLiteral(R"({"email":"%1","purpose":"register"})").arg(e)
-            << QStringList{"[auth] resendCode start: email=" + e + " purpose=register",
+            << QStringList{"[auth] resendCode start: email=" + m + " purpose=register",
                            "[auth] resendCode response: status=200"};
         QTest::newRow("resendCode reset")
             << "resendCodeReset"
             << "/api/v1/auth/resend-code" << QStringLiteral(R"({"email":"%1","purpose":"reset"})").arg(e)
-            << QStringList{"[auth] resendCode start: email=" + e + " purpose=reset",
+            << QStringList{"[auth] resendCode start: email=" + m + " purpose=reset",
                            "[auth] resendCode response: status=200"};
         QTest::newRow("forgotPassword")
             << "forgotPassword"
             << "/api/v1/auth/forgot-password" << QStringLiteral(R"({"email":"%1"})").arg(e)
-            << QStringList{"[auth] forgotPassword start: email=" + e,
+            << QStringList{"[auth] forgotPassword start: email=" + m,
                            "[auth] forgotPassword response: status=200"};
         QTest::newRow("verifyResetCode")
             << "verifyResetCode"
             << "/api/v1/auth/verify-reset-code" << QStringLiteral(R"({"email":"%1","code":"%2"})").arg(e, c)
-            << QStringList{"[auth] verifyResetCode start: email=" + e,
+            << QStringList{"[auth] verifyResetCode start: email=" + m,
                            "[auth] verifyResetCode response: status=200"};
         QTest::newRow("resetPassword")
             << "resetPassword"
             << "/api/v1/auth/reset-password"
             << QStringLiteral(R"({"email":"%1","code":"%2","new_password":"%3"})").arg(e, c, p)
-            << QStringList{"[auth] resetPassword start: email=" + e,
+            << QStringList{"[auth] resetPassword start: email=" + m,
                            "[auth] resetPassword response: status=200"};
     }
     void requests()
@@ -169,7 +172,8 @@ private Q_SLOTS:
 
         QCOMPARE(authLines(), logs);
         for (const QString& line : authLines()) {
-            QVERIFY2(!line.contains(password) && !line.contains(code) && !line.contains(token),
+            QVERIFY2(!line.contains(password) && !line.contains(code) && !line.contains(token) &&
+                         !line.contains(email),
                      qPrintable(line));
         }
         // Neither sign-in operation touches the session itself.
