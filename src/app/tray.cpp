@@ -1,6 +1,9 @@
 #include "app/tray.h"
 
 #include "services/app_state.h"
+#ifdef Q_OS_WIN
+#include "platform/notifications.h"
+#endif
 #include "services/tunnel_controller.h"
 
 #include <QAction>
@@ -69,6 +72,10 @@ Tray::Tray(QWindow* window, TunnelController* tunnel, QObject* parent)
 
     m_icon = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
     m_icon->setContextMenu(m_menu);
+#ifdef Q_OS_WIN
+    // Windows shows notifications as messages of a tray icon: this one, not a second icon.
+    TrayNotifications::useTrayIcon(m_icon);
+#endif
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             openWindow();

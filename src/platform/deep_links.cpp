@@ -1,18 +1,13 @@
 #include "platform/deep_links.h"
 
 #include "base/logging.h"
+#include "platform/native_wire.h"
 
 #include <QCoroLocalSocket>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
-
-#ifdef Q_OS_WIN
-#include <QtGlobal>
-#else
-#include <unistd.h>
-#endif
 
 DeepLinkReceiver::DeepLinkReceiver(const QString& socketName, int idleTimeoutMs, QObject* parent)
     : QObject(parent)
@@ -75,16 +70,14 @@ void DeepLinkReceiver::readFrom(QLocalSocket* socket)
 
 QString DeepLinkReceiver::defaultSocketName()
 {
-#ifdef Q_OS_WIN
-    // Pipe names are machine-wide; the server side admits only this user (UserAccessOption).
-    return QStringLiteral("run.qimo.zembrio.instance.") + qEnvironmentVariable("USERNAME");
-#else
+#ifndef Q_OS_WIN
     // The runtime folder belongs to the user alone (and to one test's world in tests).
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty())
         return runtime + QStringLiteral("/run.qimo.zembrio.instance");
-    return QStringLiteral("run.qimo.zembrio.instance.%1").arg(getuid());
 #endif
+    // Pipe names are machine-wide; the server side admits only this user (UserAccessOption).
+    return QStringLiteral("run.qimo.zembrio.instance.") + NativeWire::currentUserId();
 }
 
 std::optional<QUrl> DeepLinkReceiver::linkFromArguments(const QStringList& arguments)

@@ -11,13 +11,57 @@
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <memory>
+#include <windows.h>
 #endif
 
 namespace {
 using Kind = NativeChannelError::Kind;
 
-// The socket name lives in a shared folder; anybody could have bound it first. Talk only to a core
-// run by this very user, since the calls carry the tunnel credential and the sign-in token.
+#ifdef Q_OS_WIN
+// The user (SID) a process token belongs to, copied into `buffer`; null when it cannot be read.
+PSID tokenUser(HANDLE token, std::unique_ptr<char[]>& buffer)
+{
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0)
+        return nullptr;
+    buffer = std::make_unique<char[]>(size);
+    if (!::GetTokenInformation(token, TokenUser, buffer.get(), size, &size))
+        return nullptr;
+    return reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid;
+}
+
+// The user running process `pid`, compared with the user running this process.
+bool processRunsAsThisUser(DWORD pid)
+{
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return false;
+    HANDLE peerToken = nullptr;
+    HANDLE ownToken = nullptr;
+    const bool opened = ::OpenProcessToken(process, TOKEN_QUERY, &peerToken) &&
+                        ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &ownToken);
+    bool same = false;
+    if (opened) {
+        std::unique_ptr<char[]> peerBuffer;
+        std::unique_ptr<char[]> ownBuffer;
+        const PSID peer = tokenUser(peerToken, peerBuffer);
+        const PSID own = tokenUser(ownToken, ownBuffer);
+        same = peer && own && ::EqualSid(peer, own);
+    }
+    if (peerToken)
+        ::CloseHandle(peerToken);
+    if (ownToken)
+        ::CloseHandle(ownToken);
+    ::CloseHandle(process);
+    return same;
+}
+#endif
+
+// The socket name lives in a shared namespace; anybody could have taken it first. Talk only to a
+// core run by this very user, since the calls carry the tunnel credential and the sign-in token.
 bool peerIsThisUser(QLocalSocket* socket)
 {
 #ifdef Q_OS_LINUX
@@ -26,9 +70,16 @@ bool peerIsThisUser(QLocalSocket* socket)
     if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == ::getuid();
+#elif defined(Q_OS_WIN)
+    // Named pipes: the process that created the pipe's server end must run as this user.
+    ULONG serverPid = 0;
+    const auto pipe = reinterpret_cast<HANDLE>(socket->socketDescriptor());
+    if (!::GetNamedPipeServerProcessId(pipe, &serverPid))
+        return false;
+    return processRunsAsThisUser(serverPid);
 #else
     Q_UNUSED(socket);
-    return true; // Windows pipes: the server side restricts access to this user.
+    return true; // not a platform this client ships on
 #endif
 }
 } // namespace
