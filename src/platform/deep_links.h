@@ -58,7 +58,7 @@ private:
 
     QString m_socketName;
     int m_idleTimeoutMs;
+    int m_connections = 0; // before the server: its connections count down as it goes
     QLocalServer m_server;
     std::optional<QUrl> m_initial;
-    int m_connections = 0;
 };
