@@ -22,8 +22,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QWindow>
 
 namespace {
@@ -173,7 +173,8 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
     // After the first page: another process's link waits for this, the user does not.
     if (!co_await links->listen()) {
         // Another instance started at the same moment and won the name: it takes over.
-        if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), options.deepLink)) {
+        if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
+                                                       options.deepLink)) {
             qCInfo(lcDebug) << "[app] another instance is running: handing over to it";
             QCoreApplication::exit(0);
             co_return;

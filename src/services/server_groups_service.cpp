@@ -332,8 +332,8 @@ void ServerGroupsService::writeCache(const QByteArray& blob)
         return;
     }
     QSaveFile file(m_cachePath);
-    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) || file.write(blob) != blob.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) ||
+        file.write(blob) != blob.size() || !file.commit()) {
         qCWarning(lcServerGroups).noquote()
             << QStringLiteral("[server-groups] cache write failed: ") + file.errorString();
         file.cancelWriting();

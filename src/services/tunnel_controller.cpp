@@ -350,8 +350,8 @@ QCoro::Task<> TunnelController::recheckUnknownState()
     }
     if (!self)
         co_return;
-    qCInfo(lcHome).noquote() << QStringLiteral("[toggle] state was unknown, read again: %1")
-                                    .arg(VpnState::toString(state));
+    qCInfo(lcHome).noquote()
+        << QStringLiteral("[toggle] state was unknown, read again: %1").arg(VpnState::toString(state));
     setState(state, true);
     if (state == VpnConnectionState::unknown)
         Notices::instance()->show(qtTrId("homeStateUnreadable"));

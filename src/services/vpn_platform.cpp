@@ -193,8 +193,8 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, 
         qCWarning(lcVpnPlatform).noquote()
             << QStringLiteral("[toggle] platform error: code=%1 msg=%2").arg(code, e.message);
         if (e.kind == NativeChannelError::Kind::Platform && code == kMacAppNotInstalled)
-            throw VpnPlatformException(code, e.message.isNull() ? std::nullopt
-                                                                : std::optional<QString>(e.message));
+            throw VpnPlatformException(code,
+                                       e.message.isNull() ? std::nullopt : std::optional<QString>(e.message));
     }
     // The switch failed half-way or timed out: which way the tunnel went is for the next read to say.
     co_return VpnConnectionState::unknown;

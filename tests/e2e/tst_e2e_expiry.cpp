@@ -85,8 +85,9 @@ private Q_SLOTS:
         QVERIFY(!app().request({{"cmd", "window"}, {"hide", true}}).value("visible").toBool(true));
         QVERIFY(server->invokeAction(shown.id, QStringLiteral("default")));
         QVERIFY(topPageIs(app(), QStringLiteral("VpnSessionRenewPage")));
-        QVERIFY(InspectorClient::waitFor(
-            [&] { return app().request({{"cmd", "window"}}).value("visible").toBool(); }));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().request({{"cmd", "window"}}).value("visible").toBool();
+        }));
         QVERIFY(InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("renewDoneButton")); }));
         // The renewed credential has its own warning, pending again; the stale one left the desktop.
         QCOMPARE(pendingWarnings(app()), 1);

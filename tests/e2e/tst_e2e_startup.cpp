@@ -149,8 +149,9 @@ private Q_SLOTS:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
-        QVERIFY(InspectorClient::waitFor(
-            [&] { return app().request({{"cmd", "window"}}).value("visible").toBool(); }));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().request({{"cmd", "window"}}).value("visible").toBool();
+        }));
         QCOMPARE(app().pages(), pagesBefore);
         QStringList lines;
         QVERIFY(InspectorClient::waitFor([&] {

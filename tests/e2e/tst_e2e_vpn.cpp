@@ -155,7 +155,8 @@ private Q_SLOTS:
         QVERIFY(statusBecomes(unknownTitle, 3'000));
         QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
         QVERIFY(InspectorClient::waitFor([&] {
-            return app().texts().contains(QStringLiteral("Could not read the VPN state. Nothing was changed; please try again."));
+            return app().texts().contains(
+                QStringLiteral("Could not read the VPN state. Nothing was changed; please try again."));
         }));
         QCOMPARE(status(), unknownTitle);
 

@@ -70,14 +70,14 @@ private Q_SLOTS:
     void settings_data()
     {
         QTest::addColumn<QMap<QString, QString>>("changes"); // over a set that passes
-        QTest::addColumn<QString>("complaint");               // empty: accepted
+        QTest::addColumn<QString>("complaint");              // empty: accepted
 
         const auto row = [](const char* name, QMap<QString, QString> changes, const char* complaint) {
             QTest::newRow(name) << changes << QString::fromLatin1(complaint);
         };
         row("public https everywhere", {}, "");
-        row("IPv6 host with port and user", {{"ZEMBRIO_SERVER_GROUPS_MIRROR_2", "https://u@[2001:db8::7]:8443/m.enc"}},
-            "");
+        row("IPv6 host with port and user",
+            {{"ZEMBRIO_SERVER_GROUPS_MIRROR_2", "https://u@[2001:db8::7]:8443/m.enc"}}, "");
         row("plain http backend", {{"ZEMBRIO_BACKEND_BASE_URL", "http://api.example.com"}},
             "ZEMBRIO_BACKEND_BASE_URL=\"http://api.example.com\" is not an https:// URL");
         row("loopback backend", {{"ZEMBRIO_BACKEND_BASE_URL", "https://127.0.0.1:8787"}},
@@ -139,7 +139,10 @@ private Q_SLOTS:
     // stand-ins' loopback defaults before anything is built.
     void plainConfigureIsARefusedReleaseConfigure()
     {
-        QStringList args{QStringLiteral("-S"), sourceDir(), QStringLiteral("-B"), dir.filePath("configure"),
+        QStringList args{QStringLiteral("-S"),
+                         sourceDir(),
+                         QStringLiteral("-B"),
+                         dir.filePath("configure"),
                          QStringLiteral("-DZEMBRIO_BUILD_TESTS=OFF"),
                          QStringLiteral("-DZEMBRIO_SERVER_GROUPS_KEY_HEX=") + QString(64, QLatin1Char('a'))};
         if (const QString generator = qEnvironmentVariable("ZEMBRIO_CMAKE_GENERATOR"); !generator.isEmpty())

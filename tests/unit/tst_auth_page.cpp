@@ -240,7 +240,8 @@ private Q_SLOTS:
 
     void signInEntersHomeWithTrimmedEmail()
     {
-        core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, R"({"token":")" + sessionToken().toUtf8() + R"("})")));
+        core->pushResult(QStringLiteral("httpRequest"),
+                         QCborValue(envelope(200, R"({"token":")" + sessionToken().toUtf8() + R"("})")));
         auto ctl = page();
         fill(*ctl, QStringLiteral("  ann@example.com \t"), QStringLiteral(" pass word "));
         awaitTask(ctl->runSubmit());

@@ -97,17 +97,20 @@ private Q_SLOTS:
             << "login"
             << "/api/v1/auth/login"
             << QStringLiteral(R"({"email":"%1","password":"%2","totp_code":"%3"})").arg(e, p, c)
-            << QStringList{"[auth] login start: email=" + m, "[auth] login response: status=200 body_len=" + replyLen,
+            << QStringList{"[auth] login start: email=" + m,
+                           "[auth] login response: status=200 body_len=" + replyLen,
                            "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("login with an empty code sends no totp_code")
             << "loginEmptyCode"
             << "/api/v1/auth/login" << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-            << QStringList{"[auth] login start: email=" + m, "[auth] login response: status=200 body_len=" + replyLen,
+            << QStringList{"[auth] login start: email=" + m,
+                           "[auth] login response: status=200 body_len=" + replyLen,
                            "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("login without a code")
             << "loginNoCode"
             << "/api/v1/auth/login" << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-            << QStringList{"[auth] login start: email=" + m, "[auth] login response: status=200 body_len=" + replyLen,
+            << QStringList{"[auth] login start: email=" + m,
+                           "[auth] login response: status=200 body_len=" + replyLen,
                            "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("register") << "register"
                                   << "/api/v1/auth/register"

@@ -57,9 +57,8 @@ private Q_SLOTS:
         if (!link.isEmpty())
             sent = QUrl(link);
         std::atomic<int> forwarded = -1;
-        std::unique_ptr<QThread> thread(QThread::create([&] {
-            forwarded = DeepLinkReceiver::forwardToRunningInstance(name, sent) ? 1 : 0;
-        }));
+        std::unique_ptr<QThread> thread(QThread::create(
+            [&] { forwarded = DeepLinkReceiver::forwardToRunningInstance(name, sent) ? 1 : 0; }));
         thread->start();
         QTRY_COMPARE(forwarded.load(), 1);
         thread->wait();
@@ -72,7 +71,8 @@ private Q_SLOTS:
 
     void noRunningInstanceMeansNoHandOver()
     {
-        QVERIFY(!DeepLinkReceiver::forwardToRunningInstance(dir.filePath(QStringLiteral("nobody")), std::nullopt));
+        QVERIFY(!DeepLinkReceiver::forwardToRunningInstance(dir.filePath(QStringLiteral("nobody")),
+                                                            std::nullopt));
     }
 
     void aRunningInstanceKeepsItsName()

@@ -16,12 +16,16 @@ class TestDirectHttp : public QObject {
     quint16 port = 0;
     QByteArray body;
 
-    QUrl url(const char* path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)); }
+    QUrl url(const char* path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        server.route(QStringLiteral("/body"), [this] { return QHttpServerResponse("application/json", body); });
+        server.route(QStringLiteral("/body"),
+                     [this] { return QHttpServerResponse("application/json", body); });
         port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
     }
@@ -65,8 +69,8 @@ private Q_SLOTS:
             s->disconnectFromHost();
         });
         QVERIFY_THROWS_EXCEPTION(
-            HttpsError,
-            awaitTask(DirectHttp::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(raw.serverPort())), 10'000)));
+            HttpsError, awaitTask(DirectHttp::get(
+                            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(raw.serverPort())), 10'000)));
     }
 };
 

@@ -120,7 +120,8 @@ private Q_SLOTS:
         QTest::newRow("reply under another id")
             << NativeWire::encodeFrame(NativeWire::resultMessage(999, 1)) << 300 << int(Kind::Timeout);
         QTest::newRow("no reply at all") << QByteArray() << 300 << int(Kind::Timeout);
-        QTest::newRow("frame stops half-way") << full.left(full.size() - 2) << 60'000 << int(Kind::Disconnected);
+        QTest::newRow("frame stops half-way")
+            << full.left(full.size() - 2) << 60'000 << int(Kind::Disconnected);
         QTest::newRow("header only") << full.left(3) << 60'000 << int(Kind::Disconnected);
     }
     void wedgedCoreDropsTheConnectionAndTheNextCallReconnects()

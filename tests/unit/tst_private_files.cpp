@@ -101,13 +101,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("plain") << "a@b.c" << "a@b.c";
-        QTest::newRow("line break forges a line") << "x\r\nI forged: ok" << "x\\r\\nI forged: ok";
-        QTest::newRow("terminal escape and bell") << "\x1b[31mred\x07" << "\\x1b[31mred\\x07";
-        QTest::newRow("tab and delete") << "a\tb\x7f" << "a\\tb\\x7f";
+        QTest::newRow("plain") << "a@b.c"
+                               << "a@b.c";
+        QTest::newRow("line break forges a line") << "x\r\nI forged: ok"
+                                                  << "x\\r\\nI forged: ok";
+        QTest::newRow("terminal escape and bell") << "\x1b[31mred\x07"
+                                                  << "\\x1b[31mred\\x07";
+        QTest::newRow("tab and delete") << "a\tb\x7f"
+                                        << "a\\tb\\x7f";
         QTest::newRow("C1 control and line separator")
             << QString(QChar(0x9b)) + QChar(0x2028) << "\\x9b\\u2028";
-        QTest::newRow("other scripts stay") << "Привет 你好 سلام" << "Привет 你好 سلام";
+        QTest::newRow("other scripts stay") << "Привет 你好 سلام"
+                                            << "Привет 你好 سلام";
     }
     void controlCharactersAreEscaped()
     {
@@ -122,7 +127,8 @@ private Q_SLOTS:
         qint64 last = 0;
         const QStringList lines = LogFile::linesSince(before, &last);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().endsWith(QStringLiteral("[test] reply: ") + logged), qPrintable(lines.first()));
+        QVERIFY2(lines.first().endsWith(QStringLiteral("[test] reply: ") + logged),
+                 qPrintable(lines.first()));
         QFile file(LogFile::currentPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> fileLines = file.readAll().split('\n');
@@ -135,16 +141,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("address") << "email" << "alice@example.com" << "a***@example.com";
-        QTest::newRow("address, one letter") << "email" << "a@example.com" << "a***@example.com";
-        QTest::newRow("address, several at signs") << "email" << "x@y@example.com" << "x***@example.com";
-        QTest::newRow("address, empty local part") << "email" << "@example.com" << "***@example.com";
-        QTest::newRow("not an address") << "email" << "alice" << "***";
-        QTest::newRow("link with query and fragment")
-            << "link" << "zembrio://open/renew?code=123456&token=abc#frag" << "zembrio://open/renew";
-        QTest::newRow("link with user information")
-            << "link" << "https://user:pass@example.com/a?b=c" << "https://example.com/a";
-        QTest::newRow("plain link") << "link" << "zembrio://open/home" << "zembrio://open/home";
+        QTest::newRow("address") << "email"
+                                 << "alice@example.com"
+                                 << "a***@example.com";
+        QTest::newRow("address, one letter") << "email"
+                                             << "a@example.com"
+                                             << "a***@example.com";
+        QTest::newRow("address, several at signs") << "email"
+                                                   << "x@y@example.com"
+                                                   << "x***@example.com";
+        QTest::newRow("address, empty local part") << "email"
+                                                   << "@example.com"
+                                                   << "***@example.com";
+        QTest::newRow("not an address") << "email"
+                                        << "alice"
+                                        << "***";
+        QTest::newRow("link with query and fragment") << "link"
+                                                      << "zembrio://open/renew?code=123456&token=abc#frag"
+                                                      << "zembrio://open/renew";
+        QTest::newRow("link with user information") << "link"
+                                                    << "https://user:pass@example.com/a?b=c"
+                                                    << "https://example.com/a";
+        QTest::newRow("plain link") << "link"
+                                    << "zembrio://open/home"
+                                    << "zembrio://open/home";
     }
     void addressesAndLinksAreMasked()
     {

@@ -305,14 +305,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("toggles"); // native toggle calls made
-        QTest::newRow("mac app") << "mac_app_not_installed" << "disconnected" << "homeMacInstallRequired" << 1;
+        QTest::newRow("mac app") << "mac_app_not_installed"
+                                 << "disconnected"
+                                 << "homeMacInstallRequired" << 1;
         // The core refused the switch: the state is read again rather than guessed.
-        QTest::newRow("other code") << "tunnel_failed" << "unknown" << "homeConnectionFailed" << 1;
-        QTest::newRow("core not running") << "!missing" << "disconnected" << "homeServiceNotRunning" << 0;
-        QTest::newRow("core gone before the switch") << "!gone" << "disconnected" << "homeServiceNotRunning" << 1;
-        QTest::newRow("state unreadable before the switch")
-            << "!unreadable" << "unknown" << "homeStateUnreadable" << 0;
-        QTest::newRow("switch times out") << "!timeout" << "unknown" << "homeConnectionFailed" << 1;
+        QTest::newRow("other code") << "tunnel_failed"
+                                    << "unknown"
+                                    << "homeConnectionFailed" << 1;
+        QTest::newRow("core not running") << "!missing"
+                                          << "disconnected"
+                                          << "homeServiceNotRunning" << 0;
+        QTest::newRow("core gone before the switch") << "!gone"
+                                                     << "disconnected"
+                                                     << "homeServiceNotRunning" << 1;
+        QTest::newRow("state unreadable before the switch") << "!unreadable"
+                                                            << "unknown"
+                                                            << "homeStateUnreadable" << 0;
+        QTest::newRow("switch times out") << "!timeout"
+                                          << "unknown"
+                                          << "homeConnectionFailed" << 1;
     }
 
     void platformFailureShowsItsNotice()

@@ -108,7 +108,8 @@ private Q_SLOTS:
             << int(NativeChannelError::Kind::MissingImplementation) << int(VpnConnectionState::disconnected);
         QTest::newRow("platform error")
             << int(NativeChannelError::Kind::Platform) << int(VpnConnectionState::unknown);
-        QTest::newRow("timeout") << int(NativeChannelError::Kind::Timeout) << int(VpnConnectionState::unknown);
+        QTest::newRow("timeout") << int(NativeChannelError::Kind::Timeout)
+                                 << int(VpnConnectionState::unknown);
         QTest::newRow("dropped connection")
             << int(NativeChannelError::Kind::Disconnected) << int(VpnConnectionState::unknown);
     }
