@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 // A three-part signed token carrying `claims` (a JSON object's text); its signature is not real.
@@ -15,4 +17,10 @@ inline QString tokenWith(const QByteArray& claims)
 inline QString sessionToken(const QByteArray& email = "user@example.com")
 {
     return tokenWith(R"({"sub":")" + email + R"(","uuid":"u-1","exp":1900000000})");
+}
+
+// The backend's sign-in reply carrying `token`.
+inline QByteArray tokenReply(const QString& token)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("token"), token}}).toJson(QJsonDocument::Compact);
 }

@@ -241,7 +241,7 @@ private Q_SLOTS:
     void signInEntersHomeWithTrimmedEmail()
     {
         core->pushResult(QStringLiteral("httpRequest"),
-                         QCborValue(envelope(200, R"({"token":")" + sessionToken().toUtf8() + R"("})")));
+                         QCborValue(envelope(200, tokenReply(sessionToken()))));
         auto ctl = page();
         fill(*ctl, QStringLiteral("  ann@example.com \t"), QStringLiteral(" pass word "));
         awaitTask(ctl->runSubmit());

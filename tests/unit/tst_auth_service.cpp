@@ -158,7 +158,7 @@ private Q_SLOTS:
 
         const QString token = sessionToken();
         core->pushResult(QStringLiteral("httpRequest"),
-                         QCborValue(envelope(200, R"({"token":")" + token.toUtf8() + R"("})")));
+                         QCborValue(envelope(200, tokenReply(token))));
         auto auth = service();
         awaitTask(runOperation(auth, operation));
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("accepted"); // else: a format error, nothing stored
         const QByteArray good = sessionToken().toUtf8();
-        const auto reply = [](const QByteArray& token) { return R"({"token":")" + token + R"("})"; };
+        const auto reply = [](const QByteArray& token) { return tokenReply(QString::fromUtf8(token)); };
         QTest::newRow("login token") << "login" << reply(good) << true;
         QTest::newRow("verifyEmail token") << "verifyEmail" << reply(good) << true;
         QTest::newRow("login without token") << "login" << QByteArray(R"({"ok":true})") << false;

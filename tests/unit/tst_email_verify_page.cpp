@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void pastedCodeWithSeparatorsSubmitsAtOnce()
     {
-        answerNext(200, R"({"token":")" + sessionToken().toUtf8() + R"("})");
+        answerNext(200, tokenReply(sessionToken()));
         auto ctl = page(QStringLiteral("register"), false);
         QSignalSpy codeChanges(ctl.get(), &EmailVerifyPageController::codeChanged);
         ctl->setCode(QStringLiteral("123-456"));

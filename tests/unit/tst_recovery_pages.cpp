@@ -119,7 +119,7 @@ private Q_SLOTS:
 
     void twoFactorSignInLeavesOnlyHome()
     {
-        answerNext(200, R"({"token":")" + sessionToken().toUtf8() + R"("})");
+        answerNext(200, tokenReply(sessionToken()));
         TwoFactorLoginPageController ctl(auth());
         ctl.setEntryId(pushOverSignIn(QStringLiteral("TwoFactorLoginPage")));
         ctl.setEmail(QStringLiteral("ann@example.com"));
