@@ -113,10 +113,9 @@ bool DeepLinkReceiver::forwardToRunningInstance(const QString& socketName, const
 
 QCoro::Task<bool> DeepLinkReceiver::listen()
 {
-    if (m_server.listen(m_socketName))
-        co_return true;
     QPointer<DeepLinkReceiver> self(this);
-    // Take the name over only from a crashed instance: a running one still answers on it.
+    // Ask first: a listen with access options replaces whatever has the name, even a running
+    // instance's socket. A name left by a crashed instance does not answer and is taken over.
     QLocalSocket probe;
     probe.connectToServer(m_socketName);
     const bool answered = co_await qCoro(probe).waitForConnected(std::chrono::milliseconds(probeTimeoutMs));
