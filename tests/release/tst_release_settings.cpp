@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using Settings = QMap<QString, QString>;
+
 namespace {
 QString cmake()
 {
@@ -69,10 +71,10 @@ private Q_SLOTS:
 
     void settings_data()
     {
-        QTest::addColumn<QMap<QString, QString>>("changes"); // over a set that passes
-        QTest::addColumn<QString>("complaint");              // empty: accepted
+        QTest::addColumn<Settings>("changes");  // over a set that passes
+        QTest::addColumn<QString>("complaint"); // empty: accepted
 
-        const auto row = [](const char* name, QMap<QString, QString> changes, const char* complaint) {
+        const auto row = [](const char* name, Settings changes, const char* complaint) {
             QTest::newRow(name) << changes << QString::fromLatin1(complaint);
         };
         row("public https everywhere", {}, "");
@@ -102,9 +104,9 @@ private Q_SLOTS:
     }
     void settings()
     {
-        QFETCH(QMap<QString, QString>, changes);
+        QFETCH(Settings, changes);
         QFETCH(QString, complaint);
-        QMap<QString, QString> values{
+        Settings values{
             {"ZEMBRIO_BACKEND_BASE_URL", "https://api.example.com"},
             {"ZEMBRIO_SERVER_GROUPS_MIRROR_1", "https://mirror-a.example.net/cfg.enc"},
             {"ZEMBRIO_SERVER_GROUPS_MIRROR_2", "https://mirror-b.example.org:8443/cfg.enc"},
