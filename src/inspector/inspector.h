@@ -33,6 +33,8 @@ class QTcpSocket;
 //   language tag                   → the language choice ("automatic", "en", "es", "zh_Hans", "fa", "ru")
 //   window [hide]                  → visible, active: the main window (hidden first, as into the tray,
 //                                    when hide is true)
+//   saveAs path                    → from now on every save dialog is answered with this absolute
+//                                    path (empty: the user cancels)
 class Inspector : public QObject {
     Q_OBJECT
 
@@ -72,6 +74,7 @@ private:
     QJsonObject push(const QJsonObject& request);
     QJsonObject language(const QJsonObject& request);
     QJsonObject windowState(const QJsonObject& request);
+    QJsonObject saveAs(const QJsonObject& request);
 
     WindowLookup m_window;
     QTcpServer m_server;
