@@ -26,8 +26,11 @@ endif()
 # Folder holding the asset files server_groups.enc, device_public_key.hex and zembrio-ai-ca.crt.
 # Empty in a developer build: the dev-key tool generates them into the build folder.
 set(ZEMBRIO_ASSETS_DIR "" CACHE PATH "Folder with the deployment's asset files")
-if(NOT ZEMBRIO_DEVELOPER_BUILD AND NOT ZEMBRIO_ASSETS_DIR)
-    message(FATAL_ERROR "A release build needs -DZEMBRIO_ASSETS_DIR=<folder with the asset files>")
+
+# A release build never ships with the stand-ins' loopback addresses or without its assets.
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseSettings.cmake)
+if(NOT ZEMBRIO_DEVELOPER_BUILD)
+    zembrio_check_release_settings()
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)

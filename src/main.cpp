@@ -6,6 +6,7 @@
 #include "base/async.h"
 #include "base/build_settings.h"
 #include "base/log_file.h"
+#include "base/private_files.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "platform/deep_links.h"
@@ -51,6 +52,8 @@ QCoro::Task<> start(QGuiApplication& app, Startup::Options options)
 
 int main(int argc, char* argv[])
 {
+    // What the process writes (log, preferences, caches, web engine data) is the user's alone.
+    PrivateFiles::restrictNewFiles();
     // 1. The window toolkit, so platform facilities can be used before the first frame.
     QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
     QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
@@ -67,9 +70,10 @@ int main(int argc, char* argv[])
         fprintf(stderr, "zembrio: %s\n", qPrintable(options.error));
         return 2;
     }
-    if (options.deepLink &&
-        DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), *options.deepLink))
-        return 0; // the running instance took the link
+    // One instance per user: a second start hands its link (or nothing) to the running one, which
+    // brings its window forward.
+    if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), options.deepLink))
+        return 0;
     // Before anything logs: tools wait for the inspector's line as the first one on stderr.
     try {
         Startup::startInspector(options, &app);

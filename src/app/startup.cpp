@@ -22,8 +22,18 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QWindow>
+
+namespace {
+// The main window once the interface stands; what a tapped notification brings forward.
+QPointer<QWindow>& mainWindow()
+{
+    static QPointer<QWindow> window;
+    return window;
+}
+} // namespace
 
 namespace Startup {
 QCoro::Task<> runOrExit(QCoreApplication& app, QCoro::Task<> sequence)
@@ -116,6 +126,8 @@ QCoro::Task<> initExpiryNotifications()
         Navigator* navigator = Navigator::instance();
         if (navigator->isAttached())
             navigator->push(QStringLiteral("VpnSessionRenewPage"));
+        // The window may sit hidden in the tray or behind others: the user asked to see it.
+        Tray::bringForward(mainWindow());
     });
 }
 
@@ -128,7 +140,8 @@ void createTunnelController(QObject* parent)
 QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, Options options)
 {
     auto* engine = new QQmlApplicationEngine(&app);
-    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(), &app);
+    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
+                                       DeepLinkReceiver::defaultIdleTimeoutMs, &app);
     links->setInitialLink(options.deepLink);
     new ZembrioApp(locales, engine, links, &app);
 
@@ -139,6 +152,12 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
     if (!window)
         throw std::runtime_error("the main window is not a window");
     Navigator::instance()->setAttached(true);
+    mainWindow() = window;
+    // Another start of the application comes here instead of opening a second window.
+    QObject::connect(links, &DeepLinkReceiver::activationRequested, window, [window] {
+        qCInfo(lcDebug) << "[app] started again: bringing the window forward";
+        Tray::bringForward(window);
+    });
 
     TunnelController* tunnel = TunnelController::instance();
     // The tunnel's state is polled closely while the window can be seen.
@@ -152,7 +171,15 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
     Navigator::instance()->push(QStringLiteral("StartupGate"));
 
     // After the first page: another process's link waits for this, the user does not.
-    if (!co_await links->listen())
+    if (!co_await links->listen()) {
+        // Another instance started at the same moment and won the name: it takes over.
+        if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
+                                                       options.deepLink)) {
+            qCInfo(lcDebug) << "[app] another instance is running: handing over to it";
+            QCoreApplication::exit(0);
+            co_return;
+        }
         qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
+    }
 }
 } // namespace Startup

@@ -1,6 +1,9 @@
 #include "app/tray.h"
 
 #include "services/app_state.h"
+#ifdef Q_OS_WIN
+#include "platform/notifications.h"
+#endif
 #include "services/tunnel_controller.h"
 
 #include <QAction>
@@ -20,6 +23,8 @@ QString stateTitle(VpnConnectionState state)
         return qtTrId("homeConnectionSecured");
     case VpnConnectionState::disconnecting:
         return qtTrId("homeDisconnecting");
+    case VpnConnectionState::unknown:
+        return qtTrId("homeStatusUnknown");
     case VpnConnectionState::disconnected:
         break;
     }
@@ -67,6 +72,10 @@ Tray::Tray(QWindow* window, TunnelController* tunnel, QObject* parent)
 
     m_icon = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
     m_icon->setContextMenu(m_menu);
+#ifdef Q_OS_WIN
+    // Windows shows notifications as messages of a tray icon: this one, not a second icon.
+    TrayNotifications::useTrayIcon(m_icon);
+#endif
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             openWindow();
@@ -105,8 +114,11 @@ bool Tray::toggleEnabled() const
 {
     if (!m_tunnel || !m_tunnel->canToggle())
         return false;
-    // Connecting needs someone signed in; a running tunnel can always be stopped.
-    return VpnState::isActive(m_tunnel->connectionState()) || AppState::instance().authToken.has_value();
+    // Connecting needs someone signed in; a running tunnel can always be stopped, an unreadable one
+    // always read again.
+    const VpnConnectionState state = m_tunnel->connectionState();
+    return VpnState::isActive(state) || state == VpnConnectionState::unknown ||
+           AppState::instance().authToken.has_value();
 }
 
 void Tray::refresh()
@@ -128,12 +140,17 @@ void Tray::toggleTunnel()
 
 void Tray::openWindow()
 {
-    if (!m_window)
+    bringForward(m_window);
+}
+
+void Tray::bringForward(QWindow* window)
+{
+    if (!window)
         return;
-    if (m_window->visibility() == QWindow::Minimized)
-        m_window->showNormal();
+    if (window->visibility() == QWindow::Minimized)
+        window->showNormal();
     else
-        m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+        window->show();
+    window->raise();
+    window->requestActivate();
 }

@@ -22,6 +22,10 @@ public:
     static Tray* install(QWindow* window, TunnelController* tunnel);
 
     Tray(QWindow* window, TunnelController* tunnel, QObject* parent);
+
+    // Shows the window (also from the tray or minimised), raises it and asks for the keyboard focus:
+    // what the tray's "open", a tapped notification and a second start of the application do.
+    static void bringForward(QWindow* window);
     ~Tray() override;
 
     // Texts and enabled states follow the tunnel; public for tests.

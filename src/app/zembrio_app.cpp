@@ -100,7 +100,8 @@ void ZembrioApp::setSystemTextScale(double systemScale)
 
 void ZembrioApp::handleDeepLink(const QUrl& uri)
 {
-    qCInfo(lcDebug).noquote() << QStringLiteral("Deep link: %1").arg(uri.toString());
+    // Links may carry codes in their query: never logged.
+    qCInfo(lcDebug).noquote() << QStringLiteral("Deep link: %1").arg(Log::linkForLog(uri));
 }
 
 QCoro::Task<> ZembrioApp::handleSessionInvalidated(QString token)

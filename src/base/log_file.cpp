@@ -1,5 +1,8 @@
 #include "base/log_file.h"
 
+#include "base/logging.h"
+#include "base/private_files.h"
+
 #include <cstdio>
 #include <deque>
 #include <QDateTime>
@@ -40,7 +43,8 @@ void rotate()
     for (int i = LogFile::keptFiles - 2; i >= 0; --i)
         QFile::rename(pathOf(i), pathOf(i + 1));
     s.file.setFileName(pathOf(0));
-    s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        PrivateFiles::restrict(s.file);
 }
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -49,7 +53,9 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     const QString line =
         QStringLiteral("%1 %2 %3: %4")
             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), QLatin1String(levels[type]),
-                 QLatin1String(context.category ? context.category : "default"), message);
+                 QLatin1String(context.category ? context.category : "default"),
+                 // Texts from users, links and servers may carry control characters: one line each.
+                 Log::escaped(message));
     auto& s = state();
     {
         QMutexLocker lock(&s.mutex);
@@ -78,9 +84,10 @@ void install(const QString& folder)
     {
         QMutexLocker lock(&s.mutex);
         s.folder = folder;
-        QDir().mkpath(folder);
+        PrivateFiles::makeFolder(folder);
         s.file.setFileName(pathOf(0));
-        s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        if (s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            PrivateFiles::restrict(s.file);
     }
     s.previous = qInstallMessageHandler(handler);
 }

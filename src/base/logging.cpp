@@ -1,5 +1,8 @@
 #include "base/logging.h"
 
+#include <algorithm>
+#include <QUrl>
+
 Q_LOGGING_CATEGORY(lcApi, "ApiClient")
 Q_LOGGING_CATEGORY(lcAuth, "AuthService")
 Q_LOGGING_CATEGORY(lcDynamicConfig, "UserDynamicConfigService")
@@ -28,5 +31,53 @@ QString secret(const QString& value)
 QString secret(const QByteArray& value)
 {
     return value.isNull() ? QStringLiteral("NULL") : QStringLiteral("set(len=%1)").arg(value.size());
+}
+
+QString escaped(const QString& text)
+{
+    const auto needsEscape = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(text.begin(), text.end(), needsEscape))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (!needsEscape(c)) {
+            out += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            out += c.unicode() < 0x100
+                       ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
+                       : QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+QString maskedEmail(const QString& email)
+{
+    const qsizetype at = email.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return QStringLiteral("***");
+    const QString first = at > 0 ? email.left(email.at(0).isHighSurrogate() && at > 1 ? 2 : 1) : QString();
+    return first + QStringLiteral("***") + email.mid(at);
+}
+
+QString linkForLog(const QUrl& link)
+{
+    return link.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 } // namespace Log

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+class QUrl;
+
 // One category per component; the category name is the component's logger name. Every line
 // carries its bracketed tag in the text ("[api] ...").
 Q_DECLARE_LOGGING_CATEGORY(lcApi)           // ApiClient
@@ -28,4 +30,12 @@ namespace Log {
 // How a secret may appear in a log line: its length, never its value.
 QString secret(const QString& value);
 QString secret(const QByteArray& value);
+// The text with control characters (ESC, BEL, CR, LF, DEL, C1 controls, ...) written as escapes
+// ("\x1b", "\n"), so that a text from outside cannot forge lines or drive a terminal.
+QString escaped(const QString& text);
+// An e-mail address as the log may show it: its first character and its domain ("a***@example.com");
+// "***" for a text without "@".
+QString maskedEmail(const QString& email);
+// A link without what may carry secrets: no user information, query or fragment.
+QString linkForLog(const QUrl& link);
 } // namespace Log

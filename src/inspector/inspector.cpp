@@ -198,12 +198,23 @@ QJsonObject Inspector::handle(const QJsonObject& request)
         {"tapNotification", [&] { return tapNotification(request); }},
         {"push", [&] { return push(request); }},
         {"language", [&] { return language(request); }},
+        {"window", [&] { return windowState(request); }},
         {"saveAs", [&] { return saveAs(request); }},
     };
     for (const auto& [command, handler] : handlers)
         if (name == QLatin1String(command))
             return handler();
     return failure(QStringLiteral("unknown command: %1").arg(name));
+}
+
+QJsonObject Inspector::windowState(const QJsonObject& request)
+{
+    QQuickWindow* w = window();
+    if (!w)
+        return failure(QStringLiteral("no window"));
+    if (request.value(QStringLiteral("hide")).toBool())
+        w->hide();
+    return success({{QStringLiteral("visible"), w->isVisible()}, {QStringLiteral("active"), w->isActive()}});
 }
 
 QJsonObject Inspector::pages()

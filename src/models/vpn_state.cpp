@@ -4,15 +4,17 @@ namespace VpnState {
 VpnConnectionState fromNative(const QCborValue& value)
 {
     if (!value.isString())
-        return VpnConnectionState::disconnected;
+        return VpnConnectionState::unknown;
     const QString text = value.toString();
+    if (text == QLatin1String("disconnected"))
+        return VpnConnectionState::disconnected;
     if (text == QLatin1String("connecting"))
         return VpnConnectionState::connecting;
     if (text == QLatin1String("connected"))
         return VpnConnectionState::connected;
     if (text == QLatin1String("disconnecting"))
         return VpnConnectionState::disconnecting;
-    return VpnConnectionState::disconnected;
+    return VpnConnectionState::unknown;
 }
 
 QString name(VpnConnectionState state)
@@ -24,6 +26,8 @@ QString name(VpnConnectionState state)
         return QStringLiteral("connected");
     case VpnConnectionState::disconnecting:
         return QStringLiteral("disconnecting");
+    case VpnConnectionState::unknown:
+        return QStringLiteral("unknown");
     case VpnConnectionState::disconnected:
         break;
     }

@@ -3,12 +3,13 @@
 #include <QCborValue>
 #include <QString>
 
-// The tunnel's state as the native core reports it.
-enum class VpnConnectionState { disconnected, connecting, connected, disconnecting };
+// The tunnel's state as the native core reports it. `unknown`: the core answered something that is
+// not a state (or did not answer in time); the tunnel may be up or down.
+enum class VpnConnectionState { disconnected, connecting, connected, disconnecting, unknown };
 
 namespace VpnState {
-// "connecting", "connected", "disconnecting" map to their values; any other text, and null, to
-// disconnected.
+// "disconnected", "connecting", "connected", "disconnecting" map to their values; any other text,
+// null and values of other types to unknown.
 VpnConnectionState fromNative(const QCborValue& value);
 // "connected": the value's name.
 QString name(VpnConnectionState state);
@@ -17,6 +18,7 @@ QString toString(VpnConnectionState state);
 // connecting, connected and disconnecting: a toggle in this state stops the tunnel.
 inline bool isActive(VpnConnectionState state)
 {
-    return state != VpnConnectionState::disconnected;
+    return state == VpnConnectionState::connecting || state == VpnConnectionState::connected ||
+           state == VpnConnectionState::disconnecting;
 }
 } // namespace VpnState

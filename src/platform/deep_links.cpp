@@ -1,34 +1,83 @@
 #include "platform/deep_links.h"
 
+#include "base/logging.h"
+#include "platform/native_wire.h"
+
 #include <QCoroLocalSocket>
 #include <QLocalSocket>
 #include <QPointer>
-#include <unistd.h>
+#include <QStandardPaths>
+#include <QTimer>
 
-DeepLinkReceiver::DeepLinkReceiver(const QString& socketName, QObject* parent)
+DeepLinkReceiver::DeepLinkReceiver(const QString& socketName, int idleTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_socketName(socketName)
+    , m_idleTimeoutMs(idleTimeoutMs)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setMaxPendingConnections(maxConnections);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QByteArray line = socket->readLine(4096).trimmed();
-                const QUrl link(QString::fromUtf8(line), QUrl::StrictMode);
-                if (link.isValid() && !link.scheme().isEmpty())
-                    Q_EMIT linkReceived(link);
-                socket->disconnectFromServer();
-            });
-        }
+        while (QLocalSocket* socket = m_server.nextPendingConnection())
+            accept(socket);
     });
+}
+
+void DeepLinkReceiver::accept(QLocalSocket* socket)
+{
+    if (m_connections >= maxConnections) {
+        qCWarning(lcDebug) << "[links] too many connections at once: one turned away";
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++m_connections;
+    connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Qt stops reading from the system once this much waits unread: a flood stays outside.
+    socket->setReadBufferSize(maxLineBytes + 1);
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        qCInfo(lcDebug) << "[links] idle connection closed";
+        socket->abort();
+        socket->deleteLater();
+    });
+    idle->start(m_idleTimeoutMs);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    if (socket->bytesAvailable() > 0)
+        readFrom(socket);
+}
+
+void DeepLinkReceiver::readFrom(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxLineBytes) {
+            qCWarning(lcDebug) << "[links] line too long: connection closed";
+            socket->abort();
+            socket->deleteLater();
+        }
+        return;
+    }
+    const QByteArray line = socket->readLine(maxLineBytes + 1).trimmed();
+    socket->disconnectFromServer();
+    Q_EMIT activationRequested();
+    if (line.isEmpty())
+        return;
+    const QUrl link(QString::fromUtf8(line), QUrl::StrictMode);
+    if (link.isValid() && !link.scheme().isEmpty())
+        Q_EMIT linkReceived(link);
 }
 
 QString DeepLinkReceiver::defaultSocketName()
 {
-    return QStringLiteral("run.qimo.zembrio.links.%1").arg(getuid());
+#ifndef Q_OS_WIN
+    // The runtime folder belongs to the user alone (and to one test's world in tests).
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/run.qimo.zembrio.instance");
+#endif
+    // Pipe names are machine-wide; the server side admits only this user (UserAccessOption).
+    return QStringLiteral("run.qimo.zembrio.instance.") + NativeWire::currentUserId();
 }
 
 std::optional<QUrl> DeepLinkReceiver::linkFromArguments(const QStringList& arguments)
@@ -43,29 +92,35 @@ std::optional<QUrl> DeepLinkReceiver::linkFromArguments(const QStringList& argum
     return std::nullopt;
 }
 
-bool DeepLinkReceiver::forwardToRunningInstance(const QString& socketName, const QUrl& link)
+bool DeepLinkReceiver::forwardToRunningInstance(const QString& socketName, const std::optional<QUrl>& link)
 {
     QLocalSocket socket;
     socket.connectToServer(socketName);
     if (!socket.waitForConnected(500))
         return false;
-    socket.write(link.toEncoded() + '\n');
-    socket.waitForBytesWritten(500);
-    socket.disconnectFromServer();
+    QByteArray line = link ? link->toEncoded() : QByteArray();
+    // A link too long for the running instance to take: it still comes forward.
+    if (line.size() >= maxLineBytes)
+        line.clear();
+    socket.write(line + '\n');
+    if (!socket.waitForBytesWritten(500))
+        return false;
+    // The running instance closes its end once it has read the line.
+    if (socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForDisconnected(500);
     return true;
 }
 
 QCoro::Task<bool> DeepLinkReceiver::listen()
 {
-    if (m_server.listen(m_socketName))
-        co_return true;
     QPointer<DeepLinkReceiver> self(this);
-    // Take the name over only from a crashed instance: a running one still answers on it.
+    // Ask first: a listen with access options replaces whatever has the name, even a running
+    // instance's socket. A name left by a crashed instance does not answer and is taken over.
     QLocalSocket probe;
     probe.connectToServer(m_socketName);
     const bool answered = co_await qCoro(probe).waitForConnected(std::chrono::milliseconds(probeTimeoutMs));
     if (answered)
-        probe.disconnectFromServer();
+        probe.abort();
     if (answered || !self)
         co_return false;
     QLocalServer::removeServer(m_socketName);

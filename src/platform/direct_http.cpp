@@ -53,9 +53,21 @@ QCoro::Task<DirectHttpResponse> awaitReply(ReplyPtr reply, int timeoutMs)
         Qt::QueuedConnection);
     if (timeoutMs > 0)
         timer.start(timeoutMs);
+    // Announced or received beyond the cap: stop the transfer rather than buffer it all.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r, tooLarge](qint64 received, qint64 total) {
+        if ((received > DirectHttp::maxBodyBytes || total > DirectHttp::maxBodyBytes) && !*tooLarge) {
+            *tooLarge = true;
+            r->abort();
+        }
+    });
     if (!r->isFinished())
         co_await r;
     timer.stop();
+    if (*tooLarge || r->bytesAvailable() > DirectHttp::maxBodyBytes)
+        throw HttpsError(QStringLiteral("reply body larger than %1 bytes from %2")
+                             .arg(DirectHttp::maxBodyBytes)
+                             .arg(r->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
 
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut)

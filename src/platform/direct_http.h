@@ -28,7 +28,12 @@ struct DirectHttpResponse {
 };
 
 namespace DirectHttp {
-// Any HTTP status is a reply; only a missing reply throws HttpsError. `timeoutMs` bounds the whole
+// The replies expected here are small JSON documents; a body beyond this is cut off and the request
+// fails with HttpsError rather than filling memory.
+constexpr qint64 maxBodyBytes = 2 * 1024 * 1024;
+
+// Any HTTP status is a reply; only a missing reply (or one whose body is over maxBodyBytes) throws
+// HttpsError. `timeoutMs` bounds the whole
 // exchange (0 = no limit of our own).
 QCoro::Task<DirectHttpResponse> post(const QUrl& url, const QByteArray& json,
                                      const QMap<QString, QString>& headers, int timeoutMs);

@@ -11,13 +11,57 @@
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <memory>
+#include <windows.h>
 #endif
 
 namespace {
 using Kind = NativeChannelError::Kind;
 
-// The socket name lives in a shared folder; anybody could have bound it first. Talk only to a core
-// run by this very user, since the calls carry the tunnel credential and the sign-in token.
+#ifdef Q_OS_WIN
+// The user (SID) a process token belongs to, copied into `buffer`; null when it cannot be read.
+PSID tokenUser(HANDLE token, std::unique_ptr<char[]>& buffer)
+{
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0)
+        return nullptr;
+    buffer = std::make_unique<char[]>(size);
+    if (!::GetTokenInformation(token, TokenUser, buffer.get(), size, &size))
+        return nullptr;
+    return reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid;
+}
+
+// The user running process `pid`, compared with the user running this process.
+bool processRunsAsThisUser(DWORD pid)
+{
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return false;
+    HANDLE peerToken = nullptr;
+    HANDLE ownToken = nullptr;
+    const bool opened = ::OpenProcessToken(process, TOKEN_QUERY, &peerToken) &&
+                        ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &ownToken);
+    bool same = false;
+    if (opened) {
+        std::unique_ptr<char[]> peerBuffer;
+        std::unique_ptr<char[]> ownBuffer;
+        const PSID peer = tokenUser(peerToken, peerBuffer);
+        const PSID own = tokenUser(ownToken, ownBuffer);
+        same = peer && own && ::EqualSid(peer, own);
+    }
+    if (peerToken)
+        ::CloseHandle(peerToken);
+    if (ownToken)
+        ::CloseHandle(ownToken);
+    ::CloseHandle(process);
+    return same;
+}
+#endif
+
+// The socket name lives in a shared namespace; anybody could have taken it first. Talk only to a
+// core run by this very user, since the calls carry the tunnel credential and the sign-in token.
 bool peerIsThisUser(QLocalSocket* socket)
 {
 #ifdef Q_OS_LINUX
@@ -26,21 +70,34 @@ bool peerIsThisUser(QLocalSocket* socket)
     if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == ::getuid();
+#elif defined(Q_OS_WIN)
+    // Named pipes: the process that created the pipe's server end must run as this user.
+    ULONG serverPid = 0;
+    const auto pipe = reinterpret_cast<HANDLE>(socket->socketDescriptor());
+    if (!::GetNamedPipeServerProcessId(pipe, &serverPid))
+        return false;
+    return processRunsAsThisUser(serverPid);
 #else
     Q_UNUSED(socket);
-    return true; // Windows pipes: the server side restricts access to this user.
+    return true; // not a platform this client ships on
 #endif
 }
 } // namespace
 
 LocalSocketChannel::LocalSocketChannel(const QString& channelName, int callTimeoutMs, int connectTimeoutMs,
-                                       QObject* parent)
+                                       int stallTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_channelName(channelName)
     , m_socketName(NativeWire::socketNameFor(channelName))
     , m_callTimeoutMs(callTimeoutMs)
     , m_connectTimeoutMs(connectTimeoutMs)
-{}
+    , m_stallTimer(new QTimer(this))
+{
+    m_stallTimer->setSingleShot(true);
+    m_stallTimer->setInterval(stallTimeoutMs);
+    connect(m_stallTimer, &QTimer::timeout, this,
+            [this] { onDropped(QStringLiteral("a frame from the core stalled half-way")); });
+}
 
 LocalSocketChannel::~LocalSocketChannel()
 {
@@ -212,6 +269,12 @@ void LocalSocketChannel::onReadyRead()
             pending->result = reply->result;
         settled.append(pending);
     }
+    // Bytes of a frame begun but not finished: the rest must follow soon. Any progress restarts
+    // the wait; a trickle slower than that is bounded by the call time-out.
+    if (m_socket && m_decoder.buffered() > 0)
+        m_stallTimer->start();
+    else
+        m_stallTimer->stop();
     resume(settled);
 }
 
@@ -235,6 +298,7 @@ void LocalSocketChannel::dropConnection(const QString& why, Settled& settled)
     if (m_state == State::Connected)
         m_state = State::Disconnected;
     m_decoder = NativeWire::FrameDecoder();
+    m_stallTimer->stop();
     for (const auto& pending : std::as_const(m_pending)) {
         pending->done = true;
         pending->error = NativeChannelError(Kind::Disconnected);
@@ -254,7 +318,11 @@ void LocalSocketChannel::timeOut(qint64 id)
     pending->error = NativeChannelError(Kind::Timeout);
     // Deleting the timer from inside its own timeout signal is not allowed; let it go later.
     pending->timer.release()->deleteLater();
-    resume({pending});
+    // A core that let one call go unanswered this long is wedged or lost track of ids: the calls
+    // behind it would wait just as long. Start over on a fresh connection.
+    Settled settled{pending};
+    dropConnection(QStringLiteral("a call timed out"), settled);
+    resume(settled);
 }
 
 void LocalSocketChannel::resume(const Settled& settled)

@@ -21,15 +21,21 @@ class QTimer;
 //   Platform               when the core answers with an error,
 //   Disconnected           when the connection drops while the call waits,
 //   Timeout                when no answer comes within the call time-out.
+// A core that stops answering must not hold the channel: after a call times out, or when a frame
+// begun by the core stays incomplete for the stall time-out, the connection is dropped (the calls
+// still waiting on it fail as Disconnected) and the next call connects afresh.
 class LocalSocketChannel : public QObject, public NativeChannel {
     Q_OBJECT
 public:
     static constexpr int defaultCallTimeoutMs = 60'000;
     // Connecting to a local socket is immediate unless the core is wedged; give up quickly then.
     static constexpr int defaultConnectTimeoutMs = 5'000;
+    // The core writes a frame in one go; a frame that stops arriving for this long never completes.
+    static constexpr int defaultStallTimeoutMs = 3'000;
 
     explicit LocalSocketChannel(const QString& channelName, int callTimeoutMs = defaultCallTimeoutMs,
-                                int connectTimeoutMs = defaultConnectTimeoutMs, QObject* parent = nullptr);
+                                int connectTimeoutMs = defaultConnectTimeoutMs,
+                                int stallTimeoutMs = defaultStallTimeoutMs, QObject* parent = nullptr);
     ~LocalSocketChannel() override;
 
     QCoro::Task<QCborValue> call(const QString& method, const QCborValue& args = QCborValue()) override;
@@ -76,6 +82,7 @@ private:
     QString m_socketName;
     int m_callTimeoutMs;
     int m_connectTimeoutMs;
+    QTimer* m_stallTimer;
     State m_state = State::Disconnected;
     QPointer<QLocalSocket> m_socket;
     NativeWire::FrameDecoder m_decoder;

@@ -19,6 +19,7 @@ const QString kResult = QStringLiteral("result");
 const QString kError = QStringLiteral("error");
 const QString kCode = QStringLiteral("code");
 const QString kMessage = QStringLiteral("message");
+} // namespace
 
 QString currentUserId()
 {
@@ -35,7 +36,6 @@ QString currentUserId()
     return name;
 #endif
 }
-} // namespace
 
 QString socketNameFor(const QString& channelName)
 {

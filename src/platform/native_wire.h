@@ -19,6 +19,10 @@ namespace NativeWire {
 inline constexpr qint64 maxFrameBytes = 16 * 1024 * 1024;
 inline constexpr int headerBytes = 4;
 
+// This user's id as local socket names carry it: the numeric user id on Linux, the account name
+// (letters, digits, '-' and '_') on Windows.
+QString currentUserId();
+
 // Local socket name of a channel: '/' replaced by '.', then "." and the user's id, so that two
 // users on one machine never share a core.
 QString socketNameFor(const QString& channelName);

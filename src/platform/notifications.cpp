@@ -120,16 +120,46 @@ QCoro::Task<bool> TrayNotifications::isSupported()
     co_return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
 }
 
+namespace {
+QPointer<QSystemTrayIcon>& applicationTrayIcon()
+{
+    static QPointer<QSystemTrayIcon> icon;
+    return icon;
+}
+} // namespace
+
+void TrayNotifications::useTrayIcon(QSystemTrayIcon* icon)
+{
+    applicationTrayIcon() = icon;
+}
+
+QSystemTrayIcon* TrayNotifications::icon()
+{
+    QSystemTrayIcon* chosen = applicationTrayIcon();
+    if (!chosen) {
+        if (!m_tray) {
+            m_tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
+            m_tray->show();
+        }
+        chosen = m_tray;
+    } else if (m_tray) {
+        // The application's icon arrived: one icon in the notification area, not two.
+        delete m_tray;
+    }
+    if (m_connected != chosen) {
+        if (m_connected)
+            disconnect(m_connected, nullptr, this, nullptr);
+        // A balloon says nothing about which message was clicked: the last one shown is meant.
+        connect(chosen, &QSystemTrayIcon::messageClicked, this, [this] { activate(m_lastPayload); });
+        m_connected = chosen;
+    }
+    return chosen;
+}
+
 void TrayNotifications::show(const NotificationRecord& record)
 {
-    if (!m_tray) {
-        m_tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
-        // A balloon says nothing about which message was clicked: the last one shown is meant.
-        connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] { activate(m_lastPayload); });
-        m_tray->show();
-    }
     m_lastPayload = record.payload;
-    m_tray->showMessage(record.title, record.body, QGuiApplication::windowIcon());
+    icon()->showMessage(record.title, record.body, QGuiApplication::windowIcon());
 }
 
 #else

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #ifndef Q_MOC_RUN
@@ -103,18 +104,25 @@ private:
 #ifdef Q_OS_WIN
 class QSystemTrayIcon;
 
-// Windows: a balloon message of a tray icon; clicking it is the tap.
+// Windows: a balloon message of a tray icon; clicking it is the tap. The icon is the application's
+// tray icon (with its menu) once the tray has handed it over; before that, or without a tray, one
+// of its own.
 class TrayNotifications : public TimedLocalNotifications {
     Q_OBJECT
 public:
     explicit TrayNotifications(QObject* parent = nullptr);
     QCoro::Task<bool> isSupported() override;
+    // The icon the application's tray shows: notifications appear on it rather than on a second one.
+    static void useTrayIcon(QSystemTrayIcon* icon);
 
 protected:
     void show(const NotificationRecord& record) override;
 
 private:
-    QSystemTrayIcon* m_tray = nullptr;
+    QSystemTrayIcon* icon();
+
+    QPointer<QSystemTrayIcon> m_tray;
+    QPointer<QSystemTrayIcon> m_connected; // the icon whose clicks reach us
     QString m_lastPayload;
 };
 #else

@@ -1,7 +1,9 @@
 #include "platform/preference_store.h"
 
 #include "base/errors.h"
+#include "base/private_files.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -31,7 +33,10 @@ struct SettingsPreferenceStore::Private {
 
 SettingsPreferenceStore::SettingsPreferenceStore()
     : d(std::make_unique<Private>())
-{}
+{
+    // The file is written beside a lock file in this folder: both the user's alone.
+    PrivateFiles::makeFolder(QFileInfo(d->settings.fileName()).path());
+}
 SettingsPreferenceStore::~SettingsPreferenceStore() = default;
 
 QVariant SettingsPreferenceStore::value(const QString& key) const
@@ -67,6 +72,7 @@ void SettingsPreferenceStore::syncOrThrow()
     d->settings.sync();
     switch (d->settings.status()) {
     case QSettings::NoError:
+        PrivateFiles::restrict(d->settings.fileName());
         return;
     case QSettings::AccessError:
         throw PlatformError(QStringLiteral("preferences_access"),

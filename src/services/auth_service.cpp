@@ -23,7 +23,8 @@ AuthException::AuthException(const QString& text)
 namespace {
 void logStart(const QString& operation, const QString& email, const QString& extra = {})
 {
-    qCInfo(lcAuth).noquote() << QStringLiteral("[auth] %1 start: email=%2%3").arg(operation, email, extra);
+    qCInfo(lcAuth).noquote() << QStringLiteral("[auth] %1 start: email=%2%3")
+                                    .arg(operation, Log::escaped(Log::maskedEmail(email)), extra);
 }
 
 void logResponse(const QString& operation, const ApiResponse& reply, bool withBodyLength)
@@ -81,9 +82,13 @@ QCoro::Task<QString> AuthService::storeTokenFrom(const ApiResponse& reply)
 {
     const QJsonObject object = Json::parseObject(reply.body);
     const QJsonValue token = object.value(QStringLiteral("token"));
-    if (!token.isUndefined() && !token.isNull() && !token.isString())
-        throw JsonFormatError(QStringLiteral("token is not a text"));
+    if (!token.isString() || token.toString().isEmpty())
+        throw JsonFormatError(QStringLiteral("token is missing or not a text"));
     const QString value = token.toString();
+    // A success without a usable session is a failure: nothing is stored.
+    const auto claims = Jwt::claims(value);
+    if (!claims || !Json::integer(claims->value(QStringLiteral("exp"))))
+        throw JsonFormatError(QStringLiteral("token is not a signed token with an expiry"));
     co_await store().write(tokenKey, value);
     co_return value;
 }

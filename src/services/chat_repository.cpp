@@ -1,6 +1,7 @@
 #include "services/chat_repository.h"
 
 #include "base/logging.h"
+#include "base/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -51,7 +52,14 @@ ChatRepository::~ChatRepository()
 
 QString ChatRepository::openAndPrepare()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
+    // Created here, empty and the user's alone, before SQLite opens it: its journal files take the
+    // database file's permissions.
+    if (!QFileInfo::exists(m_path)) {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            PrivateFiles::restrict(file);
+    }
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

@@ -4,6 +4,7 @@
 #include "base/build_settings.h"
 #include "base/errors.h"
 #include "base/logging.h"
+#include "base/private_files.h"
 #include "crypto/hex.h"
 #include "crypto/server_groups_blob.h"
 
@@ -324,14 +325,15 @@ void ServerGroupsService::writeCache(const QByteArray& blob)
     // Write to a temporary file, flush it to disk and rename it over the cache: a crash midway leaves
     // the previous cache intact, never a truncated one.
     const QFileInfo info(m_cachePath);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!PrivateFiles::makeFolder(info.absolutePath())) {
         qCWarning(lcServerGroups).noquote()
             << QStringLiteral("[server-groups] cache write failed: ") +
                    QStringLiteral("cannot create %1").arg(info.absolutePath());
         return;
     }
     QSaveFile file(m_cachePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(blob) != blob.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file) ||
+        file.write(blob) != blob.size() || !file.commit()) {
         qCWarning(lcServerGroups).noquote()
             << QStringLiteral("[server-groups] cache write failed: ") + file.errorString();
         file.cancelWriting();

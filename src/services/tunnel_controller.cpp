@@ -157,10 +157,12 @@ void TunnelController::setState(VpnConnectionState state, bool confirmed)
         m_state = state;
         Q_EMIT stateChanged();
     }
-    if (!confirmed)
+    // An unreadable state says nothing about the tunnel: its warnings and figures stay as they are.
+    if (!confirmed || state == VpnConnectionState::unknown)
         return;
     if (state == VpnConnectionState::connected) {
-        if (previous != VpnConnectionState::connected || !m_warningsScheduled)
+        // Also back from an unreadable spell: the warnings were kept, no need to set them again.
+        if (!m_warningsScheduled)
             scheduleWarnings();
     } else {
         if (m_warningsScheduled || previous == VpnConnectionState::connected)
@@ -238,6 +240,10 @@ QCoro::Task<> TunnelController::runToggle()
 {
     if (!canToggle())
         co_return;
+    if (m_state == VpnConnectionState::unknown) {
+        co_await recheckUnknownState();
+        co_return;
+    }
     // Both before the first wait: a second tap arriving meanwhile is ignored.
     setBusy(true);
     ++m_toggleGeneration;
@@ -256,13 +262,18 @@ QCoro::Task<> TunnelController::runToggle()
         platformError = e;
     } catch (const VpnCredentialException& e) {
         credentialError = e;
-    } catch (...) {
-        if (self) {
-            // Whatever the tunnel did is unknown: the next poll tells.
-            self->setState(VpnConnectionState::disconnected, false);
-            self->setBusy(false);
-        }
-        throw;
+    } catch (const std::exception& e) {
+        // A reply of the wrong shape (a credential that is HTML, of wrong types or already expired)
+        // or some other fault: never a silent return to idle.
+        if (!self)
+            co_return;
+        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] failed: %1").arg(errorText(e));
+        // Whatever the tunnel did is unknown until the poll right after this reads it.
+        setState(VpnConnectionState::unknown, false);
+        Notices::instance()->show(qtTrId("homeConnectionFailed"));
+        setBusy(false);
+        startDetached(refreshStatus(), QStringLiteral("tunnel status refresh"));
+        co_return;
     }
     if (!self)
         co_return;
@@ -271,14 +282,25 @@ QCoro::Task<> TunnelController::runToggle()
         setState(*result, true);
         if (*result == VpnConnectionState::connected)
             startDetached(refreshMetrics(), QStringLiteral("tunnel metrics refresh"));
+        // The switch went wrong somewhere on the core's side; the next poll shows where it is.
+        if (*result == VpnConnectionState::unknown)
+            Notices::instance()->show(qtTrId("homeConnectionFailed"));
     } else if (platformError) {
         qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=%2")
                                            .arg(platformError->code,
                                                 platformError->message.value_or(QStringLiteral("null")));
-        setState(VpnConnectionState::disconnected, true);
-        Notices::instance()->show(platformError->code == QLatin1String("mac_app_not_installed")
-                                      ? qtTrId("homeMacInstallRequired")
-                                      : qtTrId("homeConnectionFailed"));
+        const QString& code = platformError->code;
+        setState(code == VpnPlatform::stateUnknownCode ? VpnConnectionState::unknown
+                                                       : VpnConnectionState::disconnected,
+                 true);
+        if (code == QLatin1String("mac_app_not_installed"))
+            Notices::instance()->show(qtTrId("homeMacInstallRequired"));
+        else if (code == VpnPlatform::coreNotRunningCode)
+            Notices::instance()->show(qtTrId("homeServiceNotRunning"));
+        else if (code == VpnPlatform::stateUnknownCode)
+            Notices::instance()->show(qtTrId("homeStateUnreadable"));
+        else
+            Notices::instance()->show(qtTrId("homeConnectionFailed"));
     } else if (credentialError) {
         const QString code = credentialError->code;
         qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnCredentialException: code=%1").arg(code);
@@ -309,6 +331,30 @@ QCoro::Task<> TunnelController::runToggle()
             Notices::instance()->show(qtTrId("homeConnectionFailed"));
         }
     }
+    setBusy(false);
+}
+
+QCoro::Task<> TunnelController::recheckUnknownState()
+{
+    setBusy(true);
+    ++m_toggleGeneration;
+    QPointer<TunnelController> self(this);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    VpnConnectionState state = VpnConnectionState::unknown;
+    try {
+        state = co_await vpn->status();
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    qCInfo(lcHome).noquote()
+        << QStringLiteral("[toggle] state was unknown, read again: %1").arg(VpnState::toString(state));
+    setState(state, true);
+    if (state == VpnConnectionState::unknown)
+        Notices::instance()->show(qtTrId("homeStateUnreadable"));
     setBusy(false);
 }
 

@@ -49,7 +49,8 @@ class TunnelController : public QObject {
     Q_PROPERTY(QVariantList latencySamples READ latencySamples NOTIFY shownStatsChanged)
 
 public:
-    enum State { Disconnected, Connecting, Connected, Disconnecting };
+    // Unknown: the core's answer could not be read; a toggle then only reads the state again.
+    enum State { Disconnected, Connecting, Connected, Disconnecting, Unknown };
     Q_ENUM(State)
 
     using Timing = TunnelPollTiming;
@@ -93,7 +94,8 @@ public:
     const MetricsSampler& sampler() const { return m_sampler; }
     std::optional<QDateTime> credentialExpiresAt() const { return m_vpn->cachedCredentialExpiresAt(); }
 
-    // Connects or disconnects; ignored while a toggle runs or the tunnel is changing.
+    // Connects or disconnects; ignored while a toggle runs or the tunnel is changing. While the state
+    // is unknown it only reads the state afresh: a tunnel it cannot read is never switched.
     Q_INVOKABLE void toggle();
     // Reconnects with a fresh credential (the renewal page) and schedules new warnings once connected.
     QCoro::Task<VpnPlatform::ReconnectResult> renew();
@@ -115,6 +117,7 @@ private:
     // `confirmed`: the state comes from the core, not from an optimistic guess while a toggle runs.
     void setState(VpnConnectionState state, bool confirmed);
     void setBusy(bool busy);
+    QCoro::Task<> recheckUnknownState();
     void resetMetrics();
     void publishStats();
     void scheduleWarnings();

@@ -135,6 +135,13 @@ QCoro::Task<VpnCredential> VpnCredentialService::fetch(std::shared_ptr<State> st
         throw VpnCredentialException(QStringLiteral("invalid_auth"));
     }
 
+    // Clock skew aside, a credential that has already run out cannot carry a tunnel.
+    if (expiresAt <= state->clock->nowSeconds()) {
+        qCWarning(lcCredential).noquote()
+            << QStringLiteral("[credential] invalid response: already expired at %1").arg(expiresAt);
+        throw VpnCredentialFormatException(QStringLiteral("the credential has already expired"));
+    }
+
     VpnCredential credential;
     credential.uuidHex = uuidHex;
     credential.expiresAt = QDateTime::fromSecsSinceEpoch(std::min(expiresAt, maxExpirySeconds), Qt::UTC);

@@ -101,14 +101,28 @@ QCoro::Task<VpnConnectionState> VpnPlatform::status()
 
 QCoro::Task<VpnConnectionState> VpnPlatform::statusOf(std::shared_ptr<State> d)
 {
+    co_return (co_await readStatus(std::move(d))).value_or(VpnConnectionState::disconnected);
+}
+
+QCoro::Task<std::optional<VpnConnectionState>> VpnPlatform::readStatus(std::shared_ptr<State> d)
+{
     try {
         const QCborValue result = co_await call(d, QStringLiteral("status"));
-        co_return VpnState::fromNative(result);
+        const VpnConnectionState state = VpnState::fromNative(result);
+        if (state == VpnConnectionState::unknown)
+            qCWarning(lcVpnPlatform).noquote()
+                << QStringLiteral("[status] unreadable answer: type=%1").arg(typeName(result));
+        co_return state;
     } catch (const NativeChannelError& e) {
         // Polled every second: kept at debug level so a core-less run does not flood the log.
-        qCDebug(lcVpnPlatform).noquote() << QStringLiteral("[status] %1: disconnected").arg(e.toString());
+        if (e.kind == NativeChannelError::Kind::MissingImplementation) {
+            qCDebug(lcVpnPlatform).noquote() << QStringLiteral("[status] %1: disconnected").arg(e.toString());
+            co_return std::nullopt;
+        }
+        // The core is there but did not say: the tunnel may well be up.
+        qCDebug(lcVpnPlatform).noquote() << QStringLiteral("[status] %1: unknown").arg(e.toString());
     }
-    co_return VpnConnectionState::disconnected;
+    co_return VpnConnectionState::unknown;
 }
 
 QCoro::Task<VpnConnectionState> VpnPlatform::toggle()
@@ -123,9 +137,23 @@ QCoro::Task<VpnConnectionState> VpnPlatform::stop()
 
 QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, bool stopOnly)
 {
-    const VpnConnectionState current = co_await statusOf(d);
+    const std::optional<VpnConnectionState> reading = co_await readStatus(d);
+    if (!reading) {
+        qCWarning(lcVpnPlatform).noquote() << QStringLiteral("[toggle] native core not running");
+        if (stopOnly)
+            co_return VpnConnectionState::disconnected;
+        throw VpnPlatformException(coreNotRunningCode, std::nullopt);
+    }
+    const VpnConnectionState current = *reading;
     qCInfo(lcVpnPlatform).noquote()
         << QStringLiteral("[toggle] current status=%1").arg(VpnState::toString(current));
+    if (current == VpnConnectionState::unknown) {
+        // A toggle flips: without knowing which way, it could turn a live tunnel off.
+        qCWarning(lcVpnPlatform).noquote() << QStringLiteral("[toggle] state unreadable: nothing switched");
+        if (stopOnly)
+            co_return current;
+        throw VpnPlatformException(stateUnknownCode, std::nullopt);
+    }
     if (stopOnly && !VpnState::isActive(current))
         co_return current;
 
@@ -159,16 +187,17 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, 
         if (e.kind == NativeChannelError::Kind::MissingImplementation) {
             qCWarning(lcVpnPlatform).noquote()
                 << QStringLiteral("[toggle] native core missing: running outside the native shell");
-        } else {
-            const QString code = errorCode(e);
-            qCWarning(lcVpnPlatform).noquote()
-                << QStringLiteral("[toggle] platform error: code=%1 msg=%2").arg(code, e.message);
-            if (e.kind == NativeChannelError::Kind::Platform && code == kMacAppNotInstalled)
-                throw VpnPlatformException(code, e.message.isNull() ? std::nullopt
-                                                                    : std::optional<QString>(e.message));
+            throw VpnPlatformException(coreNotRunningCode, std::nullopt);
         }
+        const QString code = errorCode(e);
+        qCWarning(lcVpnPlatform).noquote()
+            << QStringLiteral("[toggle] platform error: code=%1 msg=%2").arg(code, e.message);
+        if (e.kind == NativeChannelError::Kind::Platform && code == kMacAppNotInstalled)
+            throw VpnPlatformException(code,
+                                       e.message.isNull() ? std::nullopt : std::optional<QString>(e.message));
     }
-    co_return VpnConnectionState::disconnected;
+    // The switch failed half-way or timed out: which way the tunnel went is for the next read to say.
+    co_return VpnConnectionState::unknown;
 }
 
 QCoro::Task<NetworkMetrics> VpnPlatform::metrics()

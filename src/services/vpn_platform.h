@@ -40,6 +40,10 @@ struct VpnReconnectTiming {
 class VpnPlatform {
 public:
     using Timing = VpnReconnectTiming;
+    // VpnPlatformException codes of this client's own: no core answers on the channel; the core's
+    // answer about the tunnel cannot be read, so switching it could turn it the wrong way.
+    static inline const QString coreNotRunningCode = QStringLiteral("core_not_running");
+    static inline const QString stateUnknownCode = QStringLiteral("state_unknown");
 
     struct ReconnectResult {
         QDateTime expiresAt;
@@ -53,11 +57,16 @@ public:
                          Timing timing = Timing{});
     ~VpnPlatform();
 
+    // Without a core: disconnected. An answer that is not a state, a time-out or a dropped
+    // connection: unknown.
     QCoro::Task<VpnConnectionState> status();
-    // Stops a running tunnel, or starts a stopped one with a credential. Throws VpnCredentialException
-    // when a credential cannot be had, VpnPlatformException for "mac_app_not_installed".
+    // Stops a running tunnel, or starts a stopped one with a credential, after reading its state
+    // afresh. Throws VpnCredentialException when a credential cannot be had, VpnPlatformException for
+    // "mac_app_not_installed", coreNotRunningCode and stateUnknownCode (nothing is switched then).
+    // A switch whose outcome cannot be read yields unknown.
     QCoro::Task<VpnConnectionState> toggle();
-    // Stops a running tunnel; never starts one. Fails as toggle() does.
+    // Stops a running tunnel; never starts one, and leaves alone a tunnel whose state cannot be
+    // read (yielding unknown). Otherwise fails as toggle() does.
     QCoro::Task<VpnConnectionState> stop();
     // Never fails: problems give the zero value.
     QCoro::Task<NetworkMetrics> metrics();
@@ -78,6 +87,8 @@ private:
         Timing timing;
     };
     static QCoro::Task<VpnConnectionState> statusOf(std::shared_ptr<State> d);
+    // nullopt: no core answers on the channel.
+    static QCoro::Task<std::optional<VpnConnectionState>> readStatus(std::shared_ptr<State> d);
     static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d, bool stopOnly = false);
     static QCoro::Task<NetworkMetrics> metricsOf(std::shared_ptr<State> d);
     static QCoro::Task<ReconnectResult> reconnectOf(std::shared_ptr<State> d);

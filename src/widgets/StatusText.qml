@@ -24,6 +24,7 @@ Column {
         case TunnelController.Connecting: return qsTrId("homeConnecting");
         case TunnelController.Connected: return qsTrId("homeConnectionSecured");
         case TunnelController.Disconnecting: return qsTrId("homeDisconnecting");
+        case TunnelController.Unknown: return qsTrId("homeStatusUnknown");
         default: return qsTrId("homeSecureConnection");
         }
     }
@@ -32,6 +33,7 @@ Column {
         case TunnelController.Connecting: return qsTrId("homeEstablishingTunnel");
         case TunnelController.Connected: return qsTrId("homeTapDisconnect");
         case TunnelController.Disconnecting: return qsTrId("homeClosingTunnel");
+        case TunnelController.Unknown: return qsTrId("homeTapCheckStatus");
         default: return qsTrId("homeTapSecure");
         }
     }

@@ -152,8 +152,8 @@ private Q_SLOTS:
 
         QVERIFY(control(QStringLiteral("status"), QStringLiteral("hang")).toBool());
         QCOMPARE(failureOf(channel.call(QStringLiteral("status"))).kind, Kind::Timeout);
-        // a time-out leaves the connection usable
-        QVERIFY(channel.isConnected());
+        // a time-out drops the connection; the next call is answered over a new one
+        QVERIFY(!channel.isConnected());
         QVERIFY(awaitTask(channel.call(QStringLiteral("metrics"))).isMap());
 
         QVERIFY(control(QStringLiteral("status"), QStringLiteral("drop")).toBool());

@@ -191,10 +191,16 @@ QString E2eStack::start(const Options& options)
     return options.startApp ? startApp() : QString();
 }
 
-QString E2eStack::startApp()
+QProcessEnvironment E2eStack::appEnvironment() const
 {
     QProcessEnvironment env = isolatedEnvironment();
     env.insert(m_options.appEnv);
+    return env;
+}
+
+QString E2eStack::startApp()
+{
+    const QProcessEnvironment env = appEnvironment();
     // A fresh log file each run, so the ready line found is this run's.
     QFile::remove(logPath(m_app.name, "err"));
     QString error = launch(m_app, qEnvironmentVariable("ZEMBRIO_APP"),

@@ -56,6 +56,8 @@ public:
     QString aiAddress() const { return m_aiAddress; }
     int aiPort() const { return m_aiPort; }
     QString devConfigPath() const;
+    // The environment the app runs in: what another start of it in this stack needs.
+    QProcessEnvironment appEnvironment() const;
     // The last lines each process wrote, for a failure message.
     QString diagnostics() const;
 

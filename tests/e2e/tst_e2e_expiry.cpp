@@ -80,9 +80,14 @@ private Q_SLOTS:
         QCOMPARE(shown.body, kBody1min);
         QVERIFY(shown.actions.contains(QStringLiteral("default")));
 
-        // The user clicks it: the renewal page opens and reconnects with a fresh credential.
+        // The user clicks it while the window sits hidden in the tray: the window comes forward, the
+        // renewal page opens and reconnects with a fresh credential.
+        QVERIFY(!app().request({{"cmd", "window"}, {"hide", true}}).value("visible").toBool(true));
         QVERIFY(server->invokeAction(shown.id, QStringLiteral("default")));
         QVERIFY(topPageIs(app(), QStringLiteral("VpnSessionRenewPage")));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().request({{"cmd", "window"}}).value("visible").toBool();
+        }));
         QVERIFY(InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("renewDoneButton")); }));
         // The renewed credential has its own warning, pending again; the stale one left the desktop.
         QCOMPARE(pendingWarnings(app()), 1);

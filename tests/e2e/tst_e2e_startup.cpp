@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -119,6 +120,49 @@ private Q_SLOTS:
             return app().pages() == QStringList{firstPage} && showsSpanish(after, before, spanish);
         });
         QVERIFY2(shown, qPrintable(after.join(QLatin1Char('|'))));
+    }
+
+    // One instance per user: a second start hands its link (or nothing) to the running one, which
+    // brings its window forward from the tray, and exits 0 without a window of its own.
+    void secondStartHandsOverToTheRunningInstance_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("logged"); // the link as the running instance logs it
+        QTest::newRow("plain start") << QStringList{} << QString();
+        QTest::newRow("with a link") << QStringList{"zembrio://open/home?code=s3cr3t#frag"}
+                                     << "Deep link: zembrio://open/home";
+    }
+    void secondStartHandsOverToTheRunningInstance()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, logged);
+        QVERIFY(reachFirstPage());
+        const QStringList pagesBefore = app().pages();
+        const QJsonObject hidden = app().request({{"cmd", "window"}, {"hide", true}});
+        QVERIFY2(hidden.value("ok").toBool(), qPrintable(hidden.value("error").toString()));
+        QVERIFY(!hidden.value("visible").toBool());
+
+        QProcess second;
+        second.setProcessEnvironment(stack->appEnvironment());
+        second.start(qEnvironmentVariable("ZEMBRIO_APP"), args);
+        QVERIFY2(second.waitForFinished(startDeadlineMs), "the second start did not exit");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().request({{"cmd", "window"}}).value("visible").toBool();
+        }));
+        QCOMPARE(app().pages(), pagesBefore);
+        QStringList lines;
+        QVERIFY(InspectorClient::waitFor([&] {
+            lines.clear();
+            for (const QJsonValue& line : app().request({{"cmd", "log"}}).value("lines").toArray())
+                lines << line.toString();
+            return lines.join('\n').contains("[app] started again") &&
+                   (logged.isEmpty() || lines.join('\n').contains(logged));
+        }));
+        QVERIFY2(!lines.join('\n').contains("s3cr3t"), "a link's query reached the log");
+        QVERIFY(stack->appRunning());
     }
 
     void malformedRequestsLeaveTheAppRunning()

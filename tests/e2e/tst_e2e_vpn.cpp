@@ -17,6 +17,7 @@ using namespace e2e;
 namespace {
 const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
 const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
+const QString unknownTitle = QStringLiteral("VPN STATE UNKNOWN");
 
 // Sends one request on the core's vpn channel (4-byte big-endian length + CBOR map) and waits for
 // its reply. Empty text on success.
@@ -135,6 +136,33 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         // The home screen notices within about two seconds (some slack for a busy machine).
         QVERIFY(statusBecomes(disconnectedTitle, 3'000));
+    }
+
+    // The core answers the state with something that is not a state: the screen says it does not know,
+    // and a tap does not turn the live tunnel off; once the core answers again it shows connected.
+    void unreadableStateIsShownAndNeverFlipped()
+    {
+        QVERIFY(connectFromHome());
+        const QString socket = coreVpnSocket(*stack);
+        QVERIFY2(!socket.isEmpty(), "the core did not print its sockets");
+        const auto fault = [&](const char* kind) {
+            return coreRequest(socket, QStringLiteral("_control"),
+                               QCborMap{{QStringLiteral("method"), QStringLiteral("status")},
+                                        {QStringLiteral("fault"), QLatin1String(kind)}});
+        };
+        QString error = fault("null");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(statusBecomes(unknownTitle, 3'000));
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().texts().contains(
+                QStringLiteral("Could not read the VPN state. Nothing was changed; please try again."));
+        }));
+        QCOMPARE(status(), unknownTitle);
+
+        error = fault("clear");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(statusBecomes(connectedTitle, 3'000));
     }
 
     // The backend ends every session (a password change elsewhere); the next call that needs the

@@ -8,6 +8,7 @@
 #include "sheets/ai_model_sheet.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 #include "widgets/settings_section.h"
 
@@ -15,12 +16,6 @@
 #include <QTranslator>
 
 namespace {
-QString tokenWith(const QByteArray& claims)
-{
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")
-        .arg(QString::fromLatin1(
-            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-}
 const QString userKey = QStringLiteral("ai_model_level:u-1");
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "services/auth_service.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QCborMap>
@@ -239,7 +240,8 @@ private Q_SLOTS:
 
     void signInEntersHomeWithTrimmedEmail()
     {
-        core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, R"({"token":"tok-1"})")));
+        core->pushResult(QStringLiteral("httpRequest"),
+                         QCborValue(envelope(200, tokenReply(sessionToken()))));
         auto ctl = page();
         fill(*ctl, QStringLiteral("  ann@example.com \t"), QStringLiteral(" pass word "));
         awaitTask(ctl->runSubmit());
@@ -249,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(sent[0].value("email").toString(), QStringLiteral("ann@example.com"));
         QCOMPARE(sent[0].value("password").toString(), QStringLiteral(" pass word "));
         QVERIFY(!sent[0].contains("totp_code"));
-        QCOMPARE(AppState::instance().authToken, QStringLiteral("tok-1"));
+        QCOMPARE(AppState::instance().authToken, sessionToken());
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
     }
 

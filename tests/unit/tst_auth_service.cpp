@@ -4,6 +4,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QJsonDocument>
@@ -12,13 +13,6 @@
 
 namespace {
 constexpr qint64 nowSeconds = 1'800'000'000;
-
-QString tokenWith(const QByteArray& claims)
-{
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")
-        .arg(QString::fromLatin1(
-            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-}
 
 QStringList& authLines()
 {
@@ -96,57 +90,63 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logs");
 
         const QString e = email, p = password, c = code;
+        const QString m = QStringLiteral("a***@example.com"); // the address as the log shows it
+        const QString replyLen = QString::number(sessionToken().size() + 12); // {"token":"…"}
+        const QString tokenLen = QString::number(sessionToken().size());
         QTest::newRow("login with a code")
             << "login"
             << "/api/v1/auth/login"
             << QStringLiteral(R"({"email":"%1","password":"%2","totp_code":"%3"})").arg(e, p, c)
-            << QStringList{"[auth] login start: email=" + e, "[auth] login response: status=200 body_len=15",
-                           "[auth] login token stored (len=3)"};
+            << QStringList{"[auth] login start: email=" + m,
+                           "[auth] login response: status=200 body_len=" + replyLen,
+                           "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("login with an empty code sends no totp_code")
             << "loginEmptyCode"
             << "/api/v1/auth/login" << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-            << QStringList{"[auth] login start: email=" + e, "[auth] login response: status=200 body_len=15",
-                           "[auth] login token stored (len=3)"};
+            << QStringList{"[auth] login start: email=" + m,
+                           "[auth] login response: status=200 body_len=" + replyLen,
+                           "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("login without a code")
             << "loginNoCode"
             << "/api/v1/auth/login" << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-            << QStringList{"[auth] login start: email=" + e, "[auth] login response: status=200 body_len=15",
-                           "[auth] login token stored (len=3)"};
+            << QStringList{"[auth] login start: email=" + m,
+                           "[auth] login response: status=200 body_len=" + replyLen,
+                           "[auth] login token stored (len=" + tokenLen + ")"};
         QTest::newRow("register") << "register"
                                   << "/api/v1/auth/register"
                                   << QStringLiteral(R"({"email":"%1","password":"%2"})").arg(e, p)
-                                  << QStringList{"[auth] register start: email=" + e,
-                                                 "[auth] register response: status=200 body_len=15"};
+                                  << QStringList{"[auth] register start: email=" + m,
+                                                 "[auth] register response: status=200 body_len=" + replyLen};
         QTest::newRow("verifyEmail") << "verifyEmail"
                                      << "/api/v1/auth/verify-email"
                                      << QStringLiteral(R"({"email":"%1","code":"%2"})").arg(e, c)
-                                     << QStringList{"[auth] verifyEmail start: email=" + e,
+                                     << QStringList{"[auth] verifyEmail start: email=" + m,
                                                     "[auth] verifyEmail response: status=200"};
         QTest::newRow("resendCode register")
             << "resendCodeRegister"
             << "/api/v1/auth/resend-code" << QStringLiteral(R"({"email":"%1","purpose":"register"})").arg(e)
-            << QStringList{"[auth] resendCode start: email=" + e + " purpose=register",
+            << QStringList{"[auth] resendCode start: email=" + m + " purpose=register",
                            "[auth] resendCode response: status=200"};
         QTest::newRow("resendCode reset")
             << "resendCodeReset"
             << "/api/v1/auth/resend-code" << QStringLiteral(R"({"email":"%1","purpose":"reset"})").arg(e)
-            << QStringList{"[auth] resendCode start: email=" + e + " purpose=reset",
+            << QStringList{"[auth] resendCode start: email=" + m + " purpose=reset",
                            "[auth] resendCode response: status=200"};
         QTest::newRow("forgotPassword")
             << "forgotPassword"
             << "/api/v1/auth/forgot-password" << QStringLiteral(R"({"email":"%1"})").arg(e)
-            << QStringList{"[auth] forgotPassword start: email=" + e,
+            << QStringList{"[auth] forgotPassword start: email=" + m,
                            "[auth] forgotPassword response: status=200"};
         QTest::newRow("verifyResetCode")
             << "verifyResetCode"
             << "/api/v1/auth/verify-reset-code" << QStringLiteral(R"({"email":"%1","code":"%2"})").arg(e, c)
-            << QStringList{"[auth] verifyResetCode start: email=" + e,
+            << QStringList{"[auth] verifyResetCode start: email=" + m,
                            "[auth] verifyResetCode response: status=200"};
         QTest::newRow("resetPassword")
             << "resetPassword"
             << "/api/v1/auth/reset-password"
             << QStringLiteral(R"({"email":"%1","code":"%2","new_password":"%3"})").arg(e, c, p)
-            << QStringList{"[auth] resetPassword start: email=" + e,
+            << QStringList{"[auth] resetPassword start: email=" + m,
                            "[auth] resetPassword response: status=200"};
     }
     void requests()
@@ -156,7 +156,9 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QStringList, logs);
 
-        core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, R"({"token":"tok"})")));
+        const QString token = sessionToken();
+        core->pushResult(QStringLiteral("httpRequest"),
+                         QCborValue(envelope(200, tokenReply(token))));
         auto auth = service();
         awaitTask(runOperation(auth, operation));
 
@@ -173,7 +175,8 @@ private Q_SLOTS:
 
         QCOMPARE(authLines(), logs);
         for (const QString& line : authLines()) {
-            QVERIFY2(!line.contains(password) && !line.contains(code) && !line.contains("tok\""),
+            QVERIFY2(!line.contains(password) && !line.contains(code) && !line.contains(token) &&
+                         !line.contains(email),
                      qPrintable(line));
         }
         // Neither sign-in operation touches the session itself.
@@ -261,29 +264,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("token"); // null: a parse error
-        QTest::newRow("login token") << "login" << QByteArray(R"({"token":"a.b.c"})") << "a.b.c";
-        QTest::newRow("login without token stores the empty text") << "login" << QByteArray("{}") << "";
-        QTest::newRow("login token null") << "login" << QByteArray(R"({"token":null})") << "";
-        QTest::newRow("login token a number") << "login" << QByteArray(R"({"token":7})") << QString();
-        QTest::newRow("login body not JSON") << "login" << QByteArray("ok") << QString();
-        QTest::newRow("verifyEmail token") << "verifyEmail" << QByteArray(R"({"token":"x.y.z"})") << "x.y.z";
-        QTest::newRow("verifyEmail body an array") << "verifyEmail" << QByteArray("[]") << QString();
+        QTest::addColumn<bool>("accepted"); // else: a format error, nothing stored
+        const QByteArray good = sessionToken().toUtf8();
+        const auto reply = [](const QByteArray& token) { return tokenReply(QString::fromUtf8(token)); };
+        QTest::newRow("login token") << "login" << reply(good) << true;
+        QTest::newRow("verifyEmail token") << "verifyEmail" << reply(good) << true;
+        QTest::newRow("login without token") << "login" << QByteArray(R"({"ok":true})") << false;
+        QTest::newRow("verifyEmail without token") << "verifyEmail" << QByteArray("{}") << false;
+        QTest::newRow("login token empty") << "login" << reply("") << false;
+        QTest::newRow("verifyEmail token empty") << "verifyEmail" << reply("") << false;
+        QTest::newRow("login token null") << "login" << QByteArray(R"({"token":null})") << false;
+        QTest::newRow("login token a number") << "login" << QByteArray(R"({"token":7})") << false;
+        QTest::newRow("login token not three parts") << "login" << reply("a.b") << false;
+        QTest::newRow("login claims not JSON") << "login" << reply("a.b.c") << false;
+        QTest::newRow("login token without expiry")
+            << "login" << reply(tokenWith(R"({"sub":"a@b.c"})").toUtf8()) << false;
+        QTest::newRow("login expiry a text")
+            << "login" << reply(tokenWith(R"({"exp":"1900000000"})").toUtf8()) << false;
+        QTest::newRow("login body not JSON") << "login" << QByteArray("ok") << false;
+        QTest::newRow("verifyEmail body an array") << "verifyEmail" << QByteArray("[]") << false;
     }
     void signInReply()
     {
         QFETCH(QString, operation);
         QFETCH(QByteArray, body);
-        QFETCH(QString, token);
+        QFETCH(bool, accepted);
         store.values.insert(QStringLiteral("auth_token"), QStringLiteral("previous"));
         core->pushResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, body)));
         auto auth = service();
-        if (token.isNull()) {
+        if (!accepted) {
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, awaitTask(runOperation(auth, operation)));
             QCOMPARE(store.values.value(QStringLiteral("auth_token")), QStringLiteral("previous"));
         } else {
-            QCOMPARE(awaitTask(runOperation(auth, operation)), token);
-            QCOMPARE(store.values.value(QStringLiteral("auth_token")), token);
+            QCOMPARE(awaitTask(runOperation(auth, operation)), sessionToken());
+            QCOMPARE(store.values.value(QStringLiteral("auth_token")), sessionToken());
         }
     }
 

@@ -20,8 +20,9 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
 // for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
-// export and 14 for the developer tweaks' own texts.
-constexpr int kKeyCount = 356;
+// export, 14 for the developer tweaks' own texts and four for an unreadable tunnel state and a core
+// that is not running.
+constexpr int kKeyCount = 360;
 
 struct Message {
     QString source;

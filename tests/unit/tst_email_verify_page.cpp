@@ -6,6 +6,7 @@
 #include "services/auth_service.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QCborMap>
@@ -104,7 +105,7 @@ private Q_SLOTS:
 
     void pastedCodeWithSeparatorsSubmitsAtOnce()
     {
-        answerNext(200, R"({"token":"tok-9"})");
+        answerNext(200, tokenReply(sessionToken()));
         auto ctl = page(QStringLiteral("register"), false);
         QSignalSpy codeChanges(ctl.get(), &EmailVerifyPageController::codeChanged);
         ctl->setCode(QStringLiteral("123-456"));
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].value("code").toString(), QStringLiteral("123456"));
         QCOMPARE(sent[0].value("email").toString(), QStringLiteral("ann@example.com"));
-        QCOMPARE(AppState::instance().authToken, QStringLiteral("tok-9"));
+        QCOMPARE(AppState::instance().authToken, sessionToken());
     }
 
     void fiveDigitsDoNotSubmit()

@@ -4,19 +4,13 @@
 #include "services/irc_config_service.h"
 #include "services/jwt_claims.h"
 #include "support/fake_native_channel.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 namespace {
-QString tokenWith(const QByteArray& claims)
-{
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")
-        .arg(QString::fromLatin1(
-            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-}
-
 QJsonObject json(const char* text)
 {
     return QJsonDocument::fromJson(text).object();

@@ -108,22 +108,75 @@ private Q_SLOTS:
         QCOMPARE(core.connections.size(), 2);
     }
 
-    void timeoutFailsOnlyTheLateCall()
+    // A wedged core: answers under the wrong id, or begins a frame and never finishes it. The call
+    // fails within its time-out (or the much shorter stall time-out) and the next call gets a
+    // fresh connection instead of waiting behind the stuck one.
+    void wedgedCoreDropsTheConnectionAndTheNextCallReconnects_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("callTimeoutMs");
+        QTest::addColumn<int>("failure"); // a Kind
+        const QByteArray full = NativeWire::encodeFrame(NativeWire::resultMessage(1, QStringLiteral("up")));
+        QTest::newRow("reply under another id")
+            << NativeWire::encodeFrame(NativeWire::resultMessage(999, 1)) << 300 << int(Kind::Timeout);
+        QTest::newRow("no reply at all") << QByteArray() << 300 << int(Kind::Timeout);
+        QTest::newRow("frame stops half-way")
+            << full.left(full.size() - 2) << 60'000 << int(Kind::Disconnected);
+        QTest::newRow("header only") << full.left(3) << 60'000 << int(Kind::Disconnected);
+    }
+    void wedgedCoreDropsTheConnectionAndTheNextCallReconnects()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, callTimeoutMs);
+        QFETCH(int, failure);
+        const QString name = uniqueChannel();
+        ScriptedCore core(name);
+        LocalSocketChannel channel(name, callTimeoutMs, LocalSocketChannel::defaultConnectTimeoutMs,
+                                   /*stallTimeoutMs=*/200);
+        std::optional<Kind> first;
+        auto call = [&](std::optional<Kind>& outcome) -> QCoro::Task<> {
+            try {
+                co_await channel.call(QStringLiteral("status"));
+            } catch (const NativeChannelError& e) {
+                outcome = e.kind;
+            }
+        };
+        auto a = call(first);
+        QTRY_COMPARE_WITH_TIMEOUT(core.requests.size(), 1, 5000);
+        if (!answer.isEmpty())
+            core.send(answer);
+        QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 5000);
+        QCOMPARE(int(*first), failure);
+        QVERIFY(!channel.isConnected());
+        QCOMPARE(channel.pendingCount(), 0);
+
+        // The core behaves again: the next call is answered over a new connection.
+        core.autoAnswer = true;
+        QCOMPARE(awaitTask(channel.call(QStringLiteral("metrics"))).toString(), QStringLiteral("metrics"));
+        QCOMPARE(core.connections.size(), 2);
+    }
+
+    // Calls waiting behind a timed-out one fail at once rather than waiting out their own time.
+    void callsBehindATimedOutOneFailAsDisconnected()
     {
         const QString name = uniqueChannel();
         ScriptedCore core(name);
-        LocalSocketChannel channel(name, /*callTimeoutMs=*/100);
-        try {
-            awaitTask(channel.call(QStringLiteral("status")));
-            QFAIL("expected a time-out");
-        } catch (const NativeChannelError& e) {
-            QCOMPARE(e.kind, Kind::Timeout);
-        }
-        // The late answer is ignored, the connection stays.
-        core.send(NativeWire::encodeFrame(NativeWire::resultMessage(core.requests.first().id, 1)));
-        core.autoAnswer = true;
-        QCOMPARE(awaitTask(channel.call(QStringLiteral("metrics"))).toString(), QStringLiteral("metrics"));
-        QCOMPARE(core.connections.size(), 1);
+        LocalSocketChannel channel(name, /*callTimeoutMs=*/300);
+        std::optional<Kind> first;
+        std::optional<Kind> later;
+        auto call = [&](std::optional<Kind>& outcome) -> QCoro::Task<> {
+            try {
+                co_await channel.call(QStringLiteral("status"));
+            } catch (const NativeChannelError& e) {
+                outcome = e.kind;
+            }
+        };
+        auto a = call(first);
+        QTRY_COMPARE_WITH_TIMEOUT(core.requests.size(), 1, 5000);
+        auto b = call(later);
+        QTRY_VERIFY_WITH_TIMEOUT(first.has_value() && later.has_value(), 5000);
+        QCOMPARE(*first, Kind::Timeout);
+        QCOMPARE(*later, Kind::Disconnected);
     }
 
     void destroyingTheChannelFailsPendingCallsLater()

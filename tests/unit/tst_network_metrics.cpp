@@ -93,11 +93,10 @@ private Q_SLOTS:
         QTest::newRow("disconnected")
             << QCborValue(QStringLiteral("disconnected")) << int(VpnConnectionState::disconnected);
         QTest::newRow("capitals are unknown")
-            << QCborValue(QStringLiteral("Connected")) << int(VpnConnectionState::disconnected);
-        QTest::newRow("unknown text")
-            << QCborValue(QStringLiteral("up")) << int(VpnConnectionState::disconnected);
-        QTest::newRow("null") << QCborValue(QCborValue::Null) << int(VpnConnectionState::disconnected);
-        QTest::newRow("integer") << QCborValue(2) << int(VpnConnectionState::disconnected);
+            << QCborValue(QStringLiteral("Connected")) << int(VpnConnectionState::unknown);
+        QTest::newRow("unknown text") << QCborValue(QStringLiteral("up")) << int(VpnConnectionState::unknown);
+        QTest::newRow("null") << QCborValue(QCborValue::Null) << int(VpnConnectionState::unknown);
+        QTest::newRow("integer") << QCborValue(2) << int(VpnConnectionState::unknown);
     }
     void stateFromNative()
     {
@@ -111,6 +110,8 @@ private Q_SLOTS:
         QCOMPARE(VpnState::toString(VpnConnectionState::connecting),
                  QStringLiteral("VpnConnectionState.connecting"));
         QCOMPARE(VpnState::name(VpnConnectionState::disconnected), QStringLiteral("disconnected"));
+        QCOMPARE(VpnState::toString(VpnConnectionState::unknown),
+                 QStringLiteral("VpnConnectionState.unknown"));
     }
 };
 

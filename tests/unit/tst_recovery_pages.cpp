@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QCborMap>
@@ -118,7 +119,7 @@ private Q_SLOTS:
 
     void twoFactorSignInLeavesOnlyHome()
     {
-        answerNext(200, R"({"token":"tok-2"})");
+        answerNext(200, tokenReply(sessionToken()));
         TwoFactorLoginPageController ctl(auth());
         ctl.setEntryId(pushOverSignIn(QStringLiteral("TwoFactorLoginPage")));
         ctl.setEmail(QStringLiteral("ann@example.com"));
@@ -130,7 +131,7 @@ private Q_SLOTS:
         const QJsonObject sent = lastBodySentTo(QStringLiteral("/api/v1/auth/login"));
         QCOMPARE(sent.value("totp_code").toString(), QStringLiteral("123456"));
         QCOMPARE(sent.value("password").toString(), QStringLiteral("password1"));
-        QCOMPARE(AppState::instance().authToken, QStringLiteral("tok-2"));
+        QCOMPARE(AppState::instance().authToken, sessionToken());
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
     }
 

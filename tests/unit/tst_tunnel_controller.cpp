@@ -301,35 +301,106 @@ private Q_SLOTS:
 
     void platformFailureShowsItsNotice_data()
     {
-        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("toggles"); // native toggle calls made
         QTest::newRow("mac app") << "mac_app_not_installed"
-                                 << "homeMacInstallRequired";
-        // Other platform codes read as a plain disconnected result, without a notice.
-        QTest::newRow("other") << "tunnel_failed" << QString();
+                                 << "disconnected"
+                                 << "homeMacInstallRequired" << 1;
+        // The core refused the switch: the state is read again rather than guessed.
+        QTest::newRow("other code") << "tunnel_failed"
+                                    << "unknown"
+                                    << "homeConnectionFailed" << 1;
+        QTest::newRow("core not running") << "!missing"
+                                          << "disconnected"
+                                          << "homeServiceNotRunning" << 0;
+        QTest::newRow("core gone before the switch") << "!gone"
+                                                     << "disconnected"
+                                                     << "homeServiceNotRunning" << 1;
+        QTest::newRow("state unreadable before the switch") << "!unreadable"
+                                                            << "unknown"
+                                                            << "homeStateUnreadable" << 0;
+        QTest::newRow("switch times out") << "!timeout"
+                                          << "unknown"
+                                          << "homeConnectionFailed" << 1;
     }
 
     void platformFailureShowsItsNotice()
     {
-        QFETCH(QString, code);
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
         QFETCH(QString, notice);
+        QFETCH(int, toggles);
         replyCredential();
-        core->pushPlatformError(kToggle, code, QStringLiteral("move it"));
+        if (fault == QLatin1String("!missing"))
+            core->setError(kStatus, NativeChannelError(NativeChannelError::Kind::MissingImplementation));
+        else if (fault == QLatin1String("!gone"))
+            core->pushMissing(kToggle);
+        else if (fault == QLatin1String("!unreadable"))
+            core->setResult(kStatus, QCborValue(QCborValue::Null));
+        else if (fault == QLatin1String("!timeout"))
+            core->pushError(kToggle, NativeChannelError(NativeChannelError::Kind::Timeout));
+        else
+            core->pushPlatformError(kToggle, fault, QStringLiteral("move it"));
         awaitTask(tunnel->runToggle());
-        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QCOMPARE(VpnState::name(tunnel->connectionState()), shown);
         QVERIFY(!tunnel->busy());
         QCOMPARE(Notices::instance()->text(), notice);
-        if (!notice.isEmpty())
+        QCOMPARE(core->callCount(kToggle), toggles);
+        if (fault == QLatin1String("mac_app_not_installed"))
             QVERIFY(homeLog().contains(
-                QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=move it").arg(code)));
+                QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=move it").arg(fault)));
     }
 
-    void unexpectedToggleErrorClearsBusyAndPropagates()
+    // Replies of the wrong shape reach the user as the failure they are, never as a quiet return to
+    // the idle screen; the state is then read again at once.
+    void unusableCredentialShowsConnectionFailed_data()
     {
-        // A 2xx credential reply that is not JSON is no VpnCredentialException: it propagates.
-        core->pushResult(kHttp, QCborValue(envelope(200, "<html>")));
-        QVERIFY_THROWS_EXCEPTION(VpnCredentialFormatException, awaitTask(tunnel->runToggle()));
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("HTML") << QByteArray("<html><body>Bad gateway</body></html>");
+        QTest::newRow("not an object") << QByteArray(R"(["0123456789abcdef0123456789abcdef"])");
+        QTest::newRow("expiry a text")
+            << QByteArray(R"({"uuid_hex":"0123456789abcdef0123456789abcdef","expires_at":"soon"})");
+        QTest::newRow("already expired")
+            << QByteArray(R"({"uuid_hex":"0123456789abcdef0123456789abcdef","expires_at":1000})");
+    }
+    void unusableCredentialShowsConnectionFailed()
+    {
+        QFETCH(QByteArray, body);
+        core->pushResult(kHttp, QCborValue(envelope(200, body)));
+        awaitTask(tunnel->runToggle());
         QVERIFY(!tunnel->busy());
+        QCOMPARE(Notices::instance()->text(), QStringLiteral("homeConnectionFailed"));
+        QCOMPARE(core->callCount(kToggle), 0);
+        QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QVERIFY(!tunnel->credentialExpiresAt());
+    }
+
+    // An unreadable answer shows as unknown, keeps the warnings of a connected tunnel, and a tap then
+    // only asks the core again: it never flips a tunnel nobody can read.
+    void unknownStateIsShownAndATapOnlyReadsAgain()
+    {
+        Tray tray(nullptr, tunnel.get(), nullptr);
+        connectTunnel();
+        poll(QStringLiteral("established"));
+        QCOMPARE(tunnel->state(), TunnelController::Unknown);
+        QCOMPARE(tray.stateText(), QStringLiteral("homeStatusUnknown"));
+        QCOMPARE(notifications.pendingIds().size(), 3);
+
+        core->setResult(kStatus, QCborValue(QCborValue::Null));
+        tunnel->toggle();
+        QTRY_VERIFY(!tunnel->busy());
+        QCOMPARE(tunnel->state(), TunnelController::Unknown);
+        QCOMPARE(Notices::instance()->text(), QStringLiteral("homeStateUnreadable"));
+
+        setStatus(QStringLiteral("connected"));
+        tray.toggleAction()->trigger();
+        QTRY_VERIFY(!tunnel->busy());
+        QCOMPARE(tunnel->state(), TunnelController::Connected);
+        QCOMPARE(core->callCount(kToggle), 1); // only the connect of connectTunnel()
+        QCOMPARE(notifications.order.filter(QStringLiteral("schedule 901")).size(), 1);
+        QCOMPARE(notifications.pendingIds().size(), 3);
     }
 
     void pollKeepsAFastPaceOnlyWhileWatched()

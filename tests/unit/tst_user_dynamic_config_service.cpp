@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/jwt_token.h"
 #include "support/qcoro_test.h"
 
 #include <QJsonDocument>
@@ -11,13 +12,6 @@
 
 namespace {
 constexpr qint64 nowSeconds = 1'800'000'000;
-
-QString tokenWith(const QByteArray& claims)
-{
-    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.%1.c2ln")
-        .arg(QString::fromLatin1(
-            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
-}
 
 const QString userA = tokenWith(R"({"uuid":"user-a","sub":"a@example.com","exp":1900000000})");
 const QString userB = tokenWith(R"({"uuid":"user-b","sub":"b@example.com","exp":1900000000})");

@@ -242,12 +242,18 @@ private Q_SLOTS:
             << QByteArray(R"({"uuid_hex":"0123456789abcdef0123456789abcdef","expires_at":1900000000.5})");
         QTest::newRow("speed a text") << QByteArray(
             R"({"uuid_hex":"0123456789abcdef0123456789abcdef","expires_at":1900000000,"speed_limit_kbps":"1"})");
+        // The fake clock stands at 1800000000.
+        QTest::newRow("already expired")
+            << QByteArray(R"({"uuid_hex":"0123456789abcdef0123456789abcdef","expires_at":1799999999})");
+        QTest::newRow("expires this very second")
+            << QByteArray(R"({"uuid_hex":"0123456789abcdef0123456789abcdef","expires_at":1800000000})");
     }
     void malformedSuccessIsAFormatError()
     {
         QFETCH(QByteArray, body);
         replyWith(200, body);
         QVERIFY_THROWS_EXCEPTION(VpnCredentialFormatException, awaitTask(service->credential()));
+        QVERIFY(!service->cachedCredential()); // nothing kept for the next connect
     }
 
     void speedLimitIsClamped_data()

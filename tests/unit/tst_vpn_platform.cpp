@@ -83,8 +83,13 @@ private Q_SLOTS:
         QTest::addColumn<QCborValue>("answer");
         QTest::addColumn<int>("state");
         QTest::newRow("connected") << text("connected") << int(VpnConnectionState::connected);
-        QTest::newRow("null") << QCborValue(QCborValue::Null) << int(VpnConnectionState::disconnected);
-        QTest::newRow("unknown text") << text("established") << int(VpnConnectionState::disconnected);
+        QTest::newRow("disconnected") << text("disconnected") << int(VpnConnectionState::disconnected);
+        // Answers that are not a state say nothing about the tunnel, which may well be up.
+        QTest::newRow("null") << QCborValue(QCborValue::Null) << int(VpnConnectionState::unknown);
+        QTest::newRow("unknown text") << text("established") << int(VpnConnectionState::unknown);
+        QTest::newRow("a number") << QCborValue(2) << int(VpnConnectionState::unknown);
+        QTest::newRow("a map") << QCborValue(QCborMap{{QStringLiteral("state"), QStringLiteral("connected")}})
+                               << int(VpnConnectionState::unknown);
     }
     void statusReadings()
     {
@@ -94,19 +99,51 @@ private Q_SLOTS:
         QCOMPARE(int(awaitTask(vpn->status())), state);
     }
 
-    void statusFailuresReadAsDisconnected_data()
+    void statusFailures_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("missing implementation") << int(NativeChannelError::Kind::MissingImplementation);
-        QTest::newRow("platform error") << int(NativeChannelError::Kind::Platform);
-        QTest::newRow("timeout") << int(NativeChannelError::Kind::Timeout);
-        QTest::newRow("dropped connection") << int(NativeChannelError::Kind::Disconnected);
+        QTest::addColumn<int>("state");
+        // No core, no tunnel.
+        QTest::newRow("missing implementation")
+            << int(NativeChannelError::Kind::MissingImplementation) << int(VpnConnectionState::disconnected);
+        QTest::newRow("platform error")
+            << int(NativeChannelError::Kind::Platform) << int(VpnConnectionState::unknown);
+        QTest::newRow("timeout") << int(NativeChannelError::Kind::Timeout)
+                                 << int(VpnConnectionState::unknown);
+        QTest::newRow("dropped connection")
+            << int(NativeChannelError::Kind::Disconnected) << int(VpnConnectionState::unknown);
     }
-    void statusFailuresReadAsDisconnected()
+    void statusFailures()
     {
         QFETCH(int, kind);
+        QFETCH(int, state);
         core->pushError(kStatus, NativeChannelError(NativeChannelError::Kind(kind), QStringLiteral("x")));
-        QCOMPARE(awaitTask(vpn->status()), VpnConnectionState::disconnected);
+        QCOMPARE(int(awaitTask(vpn->status())), state);
+    }
+
+    // A toggle flips the tunnel: without a readable state it switches nothing, and a stop leaves an
+    // unreadable tunnel alone.
+    void unreadableTunnelIsNeverSwitched_data()
+    {
+        QTest::addColumn<QCborValue>("answer");
+        QTest::newRow("null") << QCborValue(QCborValue::Null);
+        QTest::newRow("unknown text") << text("up");
+        QTest::newRow("a number") << QCborValue(1);
+    }
+    void unreadableTunnelIsNeverSwitched()
+    {
+        QFETCH(QCborValue, answer);
+        core->setResult(kStatus, answer);
+        replyCredential(clock.nowSeconds() + 3600);
+        try {
+            awaitTask(vpn->toggle());
+            QFAIL("no exception");
+        } catch (const VpnPlatformException& e) {
+            QCOMPARE(e.code, VpnPlatform::stateUnknownCode);
+        }
+        QCOMPARE(awaitTask(vpn->stop()), VpnConnectionState::unknown);
+        QCOMPARE(core->callCount(kToggle), 0);
+        QCOMPARE(core->callCount(kHttp), 0);
     }
 
     void otherStatusErrorsPropagate()
@@ -181,12 +218,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("state");
-        QTest::newRow("result null") << "null" << int(VpnConnectionState::disconnected);
         QTest::newRow("result connected") << "connected" << int(VpnConnectionState::connected);
-        QTest::newRow("result a number") << "number" << int(VpnConnectionState::disconnected);
-        QTest::newRow("missing implementation") << "missing" << int(VpnConnectionState::disconnected);
-        QTest::newRow("other platform code") << "platform" << int(VpnConnectionState::disconnected);
-        QTest::newRow("timeout") << "timeout" << int(VpnConnectionState::disconnected);
+        // The switch went somewhere nobody can tell: the next read says where.
+        QTest::newRow("result null") << "null" << int(VpnConnectionState::unknown);
+        QTest::newRow("result a number") << "number" << int(VpnConnectionState::unknown);
+        QTest::newRow("other platform code") << "platform" << int(VpnConnectionState::unknown);
+        QTest::newRow("timeout") << "timeout" << int(VpnConnectionState::unknown);
     }
     void toggleOutcomes()
     {
@@ -199,8 +236,6 @@ private Q_SLOTS:
             core->pushResult(kToggle, text("connected"));
         else if (how == QLatin1String("number"))
             core->pushResult(kToggle, QCborValue(1));
-        else if (how == QLatin1String("missing"))
-            core->pushMissing(kToggle);
         else if (how == QLatin1String("platform"))
             core->pushPlatformError(kToggle, QStringLiteral("tunnel_failed"), QStringLiteral("no route"));
         else
@@ -250,22 +285,34 @@ private Q_SLOTS:
         QCOMPARE(core->callCount(kToggle), 0);
     }
 
-    // Without the native core the state reads disconnected, so a start needs a credential, whose
-    // request also travels through the (missing) core.
-    void withoutTheCoreTheCredentialRequestFails()
+    // Without the native core there is no tunnel to switch: the toggle says so instead of asking the
+    // backend for a credential through the missing core. A core that vanishes between the status
+    // read and the switch is reported the same way.
+    void withoutTheCoreTheToggleFailsAsNotRunning_data()
     {
-        QVERIFY_THROWS_EXCEPTION(VpnCredentialException, awaitTask(vpn->toggle()));
-        QCOMPARE(core->callCount(kHttp), 2); // the request and its one retry
-        QCOMPARE(core->callCount(kToggle), 0);
+        QTest::addColumn<bool>("coreGoneBeforeTheSwitch");
+        QTest::addColumn<int>("credentialRequests");
+        QTest::newRow("no core at all") << false << 0;
+        QTest::newRow("core gone before the switch") << true << 1;
     }
-    void withoutTheCoreAFreshCachedCredentialGivesDisconnected()
+    void withoutTheCoreTheToggleFailsAsNotRunning()
     {
-        replyCredential(clock.nowSeconds() + 3600);
-        awaitTask(credentials->credential());
-        QCOMPARE(awaitTask(vpn->toggle()), VpnConnectionState::disconnected);
-        QCOMPARE(core->callCount(kToggle), 1);
-        QVERIFY(logLines().contains(
-            QStringLiteral("[toggle] native core missing: running outside the native shell")));
+        QFETCH(bool, coreGoneBeforeTheSwitch);
+        QFETCH(int, credentialRequests);
+        if (coreGoneBeforeTheSwitch) {
+            core->pushResult(kStatus, text("disconnected"));
+            replyCredential(clock.nowSeconds() + 3600);
+            core->pushMissing(kToggle);
+        }
+        try {
+            awaitTask(vpn->toggle());
+            QFAIL("no exception");
+        } catch (const VpnPlatformException& e) {
+            QCOMPARE(e.code, VpnPlatform::coreNotRunningCode);
+        }
+        QCOMPARE(core->callCount(kHttp), credentialRequests);
+        // Leaving the account without a core: nothing to stop, no failure.
+        QCOMPARE(awaitTask(vpn->stop()), VpnConnectionState::disconnected);
     }
 
     void metricsReadings_data()

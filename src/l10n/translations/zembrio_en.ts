@@ -695,6 +695,22 @@
         <source>SECURE YOUR CONNECTION</source>
         <translation>SECURE YOUR CONNECTION</translation>
     </message>
+    <message id="homeServiceNotRunning">
+        <source>The VPN service is not running. Start it and try again.</source>
+        <translation>The VPN service is not running. Start it and try again.</translation>
+    </message>
+    <message id="homeStateUnreadable">
+        <source>Could not read the VPN state. Nothing was changed; please try again.</source>
+        <translation>Could not read the VPN state. Nothing was changed; please try again.</translation>
+    </message>
+    <message id="homeStatusUnknown">
+        <source>VPN STATE UNKNOWN</source>
+        <translation>VPN STATE UNKNOWN</translation>
+    </message>
+    <message id="homeTapCheckStatus">
+        <source>Tap to check again</source>
+        <translation>Tap to check again</translation>
+    </message>
     <message id="homeTapDisconnect">
         <source>Tap to disconnect</source>
         <translation>Tap to disconnect</translation>

@@ -695,6 +695,22 @@
         <source>SECURE YOUR CONNECTION</source>
         <translation>PROTEGE TU CONEXIÓN</translation>
     </message>
+    <message id="homeServiceNotRunning">
+        <source>The VPN service is not running. Start it and try again.</source>
+        <translation>El servicio VPN no se está ejecutando. Inícialo e inténtalo de nuevo.</translation>
+    </message>
+    <message id="homeStateUnreadable">
+        <source>Could not read the VPN state. Nothing was changed; please try again.</source>
+        <translation>No se pudo leer el estado de la VPN. No se ha cambiado nada; inténtalo de nuevo.</translation>
+    </message>
+    <message id="homeStatusUnknown">
+        <source>VPN STATE UNKNOWN</source>
+        <translation>ESTADO DE LA VPN DESCONOCIDO</translation>
+    </message>
+    <message id="homeTapCheckStatus">
+        <source>Tap to check again</source>
+        <translation>Toca para comprobar de nuevo</translation>
+    </message>
     <message id="homeTapDisconnect">
         <source>Tap to disconnect</source>
         <translation>Pulsa para desconectar</translation>

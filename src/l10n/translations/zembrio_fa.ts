@@ -695,6 +695,22 @@
         <source>SECURE YOUR CONNECTION</source>
         <translation>اتصال خود را امن کنید</translation>
     </message>
+    <message id="homeServiceNotRunning">
+        <source>The VPN service is not running. Start it and try again.</source>
+        <translation>سرویس VPN در حال اجرا نیست. آن را اجرا کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message id="homeStateUnreadable">
+        <source>Could not read the VPN state. Nothing was changed; please try again.</source>
+        <translation>وضعیت VPN خوانده نشد. چیزی تغییر نکرد؛ لطفاً دوباره تلاش کنید.</translation>
+    </message>
+    <message id="homeStatusUnknown">
+        <source>VPN STATE UNKNOWN</source>
+        <translation>وضعیت VPN نامشخص است</translation>
+    </message>
+    <message id="homeTapCheckStatus">
+        <source>Tap to check again</source>
+        <translation>برای بررسی دوباره کلیک کنید</translation>
+    </message>
     <message id="homeTapDisconnect">
         <source>Tap to disconnect</source>
         <translation>برای قطع اتصال کلیک کنید</translation>

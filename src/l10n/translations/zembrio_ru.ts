@@ -695,6 +695,22 @@
         <source>SECURE YOUR CONNECTION</source>
         <translation>ЗАЩИТИТЕ ПОДКЛЮЧЕНИЕ</translation>
     </message>
+    <message id="homeServiceNotRunning">
+        <source>The VPN service is not running. Start it and try again.</source>
+        <translation>Служба VPN не запущена. Запустите её и попробуйте ещё раз.</translation>
+    </message>
+    <message id="homeStateUnreadable">
+        <source>Could not read the VPN state. Nothing was changed; please try again.</source>
+        <translation>Не удалось прочитать состояние VPN. Ничего не изменено; попробуйте ещё раз.</translation>
+    </message>
+    <message id="homeStatusUnknown">
+        <source>VPN STATE UNKNOWN</source>
+        <translation>СОСТОЯНИЕ VPN НЕИЗВЕСТНО</translation>
+    </message>
+    <message id="homeTapCheckStatus">
+        <source>Tap to check again</source>
+        <translation>Нажмите, чтобы проверить снова</translation>
+    </message>
     <message id="homeTapDisconnect">
         <source>Tap to disconnect</source>
         <translation>Нажмите, чтобы отключиться</translation>

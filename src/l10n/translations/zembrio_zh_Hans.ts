@@ -695,6 +695,22 @@
         <source>SECURE YOUR CONNECTION</source>
         <translation>保护您的连接</translation>
     </message>
+    <message id="homeServiceNotRunning">
+        <source>The VPN service is not running. Start it and try again.</source>
+        <translation>VPN 服务未运行。请启动后重试。</translation>
+    </message>
+    <message id="homeStateUnreadable">
+        <source>Could not read the VPN state. Nothing was changed; please try again.</source>
+        <translation>无法读取 VPN 状态。未做任何更改，请重试。</translation>
+    </message>
+    <message id="homeStatusUnknown">
+        <source>VPN STATE UNKNOWN</source>
+        <translation>VPN 状态未知</translation>
+    </message>
+    <message id="homeTapCheckStatus">
+        <source>Tap to check again</source>
+        <translation>点按以重新检查</translation>
+    </message>
     <message id="homeTapDisconnect">
         <source>Tap to disconnect</source>
         <translation>点击断开连接</translation>
