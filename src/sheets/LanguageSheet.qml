@@ -31,7 +31,7 @@ ZSheet {
             delegate: ItemDelegate {
                 required property var modelData
                 readonly property bool selected: (AppLocaleController.localeTag === "" ? "automatic" : AppLocaleController.localeTag) === modelData.tag
-                objectName: modelData.tag === "automatic" ? "automatic" : "language_" + modelData.tag
+                objectName: "language_" + modelData.tag
                 Layout.fillWidth: true
                 text: modelData.tag === "automatic" ? qsTrId("automatic") : modelData.label
                 font.pixelSize: 16

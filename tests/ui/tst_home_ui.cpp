@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("ProfileSheet"));
         QCOMPARE(waitFor(QStringLiteral("sheetTitle"))->property("text").toString(),
                  QStringLiteral("Account"));
-        click(window, waitFor(QStringLiteral("profileLanguageRow")));
+        click(window, waitFor(QStringLiteral("profile_language_row")));
         QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("LanguageSheet"));
     }
 

@@ -19,8 +19,9 @@ namespace {
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
-// for the chat screen, and 27 for the smart tips page and the AI model sheet.
-constexpr int kKeyCount = 335;
+// for the chat screen, 27 for the smart tips page and the AI model sheet, and six for the account
+// sheets' marks and screen-reader names.
+constexpr int kKeyCount = 341;
 
 struct Message {
     QString source;
