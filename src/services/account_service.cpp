@@ -12,8 +12,10 @@ QCoro::Task<AccountInfo> AccountService::fetchMe()
     const QString token = AppState::instance().authToken.value_or(QString());
     if (token.isEmpty())
         throw AccountException(QStringLiteral("not_authenticated"));
-    const ApiResponse reply = co_await m_client.get(
-        QStringLiteral("/api/v1/auth/me"), {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}});
+    // Built before the wait: g++ 12 cannot keep a QStringLiteral temporary across a co_await.
+    const QString path = QStringLiteral("/api/v1/auth/me");
+    const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}};
+    const ApiResponse reply = co_await m_client.get(path, headers);
     if (!reply.isSuccess())
         throw AccountException(Api::errorCode(reply.body).value_or(QStringLiteral("account_fetch_failed")));
     const QJsonObject object = Json::parseObject(reply.body);

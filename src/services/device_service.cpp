@@ -88,7 +88,8 @@ QString DeviceService::bearer()
 QCoro::Task<DevicesInfo> DeviceService::fetchDevices()
 {
     const HttpHeaders h{{QStringLiteral("Authorization"), bearer()}};
-    const ApiResponse reply = co_await m_client.get(QStringLiteral("/api/v1/devices"), h);
+    const QString path = QStringLiteral("/api/v1/devices");
+    const ApiResponse reply = co_await m_client.get(path, h);
     if (!reply.isSuccess())
         throw DeviceServiceException(failureMessage(reply));
     co_return DevicesInfo::fromJson(reply.body);
@@ -107,7 +108,8 @@ QCoro::Task<ApiResponse> DeviceService::postWithDevice(QString path)
 
 QCoro::Task<> DeviceService::unlinkCurrentDevice()
 {
-    const ApiResponse reply = co_await postWithDevice(QStringLiteral("/api/v1/devices/unlink"));
+    const QString path = QStringLiteral("/api/v1/devices/unlink");
+    const ApiResponse reply = co_await postWithDevice(path);
     if (reply.statusCode == 429)
         throw UnlinkLimitException(failureMessage(reply));
     if (!reply.isSuccess())
@@ -122,7 +124,8 @@ QCoro::Task<> DeviceService::unlinkCurrentDevice()
 
 QCoro::Task<> DeviceService::resetUnlinkCounter()
 {
-    const ApiResponse reply = co_await postWithDevice(QStringLiteral("/api/v1/devices/unlink-counter/reset"));
+    const QString path = QStringLiteral("/api/v1/devices/unlink-counter/reset");
+    const ApiResponse reply = co_await postWithDevice(path);
     if (!reply.isSuccess())
         throw DeviceServiceException(failureMessage(reply));
 }

@@ -119,6 +119,6 @@ QCoro::Task<> SecurityService::changePassword(QString oldPassword, QString newPa
 
 QCoro::Task<> SecurityService::deleteAccount(QString password)
 {
-    co_await postChecked(kDeleteAccountPath, Api::jsonBody(QJsonObject{{QStringLiteral("password"), password}}),
-                         true);
+    const QByteArray body = Api::jsonBody(QJsonObject{{QStringLiteral("password"), password}});
+    co_await postChecked(kDeleteAccountPath, body, true);
 }

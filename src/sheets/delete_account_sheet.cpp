@@ -52,13 +52,12 @@ QCoro::Task<> DeleteAccountSheetController::runSubmit()
     QPointer<DeleteAccountSheetController> self(this);
     const std::shared_ptr<SecurityService> service = m_service;
     m_asking = true;
-    const QVariant confirmed = co_await Navigator::instance()->pushAndWait(
-        QStringLiteral("ConfirmDialog"),
-        {{QStringLiteral("namePrefix"), QStringLiteral("delete_confirm")},
-         {QStringLiteral("title"), qtTrId("deleteAccountConfirmTitle")},
-         {QStringLiteral("text"), qtTrId("deleteAccountConfirmBody")},
-         {QStringLiteral("confirmText"), qtTrId("deleteAccountConfirmButton")}},
-        Navigator::Kind::Dialog);
+    const QVariantMap dialog{{QStringLiteral("namePrefix"), QStringLiteral("delete_confirm")},
+                             {QStringLiteral("title"), qtTrId("deleteAccountConfirmTitle")},
+                             {QStringLiteral("text"), qtTrId("deleteAccountConfirmBody")},
+                             {QStringLiteral("confirmText"), qtTrId("deleteAccountConfirmButton")}};
+    const QVariant confirmed =
+        co_await Navigator::instance()->pushAndWait(QStringLiteral("ConfirmDialog"), dialog, Navigator::Kind::Dialog);
     if (!stillOpen(self))
         co_return;
     m_asking = false;
@@ -89,7 +88,7 @@ QCoro::Task<> DeleteAccountSheetController::tearDown()
             m_clearCachedLevel();
     } catch (const std::exception& e) {
         qCWarning(lcAiModel).noquote()
-            << QStringLiteral("[ai-model] removing the cached level failed: %1").arg(errorText(e));
+            << QStringLiteral("[ai-model] removing the cached level failed: %1").arg(::errorText(e));
     }
     // Stops the tunnel, deletes the stored token and shows the sign-in screen alone.
     co_await Session::instance().end(Session::EndReason::AccountDeleted);

@@ -121,13 +121,13 @@ QCoro::Task<> DevicesSheetController::runAskToUnlink()
 {
     QPointer<DevicesSheetController> self(this);
     m_asking = true;
-    const QVariant confirmed = co_await Navigator::instance()->pushAndWait(
-        QStringLiteral("ConfirmDialog"),
-        {{QStringLiteral("namePrefix"), QStringLiteral("devices_unlink")},
-         {QStringLiteral("title"), qtTrId("devicesUnlinkConfirmTitle")},
-         {QStringLiteral("text"), qtTrId("devicesUnlinkConfirmBody").arg(unlinksRemaining()).arg(maxDevices())},
-         {QStringLiteral("confirmText"), qtTrId("devicesUnlinkConfirmAction")}},
-        Navigator::Kind::Dialog);
+    const QVariantMap dialog{
+        {QStringLiteral("namePrefix"), QStringLiteral("devices_unlink")},
+        {QStringLiteral("title"), qtTrId("devicesUnlinkConfirmTitle")},
+        {QStringLiteral("text"), qtTrId("devicesUnlinkConfirmBody").arg(unlinksRemaining()).arg(maxDevices())},
+        {QStringLiteral("confirmText"), qtTrId("devicesUnlinkConfirmAction")}};
+    const QVariant confirmed =
+        co_await Navigator::instance()->pushAndWait(QStringLiteral("ConfirmDialog"), dialog, Navigator::Kind::Dialog);
     if (!stillOpen(self))
         co_return;
     m_asking = false;
@@ -167,7 +167,7 @@ QCoro::Task<> DevicesSheetController::unlink()
             co_await controller->stopForSessionEnd();
         } catch (const std::exception& e) {
             qCWarning(lcDebug).noquote()
-                << QStringLiteral("stopping the tunnel after unlinking failed: %1").arg(errorText(e));
+                << QStringLiteral("stopping the tunnel after unlinking failed: %1").arg(::errorText(e));
         }
     }
     // Until the next sign-in: the next connection fetches a fresh credential, which links again. Also

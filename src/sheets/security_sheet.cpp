@@ -61,9 +61,9 @@ QCoro::Task<> SecuritySheetController::runTwoFactor()
 {
     QPointer<SecuritySheetController> self(this);
     m_twoFactorOpen = true;
-    co_await Navigator::instance()->pushAndWait(QStringLiteral("TwoFactorSheet"),
-                                                {{QStringLiteral("twoFactorOn"), m_enabled.value_or(false)}},
-                                                Navigator::Kind::Sheet);
+    // Built before the wait: g++ 12 cannot keep a braced list across a co_await.
+    const QVariantMap properties{{QStringLiteral("twoFactorOn"), m_enabled.value_or(false)}};
+    co_await Navigator::instance()->pushAndWait(QStringLiteral("TwoFactorSheet"), properties, Navigator::Kind::Sheet);
     if (!stillOpen(self))
         co_return;
     m_twoFactorOpen = false;

@@ -13,7 +13,8 @@ ZSheet {
     minHeightFraction: 0.4
     maxHeightFraction: 0.92
 
-    Flickable {
+    // Named, not left to the default property: that one now fills the column.
+    content: Flickable {
         id: scroller
         anchors.fill: parent
         contentWidth: width

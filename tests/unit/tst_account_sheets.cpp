@@ -8,6 +8,7 @@
 #include "navigation/notices.h"
 #include "platform/url_opener.h"
 #include "services/account_service.h"
+#include "services/ai_model_service.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "services/auth_service.h"
@@ -30,6 +31,7 @@
 #include "widgets/qr_code.h"
 
 #include <QCborMap>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -95,6 +97,18 @@ class TestAccountSheets : public QObject {
         QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
         core->setResult(kStatus, QCborValue(QStringLiteral("connected")));
         core->clearCalls();
+    }
+
+    // This device (the secret in AppState) and an iPhone, with `used` unlinks spent this month.
+    QByteArray deviceList(int used)
+    {
+        const QString id = DeviceService::deviceIdForSecret(QStringLiteral("device-secret"));
+        return QStringLiteral(R"({"devices":[{"device_id":"other","linked_at":0,"user_agent":"Zembrio/1.0 (ios/17.4; apple/iPhone15,2)"},)"
+                              R"({"device_id":"%1","linked_at":1700000000,"user_agent":"Zembrio/1.0 (linux; 12)"}],)"
+                              R"("count":2,"max_devices":2,"unlink_limit":3,"unlinks_used_this_month":%2})")
+            .arg(id)
+            .arg(used)
+            .toUtf8();
     }
 
 private Q_SLOTS:
@@ -166,15 +180,13 @@ private Q_SLOTS:
         QFETCH(QString, error);
         SecuritySheetController sheet;
         QVERIFY(sheet.loading());
+        reply(statuses[0], bodies[0]);
         sheet.open();
-        for (qsizetype i = 1; i < statuses.size(); ++i) {
-            reply(statuses[i - 1], bodies[i - 1]);
-            QTRY_VERIFY(!sheet.loading());
-            QTRY_COMPARE(detachedTasksRunning(), 0);
-            startDetached(sheet.load(), QStringLiteral("reload"));
-        }
-        reply(statuses.last(), bodies.last());
         QTRY_VERIFY(!sheet.loading());
+        for (qsizetype i = 1; i < statuses.size(); ++i) {
+            reply(statuses[i], bodies[i]);
+            awaitTask(sheet.load());
+        }
         QCOMPARE(sheet.twoFactorState(), state);
         QCOMPARE(sheet.errorText(), error);
     }
@@ -496,7 +508,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("secret"); // "-" for none
         QTest::addColumn<int>("presence");
-        const QString id = DeviceService::deviceIdForSecret(QStringLiteral("mine"));
         QTest::newRow("listed") << "mine" << int(DevicesSheetController::Presence::yes);
         QTest::newRow("not listed") << "other" << int(DevicesSheetController::Presence::no);
         QTest::newRow("empty secret") << "" << int(DevicesSheetController::Presence::unknown);
@@ -518,17 +529,6 @@ private Q_SLOTS:
         QCOMPARE(DevicesSheetController::linkedDate(local.toSecsSinceEpoch()), QStringLiteral("2024-03-07"));
         const QDateTime early(QDate(987, 11, 30), QTime(12, 0));
         QCOMPARE(DevicesSheetController::linkedDate(early.toSecsSinceEpoch()), QStringLiteral("987-11-30"));
-    }
-
-    QByteArray deviceList(int used)
-    {
-        const QString id = DeviceService::deviceIdForSecret(QStringLiteral("device-secret"));
-        return QStringLiteral(R"({"devices":[{"device_id":"other","linked_at":0,"user_agent":"Zembrio/1.0 (ios/17.4; apple/iPhone15,2)"},)"
-                              R"({"device_id":"%1","linked_at":1700000000,"user_agent":"Zembrio/1.0 (linux; 12)"}],)"
-                              R"("count":2,"max_devices":2,"unlink_limit":3,"unlinks_used_this_month":%2})")
-            .arg(id)
-            .arg(used)
-            .toUtf8();
     }
 
     void devicesList()
