@@ -20,7 +20,9 @@ ScrollingSheet {
     Component.onDestruction: ctl.close()
 
     // The code field, shared by enrolment and removal.
+    // Inline components do not see this file's ids: the controller is handed in.
     component CodeField: TextField {
+        required property TwoFactorSheetController controller
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 220
         horizontalAlignment: TextInput.AlignHCenter
@@ -28,14 +30,15 @@ ScrollingSheet {
         inputMethodHints: Qt.ImhDigitsOnly
         font.pixelSize: 22
         font.letterSpacing: 6
-        text: ctl.code
+        text: controller.code
         Accessible.name: qsTrId("twoFactorEnterCode")
-        onTextEdited: ctl.code = text
+        onTextEdited: controller.code = text
     }
     component ErrorLine: Label {
+        required property TwoFactorSheetController controller
         Layout.fillWidth: true
-        visible: ctl.errorText.length > 0
-        text: ctl.errorText
+        visible: controller.errorText.length > 0
+        text: controller.errorText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         color: Theme.danger
@@ -63,6 +66,7 @@ ScrollingSheet {
                   + "\n" + (ctl.enabled ? qsTrId("twoFactorOnDescription") : qsTrId("twoFactorOffDescription"))
         }
         ErrorLine {
+            controller: ctl
             objectName: "two_factor_idle_error"
         }
         BusyButton {
@@ -166,10 +170,12 @@ ScrollingSheet {
             wrapMode: Text.Wrap
         }
         CodeField {
+            controller: ctl
             objectName: "two_factor_code_field"
             onAccepted: ctl.verify()
         }
         ErrorLine {
+            controller: ctl
             objectName: "two_factor_error"
         }
         BusyButton {
@@ -194,10 +200,12 @@ ScrollingSheet {
             text: qsTrId("twoFactorDisableConfirm")
         }
         CodeField {
+            controller: ctl
             objectName: "two_factor_disable_code_field"
             onAccepted: ctl.removalStep()
         }
         ErrorLine {
+            controller: ctl
             objectName: "two_factor_disable_error"
         }
         BusyButton {
