@@ -55,11 +55,11 @@ ScrollingSheet {
         text: ctl.errorText
     }
 
-    BusyButton {
+    ZButton {
         objectName: "change_password_submit"
         Layout.fillWidth: true
         busy: ctl.busy
         text: qsTrId("changePasswordUpdate")
-        onClicked: if (TapGuard.isTopRoute(this)) ctl.submit()
+        onActivated: ctl.submit()
     }
 }

@@ -48,12 +48,12 @@ ScrollingSheet {
         wrapMode: Text.Wrap
     }
 
-    BusyButton {
+    ZButton {
         objectName: "delete_submit"
         Layout.fillWidth: true
         busy: ctl.busy
-        tone: Theme.danger
+        kind: ZButton.Danger
         text: qsTrId("deleteAccountSubmit")
-        onClicked: if (TapGuard.isTopRoute(this)) ctl.submit()
+        onActivated: ctl.submit()
     }
 }

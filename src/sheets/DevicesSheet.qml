@@ -159,17 +159,15 @@ ScrollingSheet {
             icon: "\u2714"
             text: qsTrId("devicesUnlinkSuccess")
         }
-        Button {
+        ZButton {
             id: unlinkButton
             objectName: "devices_unlink_button"
             Layout.fillWidth: true
             visible: !ctl.unlinked
             enabled: ctl.canUnlink
+            kind: ZButton.Secondary
             text: qsTrId("devicesUnlinkButton")
-            Accessible.name: text
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.askToUnlink()
+            onActivated: ctl.askToUnlink()
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }
@@ -198,8 +196,12 @@ ScrollingSheet {
                 radius: 10
                 color: "transparent"
                 opacity: unlinkButton.enabled ? 1 : 0.5
-                border.color: unlinkButton.visualFocus ? Theme.textPrimary : Theme.danger
-                border.width: unlinkButton.visualFocus ? 2 : 1
+                border.color: Theme.danger
+                border.width: 1
+                FocusRing {
+                    target: unlinkButton
+                    radius: parent.radius
+                }
             }
         }
     }

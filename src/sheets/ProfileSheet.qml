@@ -98,22 +98,20 @@ ScrollingSheet {
                         label: entry.modelData.label
                         value: entry.modelData.action === "language"
                                ? AppLocaleController.labelForTag(AppLocaleController.localeTag) : ""
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.openRow(entry.modelData.action)
+                        onActivated: ctl.openRow(entry.modelData.action)
                     }
                 }
             }
         }
     }
 
-    Button {
+    ZButton {
         id: signOut
         objectName: "profile_sign_out"
         Layout.fillWidth: true
+        kind: ZButton.Secondary
         text: qsTrId("profileSignOut")
-        Accessible.name: text
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        onClicked: if (TapGuard.isTopRoute(this)) ctl.signOut()
+        onActivated: ctl.signOut()
         contentItem: Label {
             text: "\u21AA  " + signOut.text
             color: Theme.danger
@@ -125,20 +123,21 @@ ScrollingSheet {
             implicitHeight: 44
             radius: 10
             color: signOut.down ? Qt.rgba(1, 0.35, 0.4, 0.15) : "transparent"
-            border.color: signOut.visualFocus ? Theme.textPrimary : Theme.danger
-            border.width: signOut.visualFocus ? 2 : 1
+            border.color: Theme.danger
+            border.width: 1
+            FocusRing {
+                target: signOut
+                radius: parent.radius
+            }
         }
     }
-    Button {
+    ZButton {
         id: deleteAccount
         objectName: "profile_delete_account"
         Layout.alignment: Qt.AlignHCenter
-        flat: true
+        kind: ZButton.Quiet
         text: qsTrId("profileDeleteAccount")
-        Accessible.name: text
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        onClicked: if (TapGuard.isTopRoute(this)) ctl.openDeleteAccount()
+        onActivated: ctl.openDeleteAccount()
         contentItem: Label {
             text: "\u{1F5D1}  " + deleteAccount.text
             color: Theme.danger

@@ -56,7 +56,7 @@ ScrollingSheet {
                 showChevron: !ctl.loading && ctl.twoFactorState !== "on"
                 busy: ctl.loading
                 enabled: !ctl.loading
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.openTwoFactor()
+                onActivated: ctl.openTwoFactor()
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -69,7 +69,7 @@ ScrollingSheet {
                 icon: "\u{1F511}"
                 label: qsTrId("changePasswordTitle")
                 subtitle: qsTrId("securityChangePasswordSubtitle")
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.openChangePassword()
+                onActivated: ctl.openChangePassword()
             }
         }
     }

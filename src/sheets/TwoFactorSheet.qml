@@ -69,15 +69,13 @@ ScrollingSheet {
             controller: ctl
             objectName: "two_factor_idle_error"
         }
-        BusyButton {
+        ZButton {
             Layout.fillWidth: true
             busy: ctl.busy
             objectName: ctl.enabled ? "two_factor_turn_off" : "two_factor_setup"
-            tone: ctl.enabled ? Theme.warning : Theme.accent
+            kind: ctl.enabled ? ZButton.Danger : ZButton.Primary
             text: ctl.enabled ? qsTrId("twoFactorTurnOff") : qsTrId("twoFactorSetup")
-            onClicked: {
-                if (!TapGuard.isTopRoute(this))
-                    return;
+            onActivated: {
                 if (ctl.enabled)
                     ctl.removalStep();
                 else
@@ -127,16 +125,14 @@ ScrollingSheet {
             color: Theme.textSecondary
             wrapMode: Text.Wrap
         }
-        ItemDelegate {
+        RowButton {
             id: secretRow
             objectName: "two_factor_secret"
             Layout.fillWidth: true
             text: ctl.groupedSecret
             Accessible.name: qsTrId("twoFactorCopySecret")
             Accessible.description: ctl.groupedSecret
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.copySecret()
+            onActivated: ctl.copySecret()
             background: Rectangle {
                 radius: 10
                 color: secretRow.down ? Theme.accentSoft : Theme.background
@@ -178,12 +174,12 @@ ScrollingSheet {
             controller: ctl
             objectName: "two_factor_error"
         }
-        BusyButton {
+        ZButton {
             Layout.fillWidth: true
             busy: ctl.busy
             objectName: "two_factor_verify"
             text: qsTrId("twoFactorVerifyEnable")
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.verify()
+            onActivated: ctl.verify()
         }
     }
 
@@ -208,13 +204,13 @@ ScrollingSheet {
             controller: ctl
             objectName: "two_factor_disable_error"
         }
-        BusyButton {
+        ZButton {
             Layout.fillWidth: true
             busy: ctl.busy
             objectName: "two_factor_disable_submit"
-            tone: Theme.warning
+            kind: ZButton.Danger
             text: qsTrId("twoFactorTurnOffButton")
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.removalStep()
+            onActivated: ctl.removalStep()
         }
     }
 }

@@ -69,39 +69,18 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
-                Button {
+                ZButton {
                     id: cancelButton
                     objectName: dialog.namePrefix + "_cancel"
-                    flat: true
+                    kind: ZButton.Quiet
                     text: qsTrId("cancel")
-                    Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: dialog.finish(false)
+                    onActivated: dialog.finish(false)
                 }
-                Button {
-                    id: confirmButton
+                ZButton {
                     objectName: dialog.namePrefix + "_confirm"
+                    kind: ZButton.Danger
                     text: dialog.confirmText
-                    Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: dialog.finish(true)
-                    contentItem: Label {
-                        text: confirmButton.text
-                        font.bold: true
-                        color: Theme.textPrimary
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitWidth: 88
-                        implicitHeight: 40
-                        radius: 10
-                        color: confirmButton.down ? Qt.darker(Theme.danger, 1.2) : Theme.danger
-                        border.color: confirmButton.visualFocus ? Theme.textPrimary : "transparent"
-                        border.width: 2
-                    }
+                    onActivated: dialog.finish(true)
                 }
             }
         }

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Zembrio
 
 // One row of a settings card: an icon in a tinted square, a label (and a line under it), and at the
-// end a value, a chevron pointing the way it opens, or a progress indicator.
-ItemDelegate {
+// end a value, a chevron pointing the way it opens, or a progress indicator. Listen to `activated`.
+RowButton {
     id: row
     property string icon
     property color iconColor: Theme.accent
@@ -19,13 +19,8 @@ ItemDelegate {
     padding: 14
     text: label
     Accessible.name: label + (value.length > 0 ? ": " + value : "") + (subtitle.length > 0 ? ". " + subtitle : "")
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
-
     background: Rectangle {
         color: row.down ? Theme.accentSoft : "transparent"
-        border.color: row.visualFocus ? Theme.accent : "transparent"
-        border.width: 2
         radius: Theme.radius
     }
     contentItem: RowLayout {
