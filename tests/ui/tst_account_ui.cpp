@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::newRow("two-factor") << "TwoFactorSheet" << QByteArray() << "two_factor_setup";
         QTest::newRow("change password") << "ChangePasswordSheet" << QByteArray() << "change_password_submit";
         QTest::newRow("devices") << "DevicesSheet"
-                                 << QByteArray(R"({"devices":[{"device_id":"2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b","user_agent":"Zembrio/1.0 (linux; 12)","linked_at":1700000000}]})")
+                                 << QByteArray("{\"devices\":[{\"device_id\":\"2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b\",\"user_agent\":\"Zembrio/1.0 (linux; 12)\",\"linked_at\":1700000000}]}")
                                  << "devices_unlink_button";
         QTest::newRow("delete") << "DeleteAccountSheet" << QByteArray() << "delete_submit";
     }

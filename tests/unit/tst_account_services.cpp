@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTest::newRow("disable") << 2 << "POST" << "/api/v1/auth/2fa/disable" << QByteArray(R"({"code":"654321"})")
                                  << false;
         QTest::newRow("change password") << 3 << "POST" << "/api/v1/auth/change-password"
-                                         << QByteArray(R"({"old_password":" old ","new_password":"n\"ew pass"})")
+                                         << QByteArray("{\"old_password\":\" old \",\"new_password\":\"n\\\"ew pass\"}")
                                          << true;
         QTest::newRow("delete account") << 4 << "POST" << "/api/v1/auth/delete-account"
                                         << QByteArray(R"({"password":"   "})") << true;
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTest::newRow("status null") << false << QByteArray(R"({"enabled":null})") << true;
         QTest::newRow("status text") << false << QByteArray(R"({"enabled":"true"})") << false;
         QTest::newRow("status html") << false << QByteArray("<html>") << false;
-        QTest::newRow("enrol complete") << true << QByteArray(R"({"secret":"AB","otpauth_uri":"otpauth://x"})") << true;
+        QTest::newRow("enrol complete") << true << QByteArray("{\"secret\":\"AB\",\"otpauth_uri\":\"otpauth:/" "/x\"}") << true;
         QTest::newRow("enrol empty") << true << QByteArray("{}") << true;
         QTest::newRow("enrol secret number") << true << QByteArray(R"({"secret":5})") << false;
         QTest::newRow("enrol array") << true << QByteArray("[]") << false;

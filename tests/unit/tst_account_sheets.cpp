@@ -32,6 +32,7 @@
 
 #include <QCborMap>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -56,7 +57,7 @@ QString tokenFor(const QString& email)
 
 QByteArray refusal(const char* code)
 {
-    return QByteArray(R"({"error":")") + code + R"("})";
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), QLatin1String(code)}}).toJson(QJsonDocument::Compact);
 }
 } // namespace
 
@@ -103,12 +104,19 @@ class TestAccountSheets : public QObject {
     QByteArray deviceList(int used)
     {
         const QString id = DeviceService::deviceIdForSecret(QStringLiteral("device-secret"));
-        return QStringLiteral(R"({"devices":[{"device_id":"other","linked_at":0,"user_agent":"Zembrio/1.0 (ios/17.4; apple/iPhone15,2)"},)"
-                              R"({"device_id":"%1","linked_at":1700000000,"user_agent":"Zembrio/1.0 (linux; 12)"}],)"
-                              R"("count":2,"max_devices":2,"unlink_limit":3,"unlinks_used_this_month":%2})")
-            .arg(id)
-            .arg(used)
-            .toUtf8();
+        const QJsonArray devices{
+            QJsonObject{{QStringLiteral("device_id"), QStringLiteral("other")},
+                        {QStringLiteral("linked_at"), 0},
+                        {QStringLiteral("user_agent"), QStringLiteral("Zembrio/1.0 (ios/17.4; apple/iPhone15,2)")}},
+            QJsonObject{{QStringLiteral("device_id"), id},
+                        {QStringLiteral("linked_at"), 1700000000},
+                        {QStringLiteral("user_agent"), QStringLiteral("Zembrio/1.0 (linux; 12)")}}};
+        return QJsonDocument(QJsonObject{{QStringLiteral("devices"), devices},
+                                         {QStringLiteral("count"), 2},
+                                         {QStringLiteral("max_devices"), 2},
+                                         {QStringLiteral("unlink_limit"), 3},
+                                         {QStringLiteral("unlinks_used_this_month"), used}})
+            .toJson(QJsonDocument::Compact);
     }
 
 private Q_SLOTS:
@@ -238,7 +246,7 @@ private Q_SLOTS:
     {
         TwoFactorSheetController sheet;
         sheet.open();
-        reply(200, R"({"secret":"JBSWY3DPEHPK3PXPJBSW","otpauth_uri":"otpauth://totp/Zembrio:m?secret=JBSWY3DPEHPK3PXPJBSW"})");
+        reply(200, "{\"secret\":\"JBSWY3DPEHPK3PXPJBSW\",\"otpauth_uri\":\"otpauth://totp/Zembrio:m?secret=JBSWY3DPEHPK3PXPJBSW\"}");
         awaitTask(sheet.runStartEnrollment());
         QCOMPARE(sheet.stage(), QStringLiteral("enrolling"));
         QCOMPARE(sheet.groupedSecret(), QStringLiteral("JBSW Y3DP EHPK 3PXP JBSW"));
@@ -351,7 +359,7 @@ private Q_SLOTS:
         sheet.startEnrollment();
         QVERIFY(sheet.busy());
         sheet.close();
-        core->releaseHangs(QCborValue(envelope(200, R"({"secret":"S","otpauth_uri":"otpauth://x"})")));
+        core->releaseHangs(QCborValue(envelope(200, "{\"secret\":\"S\",\"otpauth_uri\":\"otpauth://x\"}")));
         QTRY_COMPARE(detachedTasksRunning(), 0);
         QCOMPARE(sheet.stage(), QStringLiteral("idle"));
         QVERIFY(sheet.qrSource().isEmpty());
