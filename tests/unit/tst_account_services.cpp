@@ -100,6 +100,8 @@ private Q_SLOTS:
         // Through a real call too, one read and one write.
         reply(status, body);
         QCOMPARE(securityMessage(security().twoFactorEnrollVerify(QStringLiteral("123456"))), message);
+        // A 401 invalid_auth has ended the session meanwhile; sign in again for the second call.
+        AppState::instance().authToken = QStringLiteral("tok");
         reply(status, body);
         QCOMPARE(securityMessage(security().deleteAccount(QStringLiteral("pw"))), message);
     }
