@@ -185,7 +185,8 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(waitFor(QStringLiteral("two_factor_code_field")));
         QVERIFY(tabTo(QStringLiteral("two_factor_code_field")));
-        QTest::keyClicks(window, QStringLiteral("12a3456"));
+        for (const char key : QByteArrayLiteral("12a3456"))
+            QTest::keyClick(window, key);
         QCOMPARE(waitFor(QStringLiteral("two_factor_code_field"))->property("text").toString(), QStringLiteral("123456"));
         reply(200, R"({"ok":true})");
         QTest::keyClick(window, Qt::Key_Return);
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, ready);
         if (!answer.isEmpty())
             core->setResult(kHttp, QCborValue(envelope(200, answer)));
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("fa")}) {
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("fa")}) {
             locales->setLocaleTag(language);
             Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
             Navigator::instance()->push(sheet, {}, Navigator::Kind::Sheet);
