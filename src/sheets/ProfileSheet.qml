@@ -94,7 +94,7 @@ ScrollingSheet {
                     MenuRow {
                         objectName: entry.modelData.name
                         Layout.fillWidth: true
-                        icon: entry.modelData.icon
+                        glyph: entry.modelData.icon
                         label: entry.modelData.label
                         value: entry.modelData.action === "language"
                                ? AppLocaleController.labelForTag(AppLocaleController.localeTag) : ""

@@ -46,7 +46,7 @@ ScrollingSheet {
                 id: twoFactorRow
                 objectName: "security_two_factor_row"
                 Layout.fillWidth: true
-                icon: "\u25A6"
+                glyph: "\u25A6"
                 label: qsTrId("twoFactorTitle")
                 subtitle: ctl.loading ? qsTrId("securityCheckingStatus")
                         : ctl.twoFactorState === "on" ? qsTrId("securityTwoFactorEnabledManage")
@@ -66,7 +66,7 @@ ScrollingSheet {
             MenuRow {
                 objectName: "security_change_password_row"
                 Layout.fillWidth: true
-                icon: "\u{1F511}"
+                glyph: "\u{1F511}"
                 label: qsTrId("changePasswordTitle")
                 subtitle: qsTrId("securityChangePasswordSubtitle")
                 onActivated: ctl.openChangePassword()

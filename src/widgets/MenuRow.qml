@@ -7,7 +7,7 @@ import Zembrio
 // end a value, a chevron pointing the way it opens, or a progress indicator. Listen to `activated`.
 RowButton {
     id: row
-    property string icon
+    property string glyph
     property color iconColor: Theme.accent
     property string label
     property string subtitle
@@ -32,7 +32,7 @@ RowButton {
             color: Qt.rgba(row.iconColor.r, row.iconColor.g, row.iconColor.b, 0.18)
             Label {
                 anchors.centerIn: parent
-                text: row.icon
+                text: row.glyph
                 color: row.iconColor
                 font.pixelSize: 17
                 Accessible.ignored: true

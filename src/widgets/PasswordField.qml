@@ -24,10 +24,10 @@ ColumnLayout {
         Layout.fillWidth: true
         echoMode: root.shown ? TextInput.Normal : TextInput.Password
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-        rightPadding: mirrored ? 12 : eye.width + 8
-        leftPadding: mirrored ? eye.width + 8 : 12
-        Accessible.name: placeholderText
-        Accessible.passwordEdit: !root.shown
+        rightPadding: AppLocaleController.rightToLeft ? 12 : eye.width + 8
+        leftPadding: AppLocaleController.rightToLeft ? eye.width + 8 : 12
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.label
         onTextEdited: root.edited()
         onAccepted: root.accepted()
 
