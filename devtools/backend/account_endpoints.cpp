@@ -299,8 +299,9 @@ HttpResponse AccountEndpoints::twoFactorEnrollStart(const HttpRequest& r)
         throw ApiError{409, QStringLiteral("already_enrolled")};
     const QString secret = base32Encode(randomBytes(20));
     Transaction tx(m_store);
-    m_store.exec(QStringLiteral("UPDATE accounts SET totp_pending_secret = ? WHERE id = ?"),
-                 {secret, account.id});
+    // An enrolment that is never confirmed lapses as a mailed code does.
+    m_store.exec(QStringLiteral("UPDATE accounts SET totp_pending_secret = ?, totp_pending_expires_at = ? WHERE id = ?"),
+                 {secret, m_ctx.now() + m_ctx.options().codeSeconds, account.id});
     tx.commit();
     const QString label =
         QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Zembrio:") + account.str("email"), "@"));
@@ -317,7 +318,7 @@ HttpResponse AccountEndpoints::twoFactorEnrollVerify(const HttpRequest& r)
     if (!account.str("totp_secret").isEmpty())
         throw ApiError{409, QStringLiteral("already_enrolled")};
     const QString pending = account.str("totp_pending_secret");
-    if (pending.isEmpty())
+    if (pending.isEmpty() || account.num("totp_pending_expires_at") <= m_ctx.now())
         throw ApiError{400, QStringLiteral("no_pending_enrollment")};
     Transaction tx(m_store);
     if (!checkTotp(account, pending, code))

@@ -140,6 +140,7 @@ static const AddedColumn kAddedColumns[] = {
     {"ai_skills", "settle_at_ms", "INTEGER"},
     {"ai_skills", "outcome", "TEXT"},
     {"ai_skills", "outcome_error", "TEXT"},
+    {"accounts", "totp_pending_expires_at", "INTEGER"},
 };
 
 void BackendStore::migrate()

@@ -8,6 +8,7 @@
 #include "services/session.h"
 #include "services/session_manager.h"
 #include "services/user_dynamic_config_service.h"
+#include "widgets/qr_code.h"
 
 #include <QEvent>
 #include <QFont>
@@ -36,6 +37,9 @@ ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLin
     , m_links(links)
 {
     instanceSlot() = this;
+    // QR codes the views show (two-factor enrolment); the engine owns the provider.
+    if (m_engine && !m_engine->imageProvider(QLatin1String(QrCode::providerId)))
+        m_engine->addImageProvider(QLatin1String(QrCode::providerId), new QrCodeImageProvider);
     // 1. Application lifecycle.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ZembrioApp::onApplicationStateChanged);
     // 2. Session invalidation.

@@ -11,7 +11,7 @@ ZSheet {
     heightFraction: 0.55
     // Row identities: the prefix before each tag, and the Automatic row's own.
     property string rowPrefix: "language_"
-    property string automaticName: "automatic"
+    property string automaticName: "language_automatic"
 
     // Language names read the same in every language; only "Automatic" is translated (in the row), so
     // a language change does not rebuild the rows under the tap that caused it.

@@ -94,7 +94,8 @@ Item {
         }
         Item {
             id: body
-            anchors.top: titleLabel.bottom
+            // Sheets with a header of their own leave the title empty: no gap for it.
+            anchors.top: titleLabel.visible ? titleLabel.bottom : handle.bottom
             anchors.topMargin: 12
             anchors.left: parent.left
             anchors.right: parent.right

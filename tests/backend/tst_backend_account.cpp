@@ -147,6 +147,25 @@ private slots:
         QCOMPARE(c().post(path("/api/v1/auth/login"), creds, c().device(device)).status, 200);
     }
 
+    // An enrolment never confirmed lapses after the code lifetime; a fresh start works again.
+    void pendingEnrolmentExpires()
+    {
+        const QString device = c().newDeviceSecret();
+        const QString token = c().signUp(freshEmail(), kPassword, device);
+        const auto auth = c().bearer(token);
+        const QString stale = c().post(path("/api/v1/auth/2fa/enroll-start"), {}, auth).json.value(QStringLiteral("secret")).toString();
+        c().post(path("/dev/clock"), {{QStringLiteral("advance_seconds"), 601}});
+        Reply r = c().post(path("/api/v1/auth/2fa/enroll-verify"), {{QStringLiteral("code"), totpNow(stale)}}, auth);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.error(), QStringLiteral("no_pending_enrollment"));
+        QCOMPARE(c().get(path("/api/v1/auth/2fa/status"), auth).json.value(QStringLiteral("enabled")).toBool(), false);
+
+        const QString fresh = c().post(path("/api/v1/auth/2fa/enroll-start"), {}, auth).json.value(QStringLiteral("secret")).toString();
+        QVERIFY(fresh != stale);
+        r = c().post(path("/api/v1/auth/2fa/enroll-verify"), {{QStringLiteral("code"), totpNow(fresh)}}, auth);
+        QCOMPARE(r.status, 200);
+    }
+
     void changePassword_data()
     {
         QTest::addColumn<QString>("oldPassword");

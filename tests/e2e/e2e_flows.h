@@ -119,6 +119,50 @@ private:
     QByteArray m_deviceSecret;
 };
 
+// An authenticator's key from its base32 text (letters in any case; spaces and padding skipped).
+inline QByteArray base32Decode(const QString& text)
+{
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text.toUpper()) {
+        const qsizetype value = alphabet.indexOf(char(c.toLatin1()));
+        if (value < 0)
+            continue; // padding and separators
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// RFC 6238 with SHA-1, 30-second steps, six digits: what an authenticator app shows.
+inline QString totp(const QByteArray& key, qint64 unixSeconds)
+{
+    QByteArray counter(8, '\0');
+    qToBigEndian<quint64>(quint64(unixSeconds / 30), counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
+    const int offset = mac.at(mac.size() - 1) & 0x0F;
+    const quint32 binary = (quint32(quint8(mac[offset]) & 0x7F) << 24) |
+                           (quint32(quint8(mac[offset + 1])) << 16) |
+                           (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
+    return QStringLiteral("%1").arg(binary % 1'000'000, 6, 10, QLatin1Char('0'));
+}
+
+// The backend's own clock (it may be moved), in seconds since the epoch; 0 when unreadable.
+inline qint64 serverNow(const BackendClient::Reply& clock)
+{
+    const QJsonValue now = clock.body.value(QStringLiteral("now"));
+    if (now.isDouble())
+        return qint64(now.toDouble());
+    const QDateTime at = QDateTime::fromString(now.toString(), Qt::ISODateWithMs);
+    return at.isValid() ? at.toSecsSinceEpoch() : 0;
+}
+
 inline QString uniqueEmail(const char* what)
 {
     return QStringLiteral("%1-%2@example.test")
@@ -215,50 +259,6 @@ inline QStringList filesMatching(const QString& root, const QRegularExpression& 
             hits << QDir(root).relativeFilePath(path);
     }
     return hits;
-}
-
-// The secret of an RFC 4648 Base32 text.
-inline QByteArray base32Decode(const QString& text)
-{
-    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
-    QByteArray out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text.toUpper()) {
-        const qsizetype value = alphabet.indexOf(char(c.toLatin1()));
-        if (value < 0)
-            continue; // padding and separators
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            out.append(char((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// RFC 6238 with SHA-1, 30-second steps, six digits.
-inline QString totp(const QByteArray& key, qint64 unixSeconds)
-{
-    QByteArray counter(8, '\0');
-    qToBigEndian<quint64>(quint64(unixSeconds / 30), counter.data());
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
-    const int offset = mac.at(mac.size() - 1) & 0x0F;
-    const quint32 binary = (quint32(quint8(mac[offset]) & 0x7F) << 24) |
-                           (quint32(quint8(mac[offset + 1])) << 16) |
-                           (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
-    return QStringLiteral("%1").arg(binary % 1'000'000, 6, 10, QLatin1Char('0'));
-}
-
-// The backend's own clock (it may be moved), in seconds since the epoch; 0 when unreadable.
-inline qint64 serverNow(const BackendClient::Reply& clock)
-{
-    const QJsonValue now = clock.body.value(QStringLiteral("now"));
-    if (now.isDouble())
-        return qint64(now.toDouble());
-    const QDateTime at = QDateTime::fromString(now.toString(), Qt::ISODateWithMs);
-    return at.isValid() ? at.toSecsSinceEpoch() : 0;
 }
 
 // The app's entry in the credential store of this stack ("" when missing).

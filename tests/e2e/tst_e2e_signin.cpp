@@ -8,9 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
-#include <QtEndian>
 #include <QTest>
 
 using namespace e2e;

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(mark);
         QVERIFY(mark->mapToItem(row, QPointF(0, 0)).x() < row->width() / 2);
 
-        click(window, waitFor(QStringLiteral("automatic")));
+        click(window, waitFor(QStringLiteral("language_automatic")));
         QTRY_COMPARE(qApp->layoutDirection(), Qt::LeftToRight);
         QVERIFY(!prefs->values.contains(QStringLiteral("app_locale")));
         QTRY_COMPARE(tagline->property("text").toString(), QStringLiteral("Your private VPN"));

@@ -200,9 +200,10 @@ private Q_SLOTS:
     {
         click(window, waitFor(QStringLiteral("homeProfileButton")));
         QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("ProfileSheet"));
-        QCOMPARE(waitFor(QStringLiteral("sheetTitle"))->property("text").toString(),
-                 QStringLiteral("Account"));
-        click(window, waitFor(QStringLiteral("profileLanguageRow")));
+        QCOMPARE(waitFor(QStringLiteral("profile_name"))->property("text").toString(), QStringLiteral("Jane"));
+        QCOMPARE(waitFor(QStringLiteral("profile_email"))->property("text").toString(),
+                 QStringLiteral("jane@example.com"));
+        click(window, waitFor(QStringLiteral("profile_language_row")));
         QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("LanguageSheet"));
     }
 

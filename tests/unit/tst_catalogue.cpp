@@ -20,9 +20,9 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
 // for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
-// export, 14 for the developer tweaks' own texts and four for an unreadable tunnel state and a core
-// that is not running.
-constexpr int kKeyCount = 360;
+// export, 14 for the developer tweaks' own texts, four for an unreadable tunnel state and a core
+// that is not running, and six for the account sheets' marks and screen-reader names.
+constexpr int kKeyCount = 366;
 
 struct Message {
     QString source;

@@ -519,9 +519,17 @@
         <source>Devices linked to your account</source>
         <translation>Devices linked to your account</translation>
     </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>This device</translation>
+    </message>
     <message id="devicesTitle">
         <source>Linked Devices</source>
         <translation>Linked Devices</translation>
+    </message>
+    <message id="devicesUnknownDevice">
+        <source>Unknown Device</source>
+        <translation>Unknown Device</translation>
     </message>
     <message id="devicesUnlinkButton">
         <source>Unlink this device</source>
@@ -921,6 +929,14 @@ in your pocket</translation>
         <source>Failed to update notification settings.</source>
         <translation>Failed to update notification settings.</translation>
     </message>
+    <message id="passwordHide">
+        <source>Hide password</source>
+        <translation>Hide password</translation>
+    </message>
+    <message id="passwordShow">
+        <source>Show password</source>
+        <translation>Show password</translation>
+    </message>
     <message id="profileAbout">
         <source>About</source>
         <translation>About</translation>
@@ -1285,6 +1301,10 @@ in your pocket</translation>
         <source>Authenticator: %1</source>
         <translation>Authenticator: %1</translation>
     </message>
+    <message id="twoFactorCopySecret">
+        <source>Copy the key</source>
+        <translation>Copy the key</translation>
+    </message>
     <message id="twoFactorDisableConfirm">
         <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
         <translation>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</translation>
@@ -1324,6 +1344,10 @@ in your pocket</translation>
     <message id="twoFactorOnDescription">
         <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
         <translation>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</translation>
+    </message>
+    <message id="twoFactorQrCode">
+        <source>QR code for your authenticator app</source>
+        <translation>QR code for your authenticator app</translation>
     </message>
     <message id="twoFactorScanCodeStep">
         <source>1. Scan this code with your authenticator app</source>

@@ -519,9 +519,17 @@
         <source>Devices linked to your account</source>
         <translation>Dispositivos vinculados a tu cuenta</translation>
     </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>Este dispositivo</translation>
+    </message>
     <message id="devicesTitle">
         <source>Linked Devices</source>
         <translation>Dispositivos vinculados</translation>
+    </message>
+    <message id="devicesUnknownDevice">
+        <source>Unknown Device</source>
+        <translation>Dispositivo desconocido</translation>
     </message>
     <message id="devicesUnlinkButton">
         <source>Unlink this device</source>
@@ -921,6 +929,14 @@ en tu bolsillo</translation>
         <source>Failed to update notification settings.</source>
         <translation>No se pudieron actualizar los ajustes de notificaciones.</translation>
     </message>
+    <message id="passwordHide">
+        <source>Hide password</source>
+        <translation>Ocultar contraseña</translation>
+    </message>
+    <message id="passwordShow">
+        <source>Show password</source>
+        <translation>Mostrar contraseña</translation>
+    </message>
     <message id="profileAbout">
         <source>About</source>
         <translation>Acerca de</translation>
@@ -1285,6 +1301,10 @@ en tu bolsillo</translation>
         <source>Authenticator: %1</source>
         <translation>Autenticador: %1</translation>
     </message>
+    <message id="twoFactorCopySecret">
+        <source>Copy the key</source>
+        <translation>Copiar la clave</translation>
+    </message>
     <message id="twoFactorDisableConfirm">
         <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
         <translation>Introduce un código de 6 dígitos de tu app de autenticación para confirmar que quieres desactivar la verificación en dos pasos.</translation>
@@ -1324,6 +1344,10 @@ en tu bolsillo</translation>
     <message id="twoFactorOnDescription">
         <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
         <translation>La verificación en dos pasos está activa en tu cuenta. Cada vez que inicies sesión, te pediremos un código de tu app de autenticación.</translation>
+    </message>
+    <message id="twoFactorQrCode">
+        <source>QR code for your authenticator app</source>
+        <translation>Código QR para tu app de autenticación</translation>
     </message>
     <message id="twoFactorScanCodeStep">
         <source>1. Scan this code with your authenticator app</source>

@@ -519,9 +519,17 @@
         <source>Devices linked to your account</source>
         <translation>دستگاه‌های پیوندشده به حساب شما</translation>
     </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>این دستگاه</translation>
+    </message>
     <message id="devicesTitle">
         <source>Linked Devices</source>
         <translation>دستگاه‌های پیوندشده</translation>
+    </message>
+    <message id="devicesUnknownDevice">
+        <source>Unknown Device</source>
+        <translation>دستگاه ناشناخته</translation>
     </message>
     <message id="devicesUnlinkButton">
         <source>Unlink this device</source>
@@ -921,6 +929,14 @@ in your pocket</source>
         <source>Failed to update notification settings.</source>
         <translation>به‌روزرسانی تنظیمات اعلان ممکن نشد.</translation>
     </message>
+    <message id="passwordHide">
+        <source>Hide password</source>
+        <translation>پنهان کردن رمز عبور</translation>
+    </message>
+    <message id="passwordShow">
+        <source>Show password</source>
+        <translation>نمایش رمز عبور</translation>
+    </message>
     <message id="profileAbout">
         <source>About</source>
         <translation>درباره</translation>
@@ -1285,6 +1301,10 @@ in your pocket</source>
         <source>Authenticator: %1</source>
         <translation>برنامهٔ احراز هویت: %1</translation>
     </message>
+    <message id="twoFactorCopySecret">
+        <source>Copy the key</source>
+        <translation>کپی کردن کلید</translation>
+    </message>
     <message id="twoFactorDisableConfirm">
         <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
         <translation>برای تأیید خاموش کردن تأیید دومرحله‌ای، یک کد ۶ رقمی از برنامهٔ احراز هویت خود وارد کنید.</translation>
@@ -1324,6 +1344,10 @@ in your pocket</source>
     <message id="twoFactorOnDescription">
         <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
         <translation>تأیید دومرحله‌ای روی حساب شما فعال است. هنگام هر ورود، کدی از برنامهٔ احراز هویت از شما خواسته می‌شود.</translation>
+    </message>
+    <message id="twoFactorQrCode">
+        <source>QR code for your authenticator app</source>
+        <translation>کد QR برای برنامهٔ احراز هویت شما</translation>
     </message>
     <message id="twoFactorScanCodeStep">
         <source>1. Scan this code with your authenticator app</source>

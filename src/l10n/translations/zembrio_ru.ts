@@ -519,9 +519,17 @@
         <source>Devices linked to your account</source>
         <translation>Устройства, привязанные к аккаунту</translation>
     </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>Это устройство</translation>
+    </message>
     <message id="devicesTitle">
         <source>Linked Devices</source>
         <translation>Привязанные устройства</translation>
+    </message>
+    <message id="devicesUnknownDevice">
+        <source>Unknown Device</source>
+        <translation>Неизвестное устройство</translation>
     </message>
     <message id="devicesUnlinkButton">
         <source>Unlink this device</source>
@@ -921,6 +929,14 @@ in your pocket</source>
         <source>Failed to update notification settings.</source>
         <translation>Не удалось обновить настройки уведомлений.</translation>
     </message>
+    <message id="passwordHide">
+        <source>Hide password</source>
+        <translation>Скрыть пароль</translation>
+    </message>
+    <message id="passwordShow">
+        <source>Show password</source>
+        <translation>Показать пароль</translation>
+    </message>
     <message id="profileAbout">
         <source>About</source>
         <translation>О приложении</translation>
@@ -1285,6 +1301,10 @@ in your pocket</source>
         <source>Authenticator: %1</source>
         <translation>Аутентификатор: %1</translation>
     </message>
+    <message id="twoFactorCopySecret">
+        <source>Copy the key</source>
+        <translation>Скопировать ключ</translation>
+    </message>
     <message id="twoFactorDisableConfirm">
         <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
         <translation>Введите 6-значный код из приложения-аутентификатора, чтобы подтвердить отключение двухфакторной аутентификации.</translation>
@@ -1324,6 +1344,10 @@ in your pocket</source>
     <message id="twoFactorOnDescription">
         <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
         <translation>Двухфакторная аутентификация включена. При каждом входе потребуется код из приложения-аутентификатора.</translation>
+    </message>
+    <message id="twoFactorQrCode">
+        <source>QR code for your authenticator app</source>
+        <translation>QR-код для приложения-аутентификатора</translation>
     </message>
     <message id="twoFactorScanCodeStep">
         <source>1. Scan this code with your authenticator app</source>

@@ -519,9 +519,17 @@
         <source>Devices linked to your account</source>
         <translation>已关联到您账号的设备</translation>
     </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>本设备</translation>
+    </message>
     <message id="devicesTitle">
         <source>Linked Devices</source>
         <translation>已关联设备</translation>
+    </message>
+    <message id="devicesUnknownDevice">
+        <source>Unknown Device</source>
+        <translation>未知设备</translation>
     </message>
     <message id="devicesUnlinkButton">
         <source>Unlink this device</source>
@@ -921,6 +929,14 @@ in your pocket</source>
         <source>Failed to update notification settings.</source>
         <translation>无法更新通知设置。</translation>
     </message>
+    <message id="passwordHide">
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
+    </message>
+    <message id="passwordShow">
+        <source>Show password</source>
+        <translation>显示密码</translation>
+    </message>
     <message id="profileAbout">
         <source>About</source>
         <translation>关于</translation>
@@ -1285,6 +1301,10 @@ in your pocket</source>
         <source>Authenticator: %1</source>
         <translation>身份验证器：%1</translation>
     </message>
+    <message id="twoFactorCopySecret">
+        <source>Copy the key</source>
+        <translation>复制密钥</translation>
+    </message>
     <message id="twoFactorDisableConfirm">
         <source>Enter a 6-digit code from your authenticator app to confirm turning off two-factor authentication.</source>
         <translation>请输入身份验证器应用中的 6 位验证码，以确认关闭双重验证。</translation>
@@ -1324,6 +1344,10 @@ in your pocket</source>
     <message id="twoFactorOnDescription">
         <source>Two-factor is active on your account. You&apos;ll be asked for a code from your authenticator app on each sign-in.</source>
         <translation>您的账号已开启双重验证。每次登录时都需要输入身份验证器应用中的验证码。</translation>
+    </message>
+    <message id="twoFactorQrCode">
+        <source>QR code for your authenticator app</source>
+        <translation>用于身份验证器应用的二维码</translation>
     </message>
     <message id="twoFactorScanCodeStep">
         <source>1. Scan this code with your authenticator app</source>
