@@ -19,8 +19,9 @@ namespace {
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
-// for the chat screen, and 27 for the smart tips page and the AI model sheet.
-constexpr int kKeyCount = 335;
+// for the chat screen, 27 for the smart tips page and the AI model sheet, and 24 for the two-factor and
+// password reset screens, the network error, the notification action and the accessible names.
+constexpr int kKeyCount = 359;
 
 struct Message {
     QString source;
@@ -242,9 +243,12 @@ private Q_SLOTS:
             {"homeHiUser", 1},
             {"metricsAverage10s", 1},
             {"metricsLatencyAverage10s", 1},
+            {"resetText", 1},
+            {"statsMilliseconds", 1},
             {"tweaksResetFailed", 1},
             {"tweaksTestLanguageWithValue", 1},
             {"twoFactorAuthenticatorStatus", 1},
+            {"twoFactorLoginText", 1},
             {"verifyCodeResent", 1},
             {"verifyEmailSubtitle", 1},
             {"verifyResendIn", 1},
@@ -265,13 +269,13 @@ private Q_SLOTS:
         QCOMPARE(placeholders(english().messages[key].source), expected);
     }
 
-    void onlyTwentyEnglishTextsTakeParameters()
+    void onlyTwentyThreeEnglishTextsTakeParameters()
     {
         QStringList withParameters;
         for (auto it = english().messages.cbegin(); it != english().messages.cend(); ++it)
             if (!placeholders(it->source).isEmpty())
                 withParameters << it.key();
-        QCOMPARE(withParameters.size(), 20);
+        QCOMPARE(withParameters.size(), 23);
     }
 
     // Same placeholders as English (each language may move them) and the same line structure.
