@@ -17,6 +17,9 @@ Item {
 
     focus: true
     Keys.onEscapePressed: finish(false)
+    // Tab stays inside the open dialog.
+    Keys.onTabPressed: FocusTrap.move(dialog, true)
+    Keys.onBacktabPressed: FocusTrap.move(dialog, false)
     Component.onCompleted: cancelButton.forceActiveFocus()
 
     Rectangle {
@@ -47,7 +50,7 @@ Item {
                 objectName: "ai_delete_title"
                 Layout.fillWidth: true
                 text: qsTrId("aiBackendDeleteTitle")
-                font.pixelSize: 19
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 color: Theme.textPrimary
                 wrapMode: Text.Wrap

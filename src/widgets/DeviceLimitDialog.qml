@@ -12,6 +12,9 @@ Item {
 
     focus: true
     Keys.onEscapePressed: ctl.dismiss()
+    // Tab stays inside the open dialog.
+    Keys.onTabPressed: FocusTrap.move(dialog, true)
+    Keys.onBacktabPressed: FocusTrap.move(dialog, false)
 
     DeviceLimitDialogController {
         id: ctl
@@ -44,13 +47,13 @@ Item {
                 spacing: 10
                 Label {
                     text: "\u{1F4F1}"
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontIcon
                 }
                 Label {
                     objectName: "deviceLimitTitle"
                     Layout.fillWidth: true
                     text: qsTrId("deviceLimitTitle")
-                    font.pixelSize: 19
+                    font.pixelSize: Theme.fontTitle
                     font.bold: true
                     color: Theme.textPrimary
                     wrapMode: Text.Wrap
@@ -84,7 +87,7 @@ Item {
                     Label {
                         text: "\u{1F464}+"
                         color: Theme.accent
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontSubtitle
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -100,7 +103,7 @@ Item {
                             Layout.fillWidth: true
                             text: qsTrId("deviceLimitNewAccountBody")
                             color: Theme.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSmall
                             wrapMode: Text.Wrap
                         }
                     }
@@ -111,7 +114,7 @@ Item {
                             anchors.centerIn: parent
                             visible: !ctl.busy
                             text: LayoutMirroring.enabled ? "\u2039" : "\u203A"
-                            font.pixelSize: 24
+                            font.pixelSize: Theme.fontHeadline
                             color: Theme.textSecondary
                         }
                         BusyIndicator {
@@ -139,7 +142,7 @@ Item {
                     Label {
                         text: "\u26D3"
                         color: Theme.textSecondary
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontSubtitle
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -155,7 +158,7 @@ Item {
                             Layout.fillWidth: true
                             text: qsTrId("deviceLimitFreeSlotBody")
                             color: Theme.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSmall
                             wrapMode: Text.Wrap
                         }
                     }

@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
+#include "support/app_window.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/fake_webview_proxy_adapter.h"
@@ -26,22 +27,6 @@ Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 namespace {
 const QString kHttp = QStringLiteral("httpRequest");
 
-// QML problems (binding errors, unknown properties) surface as warnings; the test fails on them.
-QStringList& qmlWarnings()
-{
-    static QStringList lines;
-    return lines;
-}
-QtMessageHandler previousHandler = nullptr;
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg &&
-        (message.contains(QLatin1String(".qml")) ||
-         QLatin1String(context.category ? context.category : "").startsWith(QLatin1String("qt.qml"))))
-        qmlWarnings() << message;
-    if (previousHandler && type != QtInfoMsg && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 } // namespace
 
 class TestHomeUi : public QObject {
@@ -50,7 +35,6 @@ class TestHomeUi : public QObject {
     std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
     std::shared_ptr<FakeNativeChannel> core;
     std::shared_ptr<FakeWebViewProxyAdapter> webView;
-    QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
     QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
@@ -71,23 +55,12 @@ class TestHomeUi : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(capture);
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        captureQmlWarnings();
         PreferenceStore::setShared(prefs);
         SecureStore::setShared(std::make_shared<InMemorySecureStore>());
-        auto* locales = new AppLocaleController(
-            prefs.get(), [] { return QStringList{QStringLiteral("en-US")}; }, this);
-        AppLocaleController::setInstance(locales);
-        locales->load();
-        locales->installInto(qApp);
-        engine = new QQmlApplicationEngine(this);
-        new ZembrioApp(locales, engine, nullptr, this);
-        engine->load(Navigator::mainWindowSource());
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        Navigator::instance()->setAttached(true);
+        AppWindow app;
+        QVERIFY(app.open(this, prefs.get()));
+        window = app.window;
     }
 
     void init()
