@@ -146,7 +146,7 @@ Item {
                 Keys.onEnterPressed: clicked()
                 contentItem: Label {
                     text: parent.text
-                    font: tab.font
+                    font.pixelSize: tab.font.pixelSize
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
