@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Zembrio
 
-// The transient notice at the bottom of the window. A screen reader announces it as an alert; Tab
-// reaches it while it shows, and a press, Return, Space or Escape dismisses it.
+// The transient notice at the bottom of the window. A screen reader announces its text as an alert;
+// Tab reaches it while it shows, and a press, Return, Space or Escape dismisses it.
 AbstractButton {
     id: bar
     objectName: "noticeBar"
@@ -16,7 +16,7 @@ AbstractButton {
     padding: 14
     Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 200 } }
 
-    Accessible.role: Accessible.AlertMessage
+    Accessible.role: Accessible.Button
     Accessible.name: Notices.text
     Accessible.description: qsTrId("a11yDismissNotice")
     Accessible.onPressAction: Notices.dismiss()
@@ -39,6 +39,8 @@ AbstractButton {
         wrapMode: Text.Wrap
         color: Theme.textPrimary
         verticalAlignment: Text.AlignVCenter
-        Accessible.ignored: true
+        // Announced as an alert when it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 }

@@ -18,9 +18,11 @@ Item {
     focus: true
     Keys.onEscapePressed: finish(false)
     // Tab stays inside the open dialog.
-    Keys.onTabPressed: FocusTrap.move(dialog, true)
-    Keys.onBacktabPressed: FocusTrap.move(dialog, false)
-    Component.onCompleted: cancelButton.forceActiveFocus()
+    Component.onCompleted: {
+        cancelButton.forceActiveFocus();
+        FocusTrap.hold(dialog);
+    }
+    Component.onDestruction: FocusTrap.release(dialog)
 
     Rectangle {
         anchors.fill: parent

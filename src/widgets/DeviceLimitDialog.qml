@@ -12,9 +12,12 @@ Item {
 
     focus: true
     Keys.onEscapePressed: ctl.dismiss()
-    // Tab stays inside the open dialog.
-    Keys.onTabPressed: FocusTrap.move(dialog, true)
-    Keys.onBacktabPressed: FocusTrap.move(dialog, false)
+    // The keyboard moves into the dialog as it opens, and Tab stays inside it.
+    Component.onCompleted: {
+        forceActiveFocus();
+        FocusTrap.hold(dialog);
+    }
+    Component.onDestruction: FocusTrap.release(dialog)
 
     DeviceLimitDialogController {
         id: ctl

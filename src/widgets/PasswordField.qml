@@ -27,7 +27,6 @@ RowLayout {
         text: root.text
         font.pixelSize: Theme.fontBody
         Accessible.name: root.placeholderText
-        Accessible.passwordEdit: root.obscured
         onTextEdited: root.edited(text)
         onAccepted: root.accepted()
     }

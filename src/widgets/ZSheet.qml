@@ -20,9 +20,12 @@ Item {
     function close(result) { Navigator.close(entryId, result) }
 
     focus: true
-    // Tab stays inside the open sheet.
-    Keys.onTabPressed: FocusTrap.move(sheet, true)
-    Keys.onBacktabPressed: FocusTrap.move(sheet, false)
+    // The keyboard moves into the sheet as it opens, and Tab stays inside it.
+    Component.onCompleted: {
+        forceActiveFocus();
+        FocusTrap.hold(sheet);
+    }
+    Component.onDestruction: FocusTrap.release(sheet)
     Shortcut {
         sequences: [StandardKey.Cancel, StandardKey.Back]
         enabled: Navigator.topEntryId === sheet.entryId && sheet.visible

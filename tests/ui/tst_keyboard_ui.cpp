@@ -13,6 +13,7 @@
 #include "support/fake_webview_proxy_adapter.h"
 #include "support/quick_helpers.h"
 
+#include <algorithm>
 #include <QAccessible>
 #include <QCborMap>
 #include <QGuiApplication>
@@ -35,6 +36,15 @@ QQuickItem* entryItem(QQuickItem* item, int entryId)
         if (QQuickItem* found = entryItem(child, entryId))
             return found;
     return nullptr;
+}
+
+// Delegates of a list are in the list's order by construction; their positions change as it scrolls.
+bool inList(const QQuickItem* item)
+{
+    for (const QQuickItem* it = item; it; it = it->parentItem())
+        if (it->inherits("QQuickListView"))
+            return true;
+    return false;
 }
 
 bool isInteractive(const QQuickItem* item)
@@ -148,10 +158,24 @@ class TestKeyboardUi : public QObject {
         for (QQuickItem* item : visited)
             if (!controls.contains(item) && item->objectName() != QLatin1String("noticeBar"))
                 faults << QStringLiteral("Tab left the screen for %1").arg(describe(item));
-        for (qsizetype i = 1; i < visited.size(); ++i) {
-            QQuickItem* before = visited[i - 1];
-            QQuickItem* after = visited[i];
-            if (!controls.contains(before) || !controls.contains(after))
+        // The cycle starts wherever the focus was: read it from the control that comes first on screen.
+        QList<QQuickItem*> order;
+        for (QQuickItem* item : visited)
+            if (controls.contains(item))
+                order << item;
+        const auto first = std::min_element(order.cbegin(), order.cend(), [&](QQuickItem* a, QQuickItem* b) {
+            const QRectF ra = a->mapRectToScene(QRectF(0, 0, a->width(), a->height()));
+            const QRectF rb = b->mapRectToScene(QRectF(0, 0, b->width(), b->height()));
+            if (qAbs(ra.top() - rb.top()) > 2)
+                return ra.top() < rb.top();
+            return rightToLeft ? ra.center().x() > rb.center().x() : ra.center().x() < rb.center().x();
+        });
+        if (first != order.cend())
+            std::rotate(order.begin(), order.begin() + (first - order.cbegin()), order.end());
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QQuickItem* before = order[i - 1];
+            QQuickItem* after = order[i];
+            if (inList(before) && inList(after))
                 continue;
             const QRectF a = before->mapRectToScene(QRectF(0, 0, before->width(), before->height()));
             const QRectF b = after->mapRectToScene(QRectF(0, 0, after->width(), after->height()));
@@ -380,8 +404,11 @@ private Q_SLOTS:
         QVERIFY(bar);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
         QVERIFY(accessible);
-        QCOMPARE(accessible->role(), QAccessible::AlertMessage);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Saved"));
+        QAccessibleInterface* text =
+            QAccessible::queryAccessibleInterface(waitFor(QStringLiteral("noticeText")));
+        QVERIFY(text);
+        QCOMPARE(text->role(), QAccessible::AlertMessage);
         bool reached = false;
         for (int i = 0; i < 30 && !reached; ++i) {
             QTest::keyClick(window, Qt::Key_Tab);

@@ -237,7 +237,7 @@ private Q_SLOTS:
                  QStringLiteral("Choose a strong password for ann@example.com."));
         click(window, waitFor(QStringLiteral("resetSubmitButton")));
         QTRY_COMPARE(textOf(QStringLiteral("resetPasswordError")), QStringLiteral("Password is required"));
-        QCOMPARE(textOf(QStringLiteral("resetConfirmError")), QStringLiteral("Confirm your password"));
+        QCOMPARE(textOf(QStringLiteral("resetConfirmError")), QStringLiteral("Please confirm your password"));
     }
 };
 
