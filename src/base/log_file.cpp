@@ -90,6 +90,19 @@ QString currentPath()
     return pathOf(0);
 }
 
+QStringList pathsOldestFirst()
+{
+    QStringList paths;
+    {
+        QMutexLocker lock(&state().mutex);
+        if (state().folder.isEmpty())
+            return paths;
+    }
+    for (int i = keptFiles - 1; i >= 0; --i)
+        paths << pathOf(i);
+    return paths;
+}
+
 QStringList linesSince(qint64 since, qint64* last)
 {
     auto& s = state();

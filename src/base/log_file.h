@@ -12,6 +12,8 @@ constexpr int keptFiles = 3; // zembrio.log, zembrio.log.1, zembrio.log.2
 // Installs the message handler; `folder` holds the log files.
 void install(const QString& folder);
 QString currentPath();
+// Every file of the log that may exist, oldest first; empty before install().
+QStringList pathsOldestFirst();
 
 // Lines written since the start, numbered from 1: those after `since`, and the new last number.
 QStringList linesSince(qint64 since, qint64* last);

@@ -4,7 +4,7 @@
 #include "navigation/tap_guard.h"
 #include "platform/deep_links.h"
 #include "platform/preference_store.h"
-#include "support/app_window.h"
+#include "support/app_shell.h"
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
 
@@ -31,10 +31,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         PreferenceStore::setShared(prefs);
-        AppWindow app;
-        QVERIFY(app.open(this, prefs.get()));
-        locales = app.locales;
-        window = app.window;
+        const AppShell shell = startAppShell(prefs.get(), this);
+        QVERIFY(shell.window);
+        locales = shell.locales;
+        window = shell.window;
     }
 
     void init() { Navigator::instance()->replaceAll(QStringLiteral("LockScreen")); }

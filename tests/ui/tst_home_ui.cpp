@@ -5,8 +5,8 @@
 #include "platform/preference_store.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
-#include "support/app_window.h"
 #include "support/fake_native_channel.h"
+#include "support/app_shell.h"
 #include "support/fake_stores.h"
 #include "support/fake_webview_proxy_adapter.h"
 #include "support/native_replies.h"
@@ -27,6 +27,22 @@ Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 namespace {
 const QString kHttp = QStringLiteral("httpRequest");
 
+// QML problems (binding errors, unknown properties) surface as warnings; the test fails on them.
+QStringList& qmlWarnings()
+{
+    static QStringList lines;
+    return lines;
+}
+QtMessageHandler previousHandler = nullptr;
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg &&
+        (message.contains(QLatin1String(".qml")) ||
+         QLatin1String(context.category ? context.category : "").startsWith(QLatin1String("qt.qml"))))
+        qmlWarnings() << message;
+    if (previousHandler && type != QtInfoMsg && type != QtDebugMsg)
+        previousHandler(type, context, message);
+}
 } // namespace
 
 class TestHomeUi : public QObject {
@@ -35,6 +51,7 @@ class TestHomeUi : public QObject {
     std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
     std::shared_ptr<FakeNativeChannel> core;
     std::shared_ptr<FakeWebViewProxyAdapter> webView;
+    QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
     QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
@@ -55,12 +72,13 @@ class TestHomeUi : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        captureQmlWarnings();
+        previousHandler = qInstallMessageHandler(capture);
         PreferenceStore::setShared(prefs);
         SecureStore::setShared(std::make_shared<InMemorySecureStore>());
-        AppWindow app;
-        QVERIFY(app.open(this, prefs.get()));
-        window = app.window;
+        const AppShell shell = startAppShell(prefs.get(), this);
+        QVERIFY(shell.window);
+        engine = shell.engine;
+        window = shell.window;
     }
 
     void init()

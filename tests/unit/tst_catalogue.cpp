@@ -19,9 +19,10 @@ namespace {
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
-// for the chat screen, 27 for the smart tips page and the AI model sheet, and 24 for the two-factor and
-// password reset screens, the network error, the notification action and the accessible names.
-constexpr int kKeyCount = 359;
+// for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
+// export, 14 for the developer tweaks' own texts, and 24 for the two-factor and password reset screens,
+// the network error, the notification action and the accessible names.
+constexpr int kKeyCount = 380;
 
 struct Message {
     QString source;
@@ -138,6 +139,8 @@ const QMap<QString, QString>& identicalEverywhere()
         {QStringLiteral("simplifiedChinese"), QStringLiteral("简体中文")},
         {QStringLiteral("farsi"), QStringLiteral("فارسی")},
         {QStringLiteral("russian"), QStringLiteral("Русский")},
+        {QStringLiteral("tweaksCarrierHttp2"), QStringLiteral("HTTP/2")},
+        {QStringLiteral("tweaksCarrierQuic"), QStringLiteral("QUIC")},
     };
     return texts;
 }
@@ -245,6 +248,7 @@ private Q_SLOTS:
             {"metricsLatencyAverage10s", 1},
             {"resetText", 1},
             {"statsMilliseconds", 1},
+            {"tweaksCurrentGroup", 1},
             {"tweaksResetFailed", 1},
             {"tweaksTestLanguageWithValue", 1},
             {"twoFactorAuthenticatorStatus", 1},
@@ -269,13 +273,15 @@ private Q_SLOTS:
         QCOMPARE(placeholders(english().messages[key].source), expected);
     }
 
-    void onlyTwentyThreeEnglishTextsTakeParameters()
+    // The twenty product texts with parameters, the tweaks' current group and the three of the
+    // two-factor and reset screens and the latency unit; no other.
+    void onlyTheListedTextsTakeParameters()
     {
         QStringList withParameters;
         for (auto it = english().messages.cbegin(); it != english().messages.cend(); ++it)
             if (!placeholders(it->source).isEmpty())
                 withParameters << it.key();
-        QCOMPARE(withParameters.size(), 23);
+        QCOMPARE(withParameters.size(), 24);
     }
 
     // Same placeholders as English (each language may move them) and the same line structure.
