@@ -22,8 +22,8 @@ ApplicationWindow {
     // Persian lays the whole interface out right to left.
     LayoutMirroring.enabled: AppLocaleController.rightToLeft
     LayoutMirroring.childrenInherit: true
-    locale: Qt.locale(AppLocaleController.effectiveLocale === "zh_Hans" ? "zh_CN" : AppLocaleController.effectiveLocale)
-    font.pixelSize: Math.round(Theme.baseFontSize * ZembrioApp.textScale)
+    locale: AppLocaleController.formatLocale
+    font.pixelSize: Theme.fontBody
 
     PageStack {
         anchors.fill: parent

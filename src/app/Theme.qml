@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Zembrio
 
 // The colours and sizes shared by every view.
 QtObject {
@@ -23,14 +24,22 @@ QtObject {
     readonly property int buttonRadius: 10
 
     // The desktop's text size relative to normal, clamped to 1.0–1.3; every size below follows it.
-    readonly property real textScale: 1.0
+    readonly property real textScale: DesktopAppearance.textScale
+    // Animations kept to what is needed to understand a change.
+    readonly property bool reduceMotion: DesktopAppearance.reduceMotion
+    readonly property int fontTiny: Math.round(9 * textScale)
+    readonly property int fontMini: Math.round(11 * textScale)
     readonly property int fontCaption: Math.round(12 * textScale)
     readonly property int fontSmall: Math.round(13 * textScale)
     readonly property int fontBody: Math.round(baseFontSize * textScale)
+    readonly property int fontLarge: Math.round(16 * textScale)
     readonly property int fontSubtitle: Math.round(17 * textScale)
     readonly property int fontTitle: Math.round(20 * textScale)
+    readonly property int fontIcon: Math.round(22 * textScale)
     readonly property int fontHeadline: Math.round(24 * textScale)
-    readonly property int fontDisplay: Math.round(30 * textScale)
+    readonly property int fontHeading: Math.round(28 * textScale)
+    readonly property int fontDisplay: Math.round(32 * textScale)
+    readonly property int fontBadge: Math.round(38 * textScale)
     readonly property int fontHero: Math.round(48 * textScale)
     readonly property int controlHeight: Math.round(48 * textScale)
     readonly property int chatMaxWidth: 720

@@ -5,13 +5,12 @@
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "platform/deep_links.h"
+#include "platform/desktop_appearance.h"
 #include "services/session.h"
 #include "services/session_manager.h"
 #include "services/user_dynamic_config_service.h"
 #include "widgets/qr_code.h"
 
-#include <QEvent>
-#include <QFont>
 #include <QGuiApplication>
 
 namespace {
@@ -21,12 +20,6 @@ QPointer<ZembrioApp>& instanceSlot()
     return app;
 }
 
-// The platform's text size relative to its default (10 pt on the desktop platforms we ship on).
-double systemTextScale()
-{
-    const double points = QGuiApplication::font().pointSizeF();
-    return points > 0 ? points / 10.0 : 1.0;
-}
 } // namespace
 
 ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLinkReceiver* links,
@@ -59,22 +52,14 @@ ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLin
                 m_engine->retranslate();
         });
     }
-    setSystemTextScale(systemTextScale());
-    qGuiApp->installEventFilter(this);
+    // 6. The desktop's text size and motion settings, followed while running.
+    startDetached(DesktopAppearance::instance().follow(), QStringLiteral("desktop appearance"));
 }
 
 ZembrioApp::~ZembrioApp()
 {
     SessionManager::instance().onSessionInvalidated = nullptr;
     disconnect(qGuiApp, nullptr, this, nullptr);
-    qGuiApp->removeEventFilter(this);
-}
-
-bool ZembrioApp::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == qGuiApp && event->type() == QEvent::ApplicationFontChange)
-        setSystemTextScale(systemTextScale());
-    return QObject::eventFilter(watched, event);
 }
 
 ZembrioApp* ZembrioApp::instance()
@@ -86,20 +71,6 @@ ZembrioApp* ZembrioApp::create(QQmlEngine*, QJSEngine*)
 {
     QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
     return instance();
-}
-
-double ZembrioApp::clampTextScale(double systemScale)
-{
-    return std::clamp(systemScale, minTextScale, maxTextScale);
-}
-
-void ZembrioApp::setSystemTextScale(double systemScale)
-{
-    const double scale = clampTextScale(systemScale);
-    if (qFuzzyCompare(scale, m_textScale))
-        return;
-    m_textScale = scale;
-    Q_EMIT textScaleChanged();
 }
 
 void ZembrioApp::handleDeepLink(const QUrl& uri)

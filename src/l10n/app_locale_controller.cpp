@@ -132,9 +132,17 @@ void AppLocaleController::installInto(QCoreApplication* app)
         app->removeTranslator(m_translator.get());
     m_translator = std::move(translator);
     app->installTranslator(m_translator.get());
-    QLocale::setDefault(QLocale(catalogue == QLatin1String("zh_Hans") ? QStringLiteral("zh_CN") : catalogue));
+    QLocale::setDefault(formatLocale());
     if (auto* gui = qobject_cast<QGuiApplication*>(app))
         gui->setLayoutDirection(rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+QLocale AppLocaleController::formatLocale() const
+{
+    // Simplified Chinese as written in mainland China; the rest by language alone.
+    if (m_effective == QLatin1String("zh_Hans") || m_effective == QLatin1String("zh"))
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    return QLocale(m_effective);
 }
 
 bool AppLocaleController::eventFilter(QObject* watched, QEvent* event)

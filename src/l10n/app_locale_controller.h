@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QObject>
 #include <QQmlEngine>
 #include <QTranslator>
@@ -22,6 +23,8 @@ class AppLocaleController : public QObject {
     // Catalogue in effect: "en", "es", "zh_Hans", "fa" or "ru".
     Q_PROPERTY(QString effectiveLocale READ effectiveLocale NOTIFY changed)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY changed)
+    // The locale that formats numbers and dates for the language in effect.
+    Q_PROPERTY(QLocale formatLocale READ formatLocale NOTIFY changed)
 
 public:
     using SystemLocales = std::function<QStringList()>;
@@ -48,6 +51,7 @@ public:
     QString localeTag() const;
     QString effectiveLocale() const { return m_effective; }
     bool rightToLeft() const { return m_effective == QLatin1String("fa"); }
+    QLocale formatLocale() const;
 
     // The row label of a tag for the language lists ("English", ..., or the Automatic text).
     Q_INVOKABLE QString labelForTag(const QString& tag) const;

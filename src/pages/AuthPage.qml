@@ -19,7 +19,7 @@ ZPage {
         visible: key.length > 0
         text: key.length > 0 ? qsTrId(key) : ""
         color: Theme.danger
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontCaption
         Layout.fillWidth: true
         wrapMode: Text.Wrap
     }
@@ -57,7 +57,7 @@ ZPage {
                     Label {
                         objectName: "authHeading"
                         text: ctl.registerMode ? qsTrId("authJoinUs") : qsTrId("authWelcome")
-                        font.pixelSize: 28
+                        font.pixelSize: Theme.fontHeading
                         font.bold: true
                         color: Theme.textPrimary
                     }
@@ -73,18 +73,19 @@ ZPage {
                         objectName: "auth_email_field"
                         Layout.fillWidth: true
                         placeholderText: qsTrId("authEmail")
+                        Accessible.name: qsTrId("authEmail")
                         text: ctl.email
                         onTextEdited: ctl.email = text
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         focus: true
-                        onAccepted: passwordField.forceActiveFocus()
+                        onAccepted: passwordField.focusInput()
                         // Sample address as the hint once the label has floated up.
                         Label {
                             anchors.right: parent.right
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             visible: emailField.activeFocus && emailField.text.length === 0
-                            text: "name@example.com"
+                            text: qsTrId("authEmailSample")
                             color: Theme.textSecondary
                             opacity: 0.6
                         }
@@ -94,27 +95,21 @@ ZPage {
                         key: ctl.emailError
                     }
 
-                    RowLayout {
+                    PasswordField {
+                        id: passwordField
                         Layout.fillWidth: true
-                        TextField {
-                            id: passwordField
-                            objectName: "auth_password_field"
-                            Layout.fillWidth: true
-                            placeholderText: qsTrId("authPassword")
-                            echoMode: ctl.passwordObscured ? TextInput.Password : TextInput.Normal
-                            text: ctl.password
-                            onTextEdited: ctl.password = text
-                            onAccepted: {
-                                if (ctl.registerMode)
-                                    confirmField.forceActiveFocus()
-                                else
-                                    ctl.submit()
-                            }
-                        }
-                        ToolButton {
-                            objectName: "authPasswordEye"
-                            text: ctl.passwordObscured ? "\u25C9" : "\u25CE"
-                            onClicked: ctl.passwordObscured = !ctl.passwordObscured
+                        fieldName: "auth_password_field"
+                        toggleName: "authPasswordEye"
+                        placeholderText: qsTrId("authPassword")
+                        obscured: ctl.passwordObscured
+                        text: ctl.password
+                        onEdited: (value) => ctl.password = value
+                        onToggleRequested: ctl.passwordObscured = !ctl.passwordObscured
+                        onAccepted: {
+                            if (ctl.registerMode)
+                                confirmField.focusInput()
+                            else
+                                ctl.submit()
                         }
                     }
                     FieldMessage {
@@ -122,24 +117,18 @@ ZPage {
                         key: ctl.passwordError
                     }
 
-                    RowLayout {
+                    PasswordField {
+                        id: confirmField
                         Layout.fillWidth: true
                         visible: ctl.registerMode
-                        TextField {
-                            id: confirmField
-                            objectName: "auth_confirm_password_field"
-                            Layout.fillWidth: true
-                            placeholderText: qsTrId("authConfirmPassword")
-                            echoMode: ctl.confirmObscured ? TextInput.Password : TextInput.Normal
-                            text: ctl.confirmPassword
-                            onTextEdited: ctl.confirmPassword = text
-                            onAccepted: ctl.submit()
-                        }
-                        ToolButton {
-                            objectName: "authConfirmEye"
-                            text: ctl.confirmObscured ? "\u25C9" : "\u25CE"
-                            onClicked: ctl.confirmObscured = !ctl.confirmObscured
-                        }
+                        fieldName: "auth_confirm_password_field"
+                        toggleName: "authConfirmEye"
+                        placeholderText: qsTrId("authConfirmPassword")
+                        obscured: ctl.confirmObscured
+                        text: ctl.confirmPassword
+                        onEdited: (value) => ctl.confirmPassword = value
+                        onToggleRequested: ctl.confirmObscured = !ctl.confirmObscured
+                        onAccepted: ctl.submit()
                     }
                     FieldMessage {
                         objectName: "authConfirmError"
@@ -191,7 +180,7 @@ ZPage {
                         Label {
                             text: qsTrId("authTermsNoticePrefix")
                             color: Theme.textSecondary
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCaption
                         }
                         LinkButton {
                             objectName: "authTermsLink"
@@ -204,7 +193,7 @@ ZPage {
                         Label {
                             text: qsTrId("authTermsNoticeConnector")
                             color: Theme.textSecondary
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCaption
                         }
                         LinkButton {
                             objectName: "authPrivacyLink"
@@ -217,7 +206,7 @@ ZPage {
                         Label {
                             text: qsTrId("authTermsNoticeSuffix")
                             color: Theme.textSecondary
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCaption
                         }
                     }
 

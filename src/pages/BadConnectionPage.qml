@@ -77,7 +77,7 @@ ZPage {
                 objectName: "badConnectionTitle"
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTrId("badConnectionTitle")
-                font.pixelSize: 24
+                font.pixelSize: Theme.fontHeadline
                 font.bold: true
                 color: Theme.textPrimary
             }

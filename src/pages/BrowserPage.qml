@@ -19,7 +19,8 @@ ZPage {
     }
 
     focus: true
-    Keys.onEscapePressed: Navigator.close(page.entryId)
+    canGoBack: true
+    onBackRequested: Navigator.close(page.entryId)
 
     // No opening animation on this stack: the transition is over after the first frame.
     Component.onCompleted: Qt.callLater(ctl.markTransitionDone)
@@ -57,7 +58,7 @@ ZPage {
                     Label {
                         text: "\u2315"
                         color: Theme.textSecondary
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontSubtitle
                         Accessible.ignored: true
                     }
                     TextField {
@@ -104,7 +105,7 @@ ZPage {
                         anchors.centerIn: parent
                         text: ctl.tabs.count
                         color: Theme.textPrimary
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSmall
                         font.bold: true
                     }
                 }
@@ -126,7 +127,7 @@ ZPage {
                 wrapMode: Text.WordWrap
                 text: ctl.proxyErrorId.length > 0 ? qsTrId(ctl.proxyErrorId) : ""
                 color: Theme.textSecondary
-                font.pixelSize: Theme.baseFontSize + 1
+                font.pixelSize: Theme.fontLarge
             }
 
             BusyIndicator {

@@ -36,7 +36,8 @@ ZPage {
             input.text = "";
     }
 
-    Keys.onEscapePressed: if (page.isTopRoute) ctl.close()
+    canGoBack: true
+    onBackRequested: ctl.close()
     Component.onCompleted: {
         input.text = page.initialText;
         input.cursorPosition = input.length;
@@ -47,7 +48,7 @@ ZPage {
         id: scrollAnimation
         target: list
         property: "contentY"
-        duration: 300
+        duration: Theme.reduceMotion ? 0 : 300
         easing.type: Easing.OutCubic
     }
 
@@ -76,7 +77,7 @@ ZPage {
                         objectName: "chatTitle"
                         Layout.fillWidth: true
                         text: qsTrId("aiAssistantTitle")
-                        font.pixelSize: 17
+                        font.pixelSize: Theme.fontSubtitle
                         font.bold: true
                         color: Theme.textPrimary
                         elide: Text.ElideRight
@@ -87,7 +88,7 @@ ZPage {
                         text: ctl.connected ? qsTrId("chatConnected")
                                             : ctl.connecting ? qsTrId("chatConnecting") : qsTrId("chatDisconnected")
                         color: ctl.connected ? Theme.success : ctl.connecting ? Theme.textSecondary : Theme.warning
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontCaption
                         elide: Text.ElideRight
                     }
                 }
@@ -171,7 +172,7 @@ ZPage {
                         placeholderText: qsTrId("chatInputHint")
                         Accessible.name: qsTrId("chatInputHint")
                         wrapMode: TextEdit.Wrap
-                        font.pixelSize: Theme.baseFontSize
+                        font.pixelSize: Theme.fontBody
                         color: Theme.textPrimary
                         // Return sends; Shift+Return keeps a line break.
                         Keys.onReturnPressed: (event) => {
@@ -182,7 +183,6 @@ ZPage {
                             page.sendInput();
                         }
                         Keys.onEnterPressed: (event) => Keys.returnPressed(event)
-                        Keys.onEscapePressed: if (page.isTopRoute) ctl.close()
                         FontMetrics {
                             id: fontMetrics
                             font: input.font

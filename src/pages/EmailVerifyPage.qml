@@ -12,6 +12,9 @@ ZPage {
     property string purpose: "register"
     property bool sendCodeOnOpen: false
 
+    canGoBack: true
+    onBackRequested: ctl.back()
+
     EmailVerifyPageController {
         id: ctl
         entryId: page.entryId
@@ -47,7 +50,7 @@ ZPage {
                     objectName: "verifyTitle"
                     Layout.fillWidth: true
                     text: ctl.purpose === "reset" ? qsTrId("verifyResetTitle") : qsTrId("verifyEmailTitle")
-                    font.pixelSize: 26
+                    font.pixelSize: Theme.fontHeading
                     font.bold: true
                     wrapMode: Text.Wrap
                     color: Theme.textPrimary
@@ -89,7 +92,7 @@ ZPage {
                                     objectName: "digitText"
                                     anchors.centerIn: parent
                                     text: ctl.code.length > index ? ctl.code.charAt(index) : ""
-                                    font.pixelSize: 24
+                                    font.pixelSize: Theme.fontHeadline
                                     font.bold: true
                                     color: Theme.textPrimary
                                 }
@@ -110,6 +113,9 @@ ZPage {
                         cursorVisible: false
                         cursorDelegate: Item {}
                         inputMethodHints: Qt.ImhDigitsOnly
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: qsTrId("verifyCodeLabel")
                         enabled: !ctl.busy
                         text: ctl.code
                         onTextEdited: ctl.code = text

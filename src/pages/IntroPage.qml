@@ -291,7 +291,7 @@ ZPage {
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            font.pixelSize: 26
+                            font.pixelSize: Theme.fontHeading
                             font.bold: true
                             color: Theme.textPrimary
                             text: [qsTrId("introSlideAgentTitle"), qsTrId("introSlideSkillsTitle"),
@@ -343,7 +343,7 @@ ZPage {
                         radius: 4
                         color: index === ctl.index ? Theme.accent : Theme.divider
                         Behavior on width {
-                            NumberAnimation { duration: 200 }
+                            NumberAnimation { duration: Theme.reduceMotion ? 0 : 200 }
                         }
                     }
                 }

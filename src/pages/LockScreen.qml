@@ -59,7 +59,7 @@ ZPage {
                 objectName: "lockTitle"
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTrId("appTitle")
-                font.pixelSize: 30
+                font.pixelSize: Theme.fontDisplay
                 font.bold: true
                 color: Theme.textPrimary
             }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zembrio
 
-// A new password after an accepted reset code. Its texts are fixed English.
+// A new password after an accepted reset code.
 ZPage {
     id: page
     objectName: "resetPasswordPage"
@@ -18,10 +18,13 @@ ZPage {
         code: page.code
     }
 
+    // A field message under an input, shown only after a submit found the field invalid.
     component FieldMessage: Label {
-        visible: text.length > 0
+        property string key
+        visible: key.length > 0
+        text: key.length > 0 ? qsTrId(key) : ""
         color: Theme.danger
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontCaption
         Layout.fillWidth: true
         wrapMode: Text.Wrap
     }
@@ -37,8 +40,8 @@ ZPage {
 
             Label {
                 objectName: "resetTitle"
-                text: "Set a new password"
-                font.pixelSize: 26
+                text: qsTrId("resetTitle")
+                font.pixelSize: Theme.fontHeading
                 font.bold: true
                 color: Theme.textPrimary
             }
@@ -47,52 +50,41 @@ ZPage {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
                 wrapMode: Text.Wrap
-                text: "Choose a strong password for %1.".arg(ctl.email)
+                text: qsTrId("resetText").arg(ctl.email)
                 color: Theme.textSecondary
             }
-            RowLayout {
+            PasswordField {
+                id: passwordField
                 Layout.fillWidth: true
-                TextField {
-                    id: passwordField
-                    objectName: "resetPasswordField"
-                    Layout.fillWidth: true
-                    placeholderText: "New password"
-                    echoMode: ctl.passwordObscured ? TextInput.Password : TextInput.Normal
-                    text: ctl.password
-                    onTextEdited: ctl.password = text
-                    onAccepted: confirmField.forceActiveFocus()
-                }
-                ToolButton {
-                    objectName: "resetPasswordEye"
-                    text: ctl.passwordObscured ? "\u25C9" : "\u25CE"
-                    onClicked: ctl.passwordObscured = !ctl.passwordObscured
-                }
+                fieldName: "resetPasswordField"
+                toggleName: "resetPasswordEye"
+                placeholderText: qsTrId("resetNewPassword")
+                obscured: ctl.passwordObscured
+                text: ctl.password
+                onEdited: (value) => ctl.password = value
+                onToggleRequested: ctl.passwordObscured = !ctl.passwordObscured
+                onAccepted: confirmField.focusInput()
+                Component.onCompleted: focusInput()
             }
             FieldMessage {
                 objectName: "resetPasswordError"
-                text: ctl.passwordError
+                key: ctl.passwordError
             }
-            RowLayout {
+            PasswordField {
+                id: confirmField
                 Layout.fillWidth: true
-                TextField {
-                    id: confirmField
-                    objectName: "resetConfirmField"
-                    Layout.fillWidth: true
-                    placeholderText: "Confirm new password"
-                    echoMode: ctl.confirmObscured ? TextInput.Password : TextInput.Normal
-                    text: ctl.confirmPassword
-                    onTextEdited: ctl.confirmPassword = text
-                    onAccepted: ctl.submit()
-                }
-                ToolButton {
-                    objectName: "resetConfirmEye"
-                    text: ctl.confirmObscured ? "\u25C9" : "\u25CE"
-                    onClicked: ctl.confirmObscured = !ctl.confirmObscured
-                }
+                fieldName: "resetConfirmField"
+                toggleName: "resetConfirmEye"
+                placeholderText: qsTrId("resetConfirmPassword")
+                obscured: ctl.confirmObscured
+                text: ctl.confirmPassword
+                onEdited: (value) => ctl.confirmPassword = value
+                onToggleRequested: ctl.confirmObscured = !ctl.confirmObscured
+                onAccepted: ctl.submit()
             }
             FieldMessage {
                 objectName: "resetConfirmError"
-                text: ctl.confirmError
+                key: ctl.confirmError
             }
             Rectangle {
                 objectName: "resetErrorBox"
@@ -107,7 +99,7 @@ ZPage {
                     objectName: "resetErrorText"
                     anchors.fill: parent
                     anchors.margins: 10
-                    text: ctl.errorText
+                    text: ctl.errorKey.length > 0 ? qsTrId(ctl.errorKey) : ctl.errorText
                     wrapMode: Text.Wrap
                     color: Theme.textPrimary
                 }
@@ -118,7 +110,7 @@ ZPage {
                 Layout.topMargin: 6
                 enabled: !ctl.busy
                 busy: ctl.busy
-                text: "UPDATE"
+                text: qsTrId("resetSubmit")
                 onActivated: ctl.submit()
             }
         }

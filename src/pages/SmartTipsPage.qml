@@ -22,7 +22,8 @@ ZPage {
         { key: "research", symbol: "\u2315", title: QT_TRID_NOOP("tipResearchTitle"), description: QT_TRID_NOOP("tipResearchDescription"), prompt: QT_TRID_NOOP("tipResearchPrompt") }
     ]
 
-    Keys.onEscapePressed: ctl.close()
+    canGoBack: true
+    onBackRequested: ctl.close()
     Component.onCompleted: forceActiveFocus()
 
     ResponsiveCenter {
@@ -48,7 +49,7 @@ ZPage {
                         objectName: "smartTipsTitle"
                         Layout.fillWidth: true
                         text: qsTrId("smartTipsTitle")
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitle
                         font.bold: true
                         color: Theme.textPrimary
                         Accessible.role: Accessible.Heading
@@ -126,7 +127,7 @@ ZPage {
                             Label {
                                 text: tip.modelData.symbol
                                 color: Theme.accent
-                                font.pixelSize: 22
+                                font.pixelSize: Theme.fontIcon
                                 Accessible.ignored: true
                             }
                             ColumnLayout {
@@ -158,7 +159,7 @@ ZPage {
                                     anchors.centerIn: parent
                                     text: qsTrId("smartTipsExample")
                                     color: Theme.textPrimary
-                                    font.pixelSize: Theme.baseFontSize - 3
+                                    font.pixelSize: Theme.fontCaption
                                 }
                             }
                         }

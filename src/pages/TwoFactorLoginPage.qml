@@ -3,13 +3,16 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zembrio
 
-// The authenticator's code to finish a sign-in. Its texts are fixed English.
+// The authenticator's code to finish a sign-in.
 ZPage {
     id: page
     objectName: "twoFactorLoginPage"
 
     property string email
     property string password
+
+    canGoBack: true
+    onBackRequested: ctl.back()
 
     TwoFactorLoginPageController {
         id: ctl
@@ -45,15 +48,15 @@ ZPage {
                 Label {
                     anchors.centerIn: parent
                     text: "\u26E8"
-                    font.pixelSize: 38
+                    font.pixelSize: Theme.fontBadge
                     color: Theme.textPrimary
                 }
             }
             Label {
                 objectName: "twoFactorTitle"
                 Layout.alignment: Qt.AlignHCenter
-                text: "Two-factor required"
-                font.pixelSize: 24
+                text: qsTrId("twoFactorLoginTitle")
+                font.pixelSize: Theme.fontHeadline
                 font.bold: true
                 color: Theme.textPrimary
             }
@@ -62,7 +65,7 @@ ZPage {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "Enter the 6-digit code from your authenticator app to finish signing in as %1.".arg(ctl.email)
+                text: qsTrId("twoFactorLoginText").arg(ctl.email)
                 color: Theme.textSecondary
             }
             TextField {
@@ -73,10 +76,11 @@ ZPage {
                 horizontalAlignment: TextInput.AlignHCenter
                 placeholderText: "••••••"
                 inputMethodHints: Qt.ImhDigitsOnly
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontIcon
                 font.letterSpacing: 6
                 text: ctl.code
                 onTextEdited: ctl.code = text
+                Accessible.name: qsTrId("twoFactorLoginCodeLabel")
                 onAccepted: ctl.submit()
                 Component.onCompleted: forceActiveFocus()
             }
@@ -84,7 +88,7 @@ ZPage {
                 objectName: "twoFactorError"
                 Layout.fillWidth: true
                 visible: ctl.errorText.length > 0
-                text: ctl.errorText
+                text: ctl.errorKey.length > 0 ? qsTrId(ctl.errorKey) : ctl.errorText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: Theme.danger
@@ -94,7 +98,7 @@ ZPage {
                 Layout.fillWidth: true
                 enabled: !ctl.busy
                 busy: ctl.busy
-                text: "Verify and sign in"
+                text: qsTrId("twoFactorLoginSubmit")
                 onActivated: ctl.submit()
             }
         }

@@ -53,7 +53,7 @@ ZPage {
                         Layout.fillWidth: true
                         text: qsTrId("homeHiUser").arg(ctl.displayName.length > 0 ? ctl.displayName : qsTrId("homeThere"))
                         color: Theme.textPrimary
-                        font.pixelSize: 22
+                        font.pixelSize: Theme.fontIcon
                         font.bold: true
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -153,10 +153,10 @@ ZPage {
                         objectName: "home_connect_button"
                         Layout.alignment: Qt.AlignHCenter
                         connectionState: TunnelController.state
-                        accessibleName: status.titleFor(TunnelController.state)
+                        stateText: status.titleFor(TunnelController.state)
                         diameter: Math.max(88, Math.min(220, content.width * 0.45,
                                                         connectArea.height - status.implicitHeight - 40))
-                        onClicked: TunnelController.toggle()
+                        onActivated: TunnelController.toggle()
                     }
 
                     StatusText {

@@ -9,6 +9,10 @@ ZPage {
     id: page
     objectName: "vpnSessionRenewPage"
 
+    // No way back while the tunnel is being switched.
+    canGoBack: ctl.state !== VpnSessionRenewPageController.Loading
+    onBackRequested: ctl.close()
+
     VpnSessionRenewPageController {
         id: ctl
         entryId: page.entryId
@@ -35,7 +39,7 @@ ZPage {
             Layout.fillWidth: true
             Layout.leftMargin: ctl.state === VpnSessionRenewPageController.Loading ? 12 : 0
             text: qsTrId("vpnRenewTitle")
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             color: Theme.textPrimary
             elide: Text.ElideRight
@@ -91,7 +95,7 @@ ZPage {
                     property: "scale"
                     from: 0
                     to: 1
-                    duration: 600
+                    duration: Theme.reduceMotion ? 0 : 600
                     easing.type: Easing.OutElastic
                     onRunningChanged: if (running && !checkMark.visible) complete()
                 }
@@ -120,7 +124,7 @@ ZPage {
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTrId("vpnRenewSuccess")
                 color: Theme.textPrimary
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
                 wrapMode: Text.Wrap
             }
@@ -161,7 +165,7 @@ ZPage {
                     anchors.centerIn: parent
                     text: "!"
                     color: Theme.danger
-                    font.pixelSize: 48
+                    font.pixelSize: Theme.fontHero
                     font.bold: true
                 }
             }
@@ -171,7 +175,7 @@ ZPage {
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTrId("vpnRenewError")
                 color: Theme.textPrimary
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSubtitle
                 wrapMode: Text.Wrap
             }
             Label {
@@ -181,7 +185,7 @@ ZPage {
                 horizontalAlignment: Text.AlignHCenter
                 text: ctl.errorDetail
                 color: Theme.textSecondary
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 wrapMode: Text.Wrap
             }
             ZButton {

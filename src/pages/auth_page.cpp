@@ -199,7 +199,7 @@ QCoro::Task<> AuthPageController::runSubmit()
     } catch (const ApiNetworkException&) {
         if (!shown(self))
             co_return;
-        setError({}, networkError);
+        setError(QStringLiteral(QT_TRID_NOOP("authNetworkError")));
     } catch (const std::exception&) {
         if (!shown(self))
             co_return;

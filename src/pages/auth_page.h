@@ -32,8 +32,6 @@ class AuthPageController : public QObject {
 public:
     enum class Mode { login, register_ };
 
-    static inline const QString networkError =
-        QStringLiteral("Network connection issue. Please check your connection and try again later.");
     static constexpr int minimumPasswordLength = 8;
 
     explicit AuthPageController(QObject* parent = nullptr);

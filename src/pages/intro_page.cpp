@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "platform/desktop_appearance.h"
 #include "services/intro_service.h"
 
 #include <QCoroTask>
@@ -24,7 +25,7 @@ IntroPageController::~IntroPageController() = default;
 
 bool IntroPageController::systemReducesMotion()
 {
-    return qEnvironmentVariableIntValue("ZEMBRIO_REDUCE_MOTION") == 1;
+    return DesktopAppearance::instance().reduceMotion();
 }
 
 void IntroPageController::setEntryId(int id)

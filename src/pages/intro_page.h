@@ -30,7 +30,7 @@ public:
     IntroPageController(std::shared_ptr<IntroService> intro, bool reduceMotion, QObject* parent = nullptr);
     ~IntroPageController() override;
 
-    // ZEMBRIO_REDUCE_MOTION=1 in the environment.
+    // The desktop asks for reduced motion (or ZEMBRIO_REDUCE_MOTION says so).
     static bool systemReducesMotion();
 
     int entryId() const { return m_entryId; }

@@ -90,27 +90,33 @@ void ResetPasswordPageController::setBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
-void ResetPasswordPageController::setErrorText(const QString& text)
+void ResetPasswordPageController::setError(const QString& key, const QString& text)
 {
-    if (m_errorText == text)
+    if (m_errorKey == key && m_errorText == text)
         return;
+    m_errorKey = key;
     m_errorText = text;
     Q_EMIT errorChanged();
+}
+
+QString ResetPasswordPageController::errorText() const
+{
+    return m_errorKey.isEmpty() ? m_errorText : qtTrId(m_errorKey.toUtf8().constData());
 }
 
 bool ResetPasswordPageController::validate()
 {
     if (m_password.isEmpty())
-        m_passwordError = QStringLiteral("Password is required");
+        m_passwordError = QStringLiteral(QT_TRID_NOOP("authPasswordRequired"));
     else if (m_password.size() < minimumPasswordLength)
-        m_passwordError = QStringLiteral("Minimum 8 characters");
+        m_passwordError = QStringLiteral(QT_TRID_NOOP("authPasswordMinimum"));
     else
         m_passwordError.clear();
 
     if (m_confirm.isEmpty())
-        m_confirmError = QStringLiteral("Confirm your password");
+        m_confirmError = QStringLiteral(QT_TRID_NOOP("authConfirmRequired"));
     else if (m_confirm != m_password)
-        m_confirmError = QStringLiteral("Passwords do not match");
+        m_confirmError = QStringLiteral(QT_TRID_NOOP("authPasswordsMismatch"));
     else
         m_confirmError.clear();
 
@@ -118,17 +124,17 @@ bool ResetPasswordPageController::validate()
     return m_passwordError.isEmpty() && m_confirmError.isEmpty();
 }
 
-QString ResetPasswordPageController::textForMessage(const QString& message)
+QString ResetPasswordPageController::keyForMessage(const QString& message)
 {
     if (message == QLatin1String("invalid or expired code"))
-        return QStringLiteral("That code is no longer valid. Request a new one.");
+        return QStringLiteral(QT_TRID_NOOP("resetCodeExpired"));
     if (message == QLatin1String("password must be at least 8 characters"))
-        return QStringLiteral("Password must be at least 8 characters.");
+        return QStringLiteral(QT_TRID_NOOP("resetPasswordTooShort"));
     if (message == QLatin1String("device_not_initialized"))
-        return QStringLiteral("Device not ready. Restart the app and try again.");
+        return QStringLiteral(QT_TRID_NOOP("authDeviceNotReady"));
     if (message == QLatin1String("invalid_device") || message == QLatin1String("missing_device"))
-        return QStringLiteral("Device authentication failed. Restart the app.");
-    return message;
+        return QStringLiteral(QT_TRID_NOOP("authDeviceFailed"));
+    return {};
 }
 
 void ResetPasswordPageController::submit()
@@ -147,23 +153,23 @@ QCoro::Task<> ResetPasswordPageController::runSubmit()
     const QString code = m_code;
     const QString password = m_password;
     setBusy(true);
-    setErrorText({});
+    setError({});
     try {
         co_await auth->resetPassword(email, code, password);
         if (!shown(self))
             co_return;
         // Not signed in automatically: a fresh sign-in screen is the only page left.
-        Notices::instance()->show(updatedNotice, updatedNoticeMs);
+        Notices::instance()->show(qtTrId("resetPasswordUpdated"), updatedNoticeMs);
         Navigator::instance()->replaceAll(QStringLiteral("AuthPage"));
         co_return;
     } catch (const AuthException& e) {
         if (!shown(self))
             co_return;
-        setErrorText(textForMessage(e.message));
+        setError(keyForMessage(e.message), e.message);
     } catch (const std::exception&) {
         if (!shown(self))
             co_return;
-        setErrorText(QStringLiteral("Something went wrong. Please try again."));
+        setError(QStringLiteral(QT_TRID_NOOP("authGenericError")));
     }
     setBusy(false);
 }

@@ -20,15 +20,17 @@ class ResetPasswordPageController : public QObject {
     Q_PROPERTY(bool passwordObscured READ passwordObscured WRITE setPasswordObscured NOTIFY obscuringChanged)
     Q_PROPERTY(bool confirmObscured READ confirmObscured WRITE setConfirmObscured NOTIFY obscuringChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The error box: a catalogue id (errorKey) or, when that is empty, the backend's own text (errorText
+    // is the shown text either way).
+    Q_PROPERTY(QString errorKey READ errorKey NOTIFY errorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
-    // Field messages of the last submit; empty when valid.
+    // Catalogue ids of the field messages of the last submit; empty when valid.
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY validationChanged)
     Q_PROPERTY(QString confirmError READ confirmError NOTIFY validationChanged)
 
 public:
     static constexpr int minimumPasswordLength = 8;
     static constexpr int updatedNoticeMs = 4000;
-    static inline const QString updatedNotice = QStringLiteral("Password updated. Please sign in.");
 
     explicit ResetPasswordPageController(QObject* parent = nullptr);
     explicit ResetPasswordPageController(std::shared_ptr<AuthService> auth, QObject* parent = nullptr);
@@ -49,11 +51,13 @@ public:
     bool confirmObscured() const { return m_confirmObscured; }
     void setConfirmObscured(bool obscured);
     bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText; }
+    QString errorKey() const { return m_errorKey; }
+    QString errorText() const;
     QString passwordError() const { return m_passwordError; }
     QString confirmError() const { return m_confirmError; }
 
-    static QString textForMessage(const QString& message);
+    // The catalogue id shown for a refused reset; empty when the backend's text is shown as it is.
+    static QString keyForMessage(const QString& message);
     bool validate();
 
     Q_INVOKABLE void submit();
@@ -72,7 +76,7 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
-    void setErrorText(const QString& text);
+    void setError(const QString& key, const QString& text = {});
 
     std::shared_ptr<AuthService> m_auth;
     int m_entryId = 0;
@@ -83,6 +87,7 @@ private:
     bool m_passwordObscured = true;
     bool m_confirmObscured = true;
     bool m_busy = false;
+    QString m_errorKey;
     QString m_errorText;
     QString m_passwordError;
     QString m_confirmError;

@@ -68,21 +68,27 @@ void TwoFactorLoginPageController::setBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
-void TwoFactorLoginPageController::setErrorText(const QString& text)
+void TwoFactorLoginPageController::setError(const QString& key, const QString& text)
 {
-    if (m_errorText == text)
+    if (m_errorKey == key && m_errorText == text)
         return;
+    m_errorKey = key;
     m_errorText = text;
     Q_EMIT errorChanged();
 }
 
-QString TwoFactorLoginPageController::textForMessage(const QString& message)
+QString TwoFactorLoginPageController::errorText() const
+{
+    return m_errorKey.isEmpty() ? m_errorText : qtTrId(m_errorKey.toUtf8().constData());
+}
+
+QString TwoFactorLoginPageController::keyForMessage(const QString& message)
 {
     if (message == QLatin1String("totp_invalid"))
-        return QStringLiteral("Invalid or expired code. Try again.");
+        return QStringLiteral(QT_TRID_NOOP("twoFactorLoginInvalidCode"));
     if (message == QLatin1String("totp_required"))
-        return QStringLiteral("Enter the 6-digit code from your authenticator app.");
-    return message;
+        return QStringLiteral(QT_TRID_NOOP("twoFactorLoginCodeRequired"));
+    return {};
 }
 
 void TwoFactorLoginPageController::submit()
@@ -96,7 +102,7 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
         co_return;
     const QString code = m_code.trimmed();
     if (code.size() != 6) {
-        setErrorText(QStringLiteral("Enter the 6-digit code from your app."));
+        setError(QStringLiteral(QT_TRID_NOOP("twoFactorLoginCodeLength")));
         co_return;
     }
     QPointer<TwoFactorLoginPageController> self(this);
@@ -105,7 +111,7 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
     const QString email = m_email;
     const QString password = m_password;
     setBusy(true);
-    setErrorText({});
+    setError({});
     try {
         const QString token = co_await auth->login(email, password, code);
         if (!shown(self))
@@ -115,11 +121,11 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
     } catch (const AuthException& e) {
         if (!shown(self))
             co_return;
-        setErrorText(textForMessage(e.message));
+        setError(keyForMessage(e.message), e.message);
     } catch (const std::exception&) {
         if (!shown(self))
             co_return;
-        setErrorText(QStringLiteral("Something went wrong. Please try again."));
+        setError(QStringLiteral(QT_TRID_NOOP("authGenericError")));
     }
     // The typed code stays for another try.
     setBusy(false);

@@ -17,6 +17,9 @@ class TwoFactorLoginPageController : public QObject {
     // Digits only, at most six.
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The error under the code: a catalogue id (errorKey) or, when that is empty, the backend's own
+    // text (errorText is the shown text either way).
+    Q_PROPERTY(QString errorKey READ errorKey NOTIFY errorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
 
 public:
@@ -33,10 +36,11 @@ public:
     QString code() const { return m_code; }
     void setCode(const QString& text);
     bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText; }
+    QString errorKey() const { return m_errorKey; }
+    QString errorText() const;
 
-    // The text shown for a refused sign-in.
-    static QString textForMessage(const QString& message);
+    // The catalogue id shown for a refused sign-in; empty when the backend's text is shown as it is.
+    static QString keyForMessage(const QString& message);
 
     Q_INVOKABLE void submit();
     Q_INVOKABLE void back();
@@ -52,7 +56,7 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
-    void setErrorText(const QString& text);
+    void setError(const QString& key, const QString& text = {});
 
     std::shared_ptr<AuthService> m_auth;
     int m_entryId = 0;
@@ -60,5 +64,6 @@ private:
     QString m_password;
     QString m_code;
     bool m_busy = false;
+    QString m_errorKey;
     QString m_errorText;
 };

@@ -213,7 +213,7 @@ void DesktopNotifications::show(const NotificationRecord& record)
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("run.qimo.zembrio"));
     message << appName << m_serverIdById.value(record.id, 0u) << QStringLiteral("run.qimo.zembrio")
-            << record.title << record.body << QStringList{kDefaultAction, QStringLiteral("Open")} << hints
+            << record.title << record.body << QStringList{kDefaultAction, qtTrId("notificationOpen")} << hints
             << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);

@@ -92,7 +92,7 @@ ZSheet {
                                         anchors.centerIn: parent
                                         text: option.modelData.cost
                                         color: Theme.textSecondary
-                                        font.pixelSize: Theme.baseFontSize - 3
+                                        font.pixelSize: Theme.fontCaption
                                         LayoutMirroring.enabled: false
                                     }
                                 }

@@ -66,7 +66,7 @@ ZSheet {
                             visible: row.thumbnail.length === 0
                             text: "\u25CE"
                             color: Theme.textSecondary
-                            font.pixelSize: 22
+                            font.pixelSize: Theme.fontIcon
                         }
                     }
                     ColumnLayout {
@@ -86,7 +86,7 @@ ZSheet {
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignLeft
                             LayoutMirroring.enabled: false
-                            font.pixelSize: Theme.baseFontSize - 2
+                            font.pixelSize: Theme.fontSmall
                         }
                     }
                     IconButton {

@@ -23,7 +23,7 @@ ScrollingSheet {
         subtitle: qsTrId("changePasswordSubtitle")
     }
 
-    PasswordField {
+    LabeledPasswordField {
         name: "change_password_current"
         Layout.fillWidth: true
         label: qsTrId("changePasswordCurrent")
@@ -31,7 +31,7 @@ ScrollingSheet {
         onEdited: ctl.currentPassword = text
         onAccepted: ctl.submit()
     }
-    PasswordField {
+    LabeledPasswordField {
         name: "change_password_new"
         Layout.fillWidth: true
         label: qsTrId("changePasswordNew")
@@ -39,7 +39,7 @@ ScrollingSheet {
         onEdited: ctl.newPassword = text
         onAccepted: ctl.submit()
     }
-    PasswordField {
+    LabeledPasswordField {
         name: "change_password_confirm"
         Layout.fillWidth: true
         label: qsTrId("changePasswordConfirm")

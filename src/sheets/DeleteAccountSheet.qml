@@ -31,7 +31,7 @@ ScrollingSheet {
         text: qsTrId("deleteAccountWarning")
     }
 
-    PasswordField {
+    LabeledPasswordField {
         name: "delete_password_field"
         Layout.fillWidth: true
         label: qsTrId("authPassword")

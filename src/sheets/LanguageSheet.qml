@@ -52,7 +52,7 @@ ZSheet {
                     visible: parent.selected
                     text: "\u2713"
                     color: Theme.accent
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontTitle
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.right: parent.right
                     anchors.rightMargin: 20

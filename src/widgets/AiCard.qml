@@ -99,7 +99,7 @@ ColumnLayout {
                         text: ctl.hasUsage || ctl.usageLoading ? qsTrId("aiUsageRequestsThisWeek").arg(ctl.requestCount)
                                                                : qsTrId("aiUsageUnavailable")
                         color: Theme.textSecondary
-                        font.pixelSize: Theme.baseFontSize - 2
+                        font.pixelSize: Theme.fontSmall
                         wrapMode: Text.Wrap
                     }
                 }
@@ -118,7 +118,7 @@ ColumnLayout {
                         Layout.alignment: Qt.AlignRight
                         text: qsTrId("aiUsageWeeklyLimit").arg(ctl.usedPercent + "%")
                         color: ctl.usedPercent >= 100 ? Theme.warning : Theme.textPrimary
-                        font.pixelSize: Theme.baseFontSize - 2
+                        font.pixelSize: Theme.fontSmall
                     }
                     Label {
                         objectName: "ai_usage_cost"
@@ -126,7 +126,7 @@ ColumnLayout {
                         visible: ctl.hasUsage
                         text: ctl.costText
                         color: Theme.textSecondary
-                        font.pixelSize: Theme.baseFontSize - 3
+                        font.pixelSize: Theme.fontCaption
                         LayoutMirroring.enabled: false
                     }
                 }
@@ -199,7 +199,7 @@ ColumnLayout {
                 visible: reserveCard.view !== AiCardController.Provisioning
                 text: reserveCard.view === AiCardController.Unavailable ? "\u26A0" : "\u2726"
                 color: reserveCard.view === AiCardController.Unavailable ? Theme.warning : Theme.accent
-                font.pixelSize: 26
+                font.pixelSize: Theme.fontHeading
                 Accessible.ignored: true
             }
             ColumnLayout {
@@ -224,7 +224,7 @@ ColumnLayout {
                           : reserveCard.view === AiCardController.Unavailable ? qsTrId("aiBackendUnavailableSubtitle")
                                                                               : qsTrId("aiBackendReserveSubtitle")
                     color: Theme.textSecondary
-                    font.pixelSize: Theme.baseFontSize - 2
+                    font.pixelSize: Theme.fontSmall
                     wrapMode: Text.Wrap
                 }
             }

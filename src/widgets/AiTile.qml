@@ -23,7 +23,7 @@ CardButton {
             visible: tile.symbol.length > 0 && !tile.busy
             text: tile.symbol
             color: tile.tint
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontIcon
             Accessible.ignored: true
         }
         BusyIndicator {
@@ -43,7 +43,7 @@ CardButton {
                 visible: !tile.busy
                 color: tile.tint
                 font.bold: true
-                font.pixelSize: Theme.baseFontSize
+                font.pixelSize: Theme.fontBody
                 elide: Text.ElideRight
             }
             Label {
@@ -52,7 +52,7 @@ CardButton {
                 text: tile.subtitle
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
-                font.pixelSize: Theme.baseFontSize - 2
+                font.pixelSize: Theme.fontSmall
             }
         }
     }

@@ -74,7 +74,7 @@ Item {
                 // Monday is 1 in Qt's numbering.
                 text: Qt.locale().dayName((index + 1) % 7, Locale.NarrowFormat)
                 color: index === chart.todayIndex ? Theme.textPrimary : Theme.textSecondary
-                font.pixelSize: Theme.baseFontSize - 4
+                font.pixelSize: Theme.fontMini
             }
         }
     }

@@ -13,27 +13,15 @@ Item {
     property real availableHeight: parent ? parent.height : 0
 
     readonly property bool connected: TunnelController.connected
-    readonly property real collapsedSize: Math.max(0.08, 42 / Math.max(1, availableHeight))
-    readonly property real openSize: 0.46
-    readonly property real maxSize: 0.88
-    // Replaced only when its values change, so a rebuild does not reset the sheet.
-    property var snapSizes: []
+    readonly property real collapsedSize: snaps.collapsedSize
+    readonly property real openSize: snaps.openSize
     property real fraction: collapsedSize
 
     height: Math.round(availableHeight * fraction)
 
-    function computeSnapSizes() {
-        const sizes = collapsedSize < 0.15 ? [collapsedSize, 0.15, openSize] : [collapsedSize, openSize];
-        if (JSON.stringify(sizes) !== JSON.stringify(snapSizes))
-            snapSizes = sizes;
-    }
-    function nearestSnap(value) {
-        const candidates = snapSizes.concat([maxSize]);
-        let best = candidates[0];
-        for (const c of candidates)
-            if (Math.abs(c - value) < Math.abs(best - value))
-                best = c;
-        return best;
+    SheetSnaps {
+        id: snaps
+        availableHeight: sheet.availableHeight
     }
     function animateTo(target) {
         sizeAnimation.stop();
@@ -44,12 +32,8 @@ Item {
         animateTo(sheet.connected ? openSize : collapsedSize);
     }
 
-    Component.onCompleted: {
-        computeSnapSizes();
-        fraction = connected ? openSize : collapsedSize;
-    }
+    Component.onCompleted: fraction = connected ? openSize : collapsedSize
     onCollapsedSizeChanged: {
-        computeSnapSizes();
         if (!connected && !sizeAnimation.running && !grab.active)
             fraction = collapsedSize;
     }
@@ -64,7 +48,7 @@ Item {
         id: sizeAnimation
         target: sheet
         property: "fraction"
-        duration: 500
+        duration: Theme.reduceMotion ? 0 : 500
         easing.type: Easing.OutCubic
     }
 
@@ -100,15 +84,15 @@ Item {
                 return;
             const y = mapToItem(null, mouse.x, mouse.y).y;
             const f = startFraction + (startY - y) / sheet.availableHeight;
-            sheet.fraction = Math.max(sheet.collapsedSize, Math.min(sheet.maxSize, f));
+            sheet.fraction = snaps.bounded(f);
         }
         onReleased: {
             active = false;
-            sheet.animateTo(sheet.nearestSnap(sheet.fraction));
+            sheet.animateTo(snaps.nearest(sheet.fraction));
         }
         onCanceled: {
             active = false;
-            sheet.animateTo(sheet.nearestSnap(sheet.fraction));
+            sheet.animateTo(snaps.nearest(sheet.fraction));
         }
     }
 
@@ -137,12 +121,15 @@ Item {
         Repeater {
             model: ["ai", "skills", "metrics", "settings"]
             delegate: Button {
+                id: tab
                 required property string modelData
                 required property int index
                 readonly property bool selected: sheet.controller.selectedTab === index
                 objectName: "home_" + modelData + "_tab"
                 Layout.fillWidth: true
                 flat: true
+                focusPolicy: Qt.StrongFocus
+                font.pixelSize: Theme.fontBody
                 text: {
                     switch (index) {
                     case 0: return qsTrId("navAi");
@@ -151,9 +138,15 @@ Item {
                     default: return qsTrId("navSettings");
                     }
                 }
+                Accessible.role: Accessible.PageTab
                 Accessible.name: text
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: Label {
                     text: parent.text
+                    font.pixelSize: tab.font.pixelSize
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
@@ -161,9 +154,13 @@ Item {
                     color: parent.selected ? Theme.accent : Theme.textSecondary
                 }
                 background: Rectangle {
-                    implicitHeight: 36
+                    implicitHeight: Math.round(36 * Theme.textScale)
                     radius: 10
-                    color: parent.selected ? Theme.accentSoft : "transparent"
+                    color: tab.selected ? Theme.accentSoft : "transparent"
+                    FocusRing {
+                        target: tab
+                        radius: 10
+                    }
                 }
                 onClicked: sheet.controller.selectedTab = index
             }
@@ -198,7 +195,7 @@ Item {
                 spacing: 6
                 opacity: sheet.controller.selectedTab === tab ? 1 : 0
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 400 } }
+                Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 400 } }
             }
 
             Section {

@@ -13,7 +13,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: qsTrId("navAi")
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontCaption
         font.bold: true
         color: Theme.accent
     }

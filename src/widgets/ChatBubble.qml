@@ -61,7 +61,7 @@ Item {
             color: Theme.textPrimary
             selectedTextColor: Theme.background
             selectionColor: Theme.accent
-            font.pixelSize: Theme.baseFontSize
+            font.pixelSize: Theme.fontBody
             Accessible.role: Accessible.StaticText
             Accessible.name: bubble.text
             onLinkActivated: (link) => bubble.controller.openLink(link)
@@ -75,6 +75,6 @@ Item {
         anchors.right: bubble.isMe ? frame.right : undefined
         text: bubble.isMe ? bubble.timeLabel : "\u2022\u2022\u2022  " + bubble.timeLabel
         color: Theme.textSecondary
-        font.pixelSize: 11
+        font.pixelSize: Theme.fontMini
     }
 }

@@ -22,7 +22,12 @@ Item {
 
     focus: true
     Keys.onEscapePressed: finish(false)
-    Component.onCompleted: cancelButton.forceActiveFocus()
+    // Tab stays inside the open dialog.
+    Component.onCompleted: {
+        cancelButton.forceActiveFocus();
+        FocusTrap.hold(dialog);
+    }
+    Component.onDestruction: FocusTrap.release(dialog)
 
     Rectangle {
         anchors.fill: parent

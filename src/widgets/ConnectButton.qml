@@ -1,15 +1,21 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Shapes
 import Zembrio
 
 // The large round connect button: a shield, filled while connected and outlined otherwise. While the
-// tunnel is changing state it breathes (0.85 ↔ 1.0); the animation runs only while it can be seen.
-Item {
+// tunnel is changing state it breathes (0.85 ↔ 1.0); the animation runs only while it can be seen and
+// motion is not reduced. Tab reaches it and Return, Enter or Space press it; a screen reader hears the
+// action as its name and the connection state as its description. `activated` fires only while the
+// button's page is the top of the stack, and only for presses inside the circle.
+AbstractButton {
     id: button
     property int connectionState: TunnelController.Disconnected
     property real diameter: 160
-    property string accessibleName
-    signal clicked()
+    // The connection state in words, read after the name.
+    property string stateText
+    property bool reduceMotion: Theme.reduceMotion
+    signal activated()
 
     readonly property bool connected: connectionState === TunnelController.Connected
     readonly property bool pulsing: connectionState === TunnelController.Connecting
@@ -21,15 +27,32 @@ Item {
     implicitHeight: diameter
     width: diameter
     height: diameter
+    padding: 0
     scale: pulsing ? pulseScale : 1.0
+    focusPolicy: Qt.StrongFocus
+    // Round: presses in the corners of the square miss.
+    containmentMask: QtObject {
+        function contains(point: point) : bool {
+            const dx = point.x - button.width / 2, dy = point.y - button.height / 2;
+            return dx * dx + dy * dy <= button.width * button.width / 4;
+        }
+    }
 
     Accessible.role: Accessible.Button
-    Accessible.name: accessibleName
-    Accessible.onPressAction: button.clicked()
+    Accessible.name: connected || connectionState === TunnelController.Connecting ? qsTrId("trayDisconnect")
+                                                                                 : qsTrId("trayConnect")
+    Accessible.description: stateText
+    Accessible.onPressAction: clicked()
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    onClicked: if (TapGuard.isTopRoute(button)) activated()
+
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
 
     SequentialAnimation {
         id: pulse
-        running: button.pulsing && button.visible && button.Window.visibility !== Window.Hidden
+        running: button.pulsing && !button.reduceMotion && button.visible && button.Window.visibility !== Window.Hidden
                  && button.Window.visibility !== Window.Minimized
         loops: Animation.Infinite
         NumberAnimation {
@@ -45,50 +68,49 @@ Item {
         onRunningChanged: if (!running) button.pulseScale = 1.0
     }
 
-    Rectangle {
+    background: Rectangle {
         id: disc
-        anchors.fill: parent
         radius: width / 2
         color: button.connected ? Theme.accentSoft : Theme.surfaceRaised
         border.width: Math.max(2, button.diameter / 40)
         border.color: button.connected ? Theme.success : Theme.accent
-        Behavior on color { ColorAnimation { duration: 300 } }
+        Behavior on color {
+            enabled: !button.reduceMotion
+            ColorAnimation { duration: 300 }
+        }
+
+        FocusRing {
+            target: button
+            radius: width / 2
+            anchors.margins: -5
+        }
     }
 
     // The shield, drawn on a 24-unit grid and scaled to the button.
-    Shape {
-        id: shield
-        width: 24
-        height: 24
-        anchors.centerIn: parent
-        scale: button.diameter * 0.45 / 24
-        ShapePath {
-            strokeColor: button.connected ? Theme.success : Theme.textPrimary
-            strokeWidth: 1.6
-            fillColor: button.connected ? Theme.success : "transparent"
-            joinStyle: ShapePath.RoundJoin
-            capStyle: ShapePath.RoundCap
-            PathSvg { path: "M 12 2 L 4 5 L 4 11 C 4 16 7.5 20.5 12 22 C 16.5 20.5 20 16 20 11 L 20 5 Z" }
-        }
-        ShapePath {
-            // The check inside the filled shield.
-            strokeColor: button.connected ? Theme.background : "transparent"
-            strokeWidth: 1.8
-            fillColor: "transparent"
-            joinStyle: ShapePath.RoundJoin
-            capStyle: ShapePath.RoundCap
-            PathSvg { path: "M 8.5 12 L 11 14.5 L 15.5 9.5" }
-        }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        // Round: taps in the corners of the square miss.
-        onClicked: (mouse) => {
-            const dx = mouse.x - width / 2, dy = mouse.y - height / 2;
-            if (dx * dx + dy * dy <= width * width / 4)
-                button.clicked();
+    contentItem: Item {
+        Shape {
+            id: shield
+            width: 24
+            height: 24
+            anchors.centerIn: parent
+            scale: button.diameter * 0.45 / 24
+            ShapePath {
+                strokeColor: button.connected ? Theme.success : Theme.textPrimary
+                strokeWidth: 1.6
+                fillColor: button.connected ? Theme.success : "transparent"
+                joinStyle: ShapePath.RoundJoin
+                capStyle: ShapePath.RoundCap
+                PathSvg { path: "M 12 2 L 4 5 L 4 11 C 4 16 7.5 20.5 12 22 C 16.5 20.5 20 16 20 11 L 20 5 Z" }
+            }
+            ShapePath {
+                // The check inside the filled shield.
+                strokeColor: button.connected ? Theme.background : "transparent"
+                strokeWidth: 1.8
+                fillColor: "transparent"
+                joinStyle: ShapePath.RoundJoin
+                capStyle: ShapePath.RoundCap
+                PathSvg { path: "M 8.5 12 L 11 14.5 L 15.5 9.5" }
+            }
         }
     }
 }

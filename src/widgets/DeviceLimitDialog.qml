@@ -12,6 +12,12 @@ Item {
 
     focus: true
     Keys.onEscapePressed: ctl.dismiss()
+    // The keyboard moves into the dialog as it opens, and Tab stays inside it.
+    Component.onCompleted: {
+        forceActiveFocus();
+        FocusTrap.hold(dialog);
+    }
+    Component.onDestruction: FocusTrap.release(dialog)
 
     DeviceLimitDialogController {
         id: ctl
@@ -44,13 +50,13 @@ Item {
                 spacing: 10
                 Label {
                     text: "\u{1F4F1}"
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontIcon
                 }
                 Label {
                     objectName: "deviceLimitTitle"
                     Layout.fillWidth: true
                     text: qsTrId("deviceLimitTitle")
-                    font.pixelSize: 19
+                    font.pixelSize: Theme.fontTitle
                     font.bold: true
                     color: Theme.textPrimary
                     wrapMode: Text.Wrap
@@ -84,7 +90,7 @@ Item {
                     Label {
                         text: "\u{1F464}+"
                         color: Theme.accent
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontSubtitle
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -100,7 +106,7 @@ Item {
                             Layout.fillWidth: true
                             text: qsTrId("deviceLimitNewAccountBody")
                             color: Theme.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSmall
                             wrapMode: Text.Wrap
                         }
                     }
@@ -111,7 +117,7 @@ Item {
                             anchors.centerIn: parent
                             visible: !ctl.busy
                             text: LayoutMirroring.enabled ? "\u2039" : "\u203A"
-                            font.pixelSize: 24
+                            font.pixelSize: Theme.fontHeadline
                             color: Theme.textSecondary
                         }
                         BusyIndicator {
@@ -139,7 +145,7 @@ Item {
                     Label {
                         text: "\u26D3"
                         color: Theme.textSecondary
-                        font.pixelSize: 18
+                        font.pixelSize: Theme.fontSubtitle
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -155,7 +161,7 @@ Item {
                             Layout.fillWidth: true
                             text: qsTrId("deviceLimitFreeSlotBody")
                             color: Theme.textSecondary
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontSmall
                             wrapMode: Text.Wrap
                         }
                     }

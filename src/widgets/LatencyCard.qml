@@ -28,14 +28,14 @@ Rectangle {
                 Layout.fillWidth: true
                 text: qsTrId("metricsLatency")
                 color: card.accent
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSmall
                 font.bold: true
             }
             Label {
                 objectName: "latencyValue"
-                text: (card.latest >= 1 ? card.latest : card.average) + "ms"
+                text: qsTrId("statsMilliseconds").arg(card.latest >= 1 ? card.latest : card.average)
                 color: Theme.textPrimary
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontIcon
                 font.bold: true
             }
         }
@@ -43,7 +43,7 @@ Rectangle {
             objectName: "latencyAverage"
             text: qsTrId("metricsLatencyAverage10s").arg(card.average)
             color: Theme.textSecondary
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCaption
         }
 
         Item {
@@ -70,7 +70,7 @@ Rectangle {
                         width: yLabels.width
                         text: modelData
                         color: Theme.textSecondary
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.fontTiny
                     }
                 }
             }
@@ -122,7 +122,7 @@ Rectangle {
                         x: Math.max(0, Math.min(xLabels.width - width, index * xLabels.width / 4 - width / 2))
                         text: modelData
                         color: Theme.textSecondary
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.fontTiny
                     }
                 }
             }

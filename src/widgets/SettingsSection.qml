@@ -20,7 +20,7 @@ ColumnLayout {
 
     Label {
         text: qsTrId("settingsSectionTitle")
-        font.pixelSize: 17
+        font.pixelSize: Theme.fontSubtitle
         font.bold: true
         color: Theme.textPrimary
         Accessible.role: Accessible.Heading
@@ -48,7 +48,7 @@ ColumnLayout {
             Label {
                 text: "\u2726"
                 color: Theme.accent
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontTitle
                 Accessible.ignored: true
             }
             Label {
@@ -66,7 +66,7 @@ ColumnLayout {
                 // Points the way the row opens: to the end of the line.
                 text: modelRow.mirrored ? "\u2039" : "\u203A"
                 color: Theme.textSecondary
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontTitle
                 Accessible.ignored: true
             }
         }

@@ -38,7 +38,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: skillCard.skill.description
                 color: Theme.textSecondary
-                font.pixelSize: Theme.baseFontSize - 2
+                font.pixelSize: Theme.fontSmall
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
@@ -49,7 +49,7 @@ Rectangle {
                 visible: skillCard.skill.state === "error" && skillCard.skill.errorText.length > 0
                 text: skillCard.skill.errorText
                 color: Theme.danger
-                font.pixelSize: Theme.baseFontSize - 2
+                font.pixelSize: Theme.fontSmall
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
@@ -89,7 +89,7 @@ Rectangle {
             Label {
                 text: "\u2713"
                 color: Theme.success
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
             }
             Label {

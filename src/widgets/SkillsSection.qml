@@ -38,7 +38,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             text: parent.settingUp ? "\u2601" : "\u2726"
             color: Theme.accent
-            font.pixelSize: 32
+            font.pixelSize: Theme.fontDisplay
             Accessible.ignored: true
         }
         Label {

@@ -29,7 +29,7 @@ Rectangle {
             objectName: "speedCardTitle"
             text: card.title
             color: card.accent
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSmall
             font.bold: true
         }
         RowLayout {
@@ -38,7 +38,7 @@ Rectangle {
                 objectName: "speedCardValue"
                 text: card.rateText.value
                 color: Theme.textPrimary
-                font.pixelSize: 24
+                font.pixelSize: Theme.fontHeadline
                 font.bold: true
             }
             Label {
@@ -46,7 +46,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignBaseline
                 text: card.rateText.unit
                 color: Theme.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSmall
             }
         }
         Label {
@@ -54,7 +54,7 @@ Rectangle {
             Layout.fillWidth: true
             text: qsTrId("metricsAverage10s").arg(StatsFormat.bytesPerSecond(card.average).label)
             color: Theme.textSecondary
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontCaption
             elide: Text.ElideRight
         }
         TrafficChart {

@@ -40,9 +40,9 @@ Column {
 
     SequentialAnimation {
         id: fade
-        NumberAnimation { target: status; property: "opacity"; to: 0; duration: 150 }
+        NumberAnimation { target: status; property: "opacity"; to: 0; duration: Theme.reduceMotion ? 0 : 150 }
         ScriptAction { script: status.shownState = status.connectionState }
-        NumberAnimation { target: status; property: "opacity"; to: 1; duration: 150 }
+        NumberAnimation { target: status; property: "opacity"; to: 1; duration: Theme.reduceMotion ? 0 : 150 }
         onRunningChanged: if (!running) { status.shownState = status.connectionState; status.opacity = 1 }
     }
 
@@ -52,7 +52,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         text: status.titleFor(status.shownState)
         color: status.shownState === TunnelController.Connected ? Theme.success : Theme.textPrimary
-        font.pixelSize: 18
+        font.pixelSize: Theme.fontSubtitle
         font.bold: true
         font.letterSpacing: 1
         wrapMode: Text.Wrap

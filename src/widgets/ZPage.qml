@@ -1,9 +1,20 @@
 import QtQuick
 import Zembrio
 
-// Base of every full-window page: knows its entry on the root stack.
+// Base of every full-window page: knows its entry on the root stack. A page that can be left sets
+// `canGoBack` and handles `backRequested`: Escape (and the platform's Back key) asks for it while the
+// page is the top of the stack.
 Rectangle {
+    id: page
     property int entryId: 0
     readonly property bool isTopRoute: Navigator.topEntryId === entryId
+    property bool canGoBack: false
+    signal backRequested()
     color: Theme.background
+
+    Shortcut {
+        sequences: [StandardKey.Cancel, StandardKey.Back]
+        enabled: page.canGoBack && page.isTopRoute && page.visible
+        onActivated: page.backRequested()
+    }
 }

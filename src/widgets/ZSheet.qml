@@ -20,7 +20,17 @@ Item {
     function close(result) { Navigator.close(entryId, result) }
 
     focus: true
-    Keys.onEscapePressed: close()
+    // The keyboard moves into the sheet as it opens, and Tab stays inside it.
+    Component.onCompleted: {
+        forceActiveFocus();
+        FocusTrap.hold(sheet);
+    }
+    Component.onDestruction: FocusTrap.release(sheet)
+    Shortcut {
+        sequences: [StandardKey.Cancel, StandardKey.Back]
+        enabled: Navigator.topEntryId === sheet.entryId && sheet.visible
+        onActivated: sheet.close()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -82,15 +92,31 @@ Item {
             objectName: "sheetTitle"
             text: sheet.title
             visible: text.length > 0
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             color: Theme.textPrimary
+            wrapMode: Text.Wrap
             anchors.top: handle.bottom
             anchors.topMargin: 16
             anchors.left: parent.left
-            anchors.right: parent.right
+            anchors.right: closeButton.left
             anchors.leftMargin: 20
-            anchors.rightMargin: 20
+            anchors.rightMargin: 8
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        // The way out for keyboard and screen-reader users (the backdrop and Escape do the same).
+        IconButton {
+            id: closeButton
+            objectName: "sheetCloseButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: titleLabel.visible ? titleLabel.verticalCenter : undefined
+            anchors.top: titleLabel.visible ? undefined : handle.bottom
+            text: "\u2715"
+            font.pixelSize: Theme.fontBody
+            label: qsTrId("a11yCloseSheet")
+            onActivated: sheet.close()
         }
         Item {
             id: body

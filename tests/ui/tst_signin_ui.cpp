@@ -4,6 +4,7 @@
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "services/device_secret_service.h"
+#include "support/app_window.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
@@ -38,7 +39,6 @@ class TestSignInUi : public QObject {
     std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
     std::shared_ptr<FakeNativeChannel> core = std::make_shared<FakeNativeChannel>();
     AppLocaleController* locales = nullptr;
-    QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
     QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
@@ -82,23 +82,13 @@ class TestSignInUi : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
         PreferenceStore::setShared(prefs);
         SecureStore::setShared(store);
         NativeApiClient::setSharedChannel(core);
-        locales = new AppLocaleController(
-            prefs.get(), [] { return QStringList{QStringLiteral("en-US")}; }, this);
-        AppLocaleController::setInstance(locales);
-        locales->load();
-        locales->installInto(qApp);
-        engine = new QQmlApplicationEngine(this);
-        new ZembrioApp(locales, engine, nullptr, this);
-        engine->load(Navigator::mainWindowSource());
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        Navigator::instance()->setAttached(true);
+        AppWindow app;
+        QVERIFY(app.open(this, prefs.get()));
+        locales = app.locales;
+        window = app.window;
     }
 
     void init()
@@ -247,7 +237,7 @@ private Q_SLOTS:
                  QStringLiteral("Choose a strong password for ann@example.com."));
         click(window, waitFor(QStringLiteral("resetSubmitButton")));
         QTRY_COMPARE(textOf(QStringLiteral("resetPasswordError")), QStringLiteral("Password is required"));
-        QCOMPARE(textOf(QStringLiteral("resetConfirmError")), QStringLiteral("Confirm your password"));
+        QCOMPARE(textOf(QStringLiteral("resetConfirmError")), QStringLiteral("Please confirm your password"));
     }
 };
 

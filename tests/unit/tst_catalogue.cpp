@@ -20,9 +20,10 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
 // for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
-// export, 14 for the developer tweaks' own texts, four for an unreadable tunnel state and a core
-// that is not running, and six for the account sheets' marks and screen-reader names.
-constexpr int kKeyCount = 366;
+// export, 14 for the developer tweaks' own texts, 24 for the two-factor and password reset screens,
+// the network error, the notification action and the accessible names, four for an unreadable tunnel
+// state and a core that is not running, and six for the account sheets' marks and screen-reader names.
+constexpr int kKeyCount = 390;
 
 struct Message {
     QString source;
@@ -246,10 +247,13 @@ private Q_SLOTS:
             {"homeHiUser", 1},
             {"metricsAverage10s", 1},
             {"metricsLatencyAverage10s", 1},
+            {"resetText", 1},
+            {"statsMilliseconds", 1},
             {"tweaksCurrentGroup", 1},
             {"tweaksResetFailed", 1},
             {"tweaksTestLanguageWithValue", 1},
             {"twoFactorAuthenticatorStatus", 1},
+            {"twoFactorLoginText", 1},
             {"verifyCodeResent", 1},
             {"verifyEmailSubtitle", 1},
             {"verifyResendIn", 1},
@@ -270,14 +274,15 @@ private Q_SLOTS:
         QCOMPARE(placeholders(english().messages[key].source), expected);
     }
 
-    // The twenty product texts with parameters and the tweaks' current group; no other.
+    // The twenty product texts with parameters, the tweaks' current group and the three of the
+    // two-factor and reset screens and the latency unit; no other.
     void onlyTheListedTextsTakeParameters()
     {
         QStringList withParameters;
         for (auto it = english().messages.cbegin(); it != english().messages.cend(); ++it)
             if (!placeholders(it->source).isEmpty())
                 withParameters << it.key();
-        QCOMPARE(withParameters.size(), 21);
+        QCOMPARE(withParameters.size(), 24);
     }
 
     // Same placeholders as English (each language may move them) and the same line structure.

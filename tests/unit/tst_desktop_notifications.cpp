@@ -1,59 +1,25 @@
 // The freedesktop adapter against a notification server of our own on a private bus.
 #include "platform/notifications.h"
 #include "support/notification_server.h"
+#include "support/private_bus.h"
 #include "support/qcoro_test.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestDesktopNotifications : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QProcess daemon;
-    QString address;
-    int connections = 0;
+    PrivateBus bus;
 
-    QDBusConnection connect()
-    {
-        return QDBusConnection::connectToBus(address,
-                                             QStringLiteral("tst-desktop-notif-%1").arg(++connections));
-    }
+    QDBusConnection connect() { return bus.connect(); }
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        // No service directories: nothing can be activated, so "supported" means our server runs.
-        const QString config = dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                       "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                       "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                       .arg(dir.path())
-                       .toUtf8());
-        file.close();
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address")});
-        if (!daemon.waitForStarted(5000))
-            QSKIP("dbus-daemon is not available");
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 5000);
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        QVERIFY(!address.isEmpty());
-    }
-    void cleanupTestCase()
-    {
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(3000);
-        }
+        QString problem;
+        if (!bus.start(&problem))
+            QSKIP(qPrintable(problem));
     }
 
     void unsupportedWithoutANotificationServer()
@@ -64,8 +30,8 @@ private Q_SLOTS:
 
     void unsupportedWithoutASessionBus()
     {
-        DesktopNotifications notifications(QDBusConnection::connectToBus(
-            QStringLiteral("unix:path=%1/none").arg(dir.path()), QStringLiteral("none")));
+        DesktopNotifications notifications(
+            QDBusConnection::connectToBus(bus.deadAddress(), QStringLiteral("none")));
         QVERIFY(!awaitTask(notifications.isSupported()));
     }
 

@@ -181,6 +181,32 @@ private Q_SLOTS:
         QCOMPARE(controller.effectiveLocale(), QStringLiteral("ru"));
     }
 
+    // Numbers and dates follow the language shown; Simplified Chinese as in mainland China.
+    void formatLocale_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("en") << "en"
+                            << "en_US";
+        QTest::newRow("es") << "es"
+                            << "es_ES";
+        QTest::newRow("zh_Hans") << "zh_Hans"
+                                 << "zh_CN";
+        QTest::newRow("fa") << "fa"
+                            << "fa_IR";
+        QTest::newRow("ru") << "ru"
+                            << "ru_RU";
+    }
+    void formatLocale()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, name);
+        InMemoryPreferenceStore prefs;
+        AppLocaleController controller(&prefs, [] { return QStringList{}; });
+        controller.setLocaleTag(tag);
+        QCOMPARE(controller.formatLocale().name(), name);
+    }
+
     void labels()
     {
         QCOMPARE(LocaleRules::labelForTag(QStringLiteral("fa"), QStringLiteral("Automatic")),

@@ -139,22 +139,6 @@ private Q_SLOTS:
         awaitTask(SessionManager::instance().invalidateSession());
         QCOMPARE(nav->depth(), 0);
     }
-
-    void textScaleClamp_data()
-    {
-        QTest::addColumn<double>("system");
-        QTest::addColumn<double>("shown");
-        QTest::newRow("smaller") << 0.8 << 1.0;
-        QTest::newRow("normal") << 1.0 << 1.0;
-        QTest::newRow("a little larger") << 1.15 << 1.15;
-        QTest::newRow("much larger") << 2.0 << 1.3;
-    }
-    void textScaleClamp()
-    {
-        QFETCH(double, system);
-        QFETCH(double, shown);
-        QCOMPARE(ZembrioApp::clampTextScale(system), shown);
-    }
 };
 
 QTEST_MAIN(TestNavigator)

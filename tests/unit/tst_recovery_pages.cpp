@@ -12,9 +12,12 @@
 #include "support/qcoro_test.h"
 
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 
 class TestRecoveryPages : public QObject {
     Q_OBJECT
@@ -22,6 +25,7 @@ class TestRecoveryPages : public QObject {
     std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
     std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
     std::shared_ptr<FakeNativeChannel> core = std::make_shared<FakeNativeChannel>();
+    QTranslator english;
 
     std::shared_ptr<AuthService> auth()
     {
@@ -60,6 +64,8 @@ private Q_SLOTS:
         SecureStore::setShared(store);
         PreferenceStore::setShared(prefs);
         NativeApiClient::setSharedChannel(core);
+        QVERIFY(english.load(QStringLiteral(":/i18n/zembrio_en.qm")));
+        QCoreApplication::installTranslator(&english);
     }
 
     void init()
@@ -143,16 +149,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirmError");
         QTest::newRow("both empty") << ""
                                     << ""
-                                    << "Password is required"
-                                    << "Confirm your password";
+                                    << "authPasswordRequired"
+                                    << "authConfirmRequired";
         QTest::newRow("seven characters") << "1234567"
                                           << "1234567"
-                                          << "Minimum 8 characters"
+                                          << "authPasswordMinimum"
                                           << "";
         QTest::newRow("mismatch") << "12345678"
                                   << "12345670"
                                   << ""
-                                  << "Passwords do not match";
+                                  << "authPasswordsMismatch";
     }
     void resetValidation()
     {
@@ -227,6 +233,34 @@ private Q_SLOTS:
         QVERIFY(!Navigator::instance()->contains(signIn)); // a new one, not the old
         QCOMPARE(Notices::instance()->text(), QStringLiteral("Password updated. Please sign in."));
         QVERIFY(!AppState::instance().authToken);
+    }
+
+    // The screens' messages come from the catalogue: in Persian they read in Persian, while a text the
+    // backend sent is shown as it came.
+    void messagesFollowTheLanguage()
+    {
+        QTranslator persian;
+        QVERIFY(persian.load(QStringLiteral(":/i18n/zembrio_fa.qm")));
+        QCoreApplication::installTranslator(&persian);
+        const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&persian); });
+
+        answerNext(401, R"({"error":"totp_invalid"})");
+        TwoFactorLoginPageController twoFactor(auth());
+        twoFactor.setEntryId(pushOverSignIn(QStringLiteral("TwoFactorLoginPage")));
+        twoFactor.setCode(QStringLiteral("123456"));
+        awaitTask(twoFactor.runSubmit());
+        QCOMPARE(twoFactor.errorKey(), QStringLiteral("twoFactorLoginInvalidCode"));
+        QCOMPARE(twoFactor.errorText(),
+                 QString::fromUtf8("کد نامعتبر است یا منقضی شده است. دوباره تلاش کنید."));
+
+        answerNext(400, R"({"error":"weak password"})");
+        ResetPasswordPageController reset(auth());
+        reset.setEntryId(pushOverSignIn(QStringLiteral("ResetPasswordPage")));
+        reset.setPassword(QStringLiteral("new-password"));
+        reset.setConfirmPassword(QStringLiteral("new-password"));
+        awaitTask(reset.runSubmit());
+        QVERIFY(reset.errorKey().isEmpty());
+        QCOMPARE(reset.errorText(), QStringLiteral("weak password"));
     }
 };
 

@@ -3,6 +3,22 @@
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
     <name>Zembrio</name>
+    <message id="a11yCloseSheet">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="a11yDismissNotice">
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message id="a11yHidePassword">
+        <source>Hide password</source>
+        <translation>Hide password</translation>
+    </message>
+    <message id="a11yShowPassword">
+        <source>Show password</source>
+        <translation>Show password</translation>
+    </message>
     <message id="aboutCopyright">
         <source>Copyright</source>
         <translation>Copyright</translation>
@@ -203,6 +219,10 @@
         <source>Email is required</source>
         <translation>Email is required</translation>
     </message>
+    <message id="authEmailSample">
+        <source>name@example.com</source>
+        <translation>name@example.com</translation>
+    </message>
     <message id="authEnterEmailFirst">
         <source>Enter your email first.</source>
         <translation>Enter your email first.</translation>
@@ -226,6 +246,10 @@
     <message id="authJoinUs">
         <source>Join us!</source>
         <translation>Join us!</translation>
+    </message>
+    <message id="authNetworkError">
+        <source>Network connection issue. Please check your connection and try again later.</source>
+        <translation>Network connection issue. Please check your connection and try again later.</translation>
     </message>
     <message id="authNoAccount">
         <source>Don’t have an account? </source>
@@ -861,6 +885,10 @@ in your pocket</translation>
         <source>Skills</source>
         <translation>Skills</translation>
     </message>
+    <message id="notificationOpen">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
     <message id="notificationsAllowed">
         <source>Allowed</source>
         <translation>Allowed</translation>
@@ -976,6 +1004,38 @@ in your pocket</translation>
     <message id="refresh">
         <source>Refresh</source>
         <translation>Refresh</translation>
+    </message>
+    <message id="resetCodeExpired">
+        <source>That code is no longer valid. Request a new one.</source>
+        <translation>That code is no longer valid. Request a new one.</translation>
+    </message>
+    <message id="resetConfirmPassword">
+        <source>Confirm new password</source>
+        <translation>Confirm new password</translation>
+    </message>
+    <message id="resetNewPassword">
+        <source>New password</source>
+        <translation>New password</translation>
+    </message>
+    <message id="resetPasswordTooShort">
+        <source>Password must be at least 8 characters.</source>
+        <translation>Password must be at least 8 characters.</translation>
+    </message>
+    <message id="resetPasswordUpdated">
+        <source>Password updated. Please sign in.</source>
+        <translation>Password updated. Please sign in.</translation>
+    </message>
+    <message id="resetSubmit">
+        <source>UPDATE</source>
+        <translation>UPDATE</translation>
+    </message>
+    <message id="resetText">
+        <source>Choose a strong password for %1.</source>
+        <translation>Choose a strong password for %1.</translation>
+    </message>
+    <message id="resetTitle">
+        <source>Set a new password</source>
+        <translation>Set a new password</translation>
     </message>
     <message id="retry">
         <source>Retry</source>
@@ -1112,6 +1172,10 @@ in your pocket</translation>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="statsMilliseconds">
+        <source>%1ms</source>
+        <translation>%1ms</translation>
     </message>
     <message id="tipAmazonDescription">
         <source>Track return windows, refund updates, and next actions.</source>
@@ -1333,6 +1397,34 @@ in your pocket</translation>
         <source>2. Enter the 6-digit code from the app</source>
         <translation>2. Enter the 6-digit code from the app</translation>
     </message>
+    <message id="twoFactorLoginCodeLabel">
+        <source>Authentication code</source>
+        <translation>Authentication code</translation>
+    </message>
+    <message id="twoFactorLoginCodeLength">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>Enter the 6-digit code from your app.</translation>
+    </message>
+    <message id="twoFactorLoginCodeRequired">
+        <source>Enter the 6-digit code from your authenticator app.</source>
+        <translation>Enter the 6-digit code from your authenticator app.</translation>
+    </message>
+    <message id="twoFactorLoginInvalidCode">
+        <source>Invalid or expired code. Try again.</source>
+        <translation>Invalid or expired code. Try again.</translation>
+    </message>
+    <message id="twoFactorLoginSubmit">
+        <source>Verify and sign in</source>
+        <translation>Verify and sign in</translation>
+    </message>
+    <message id="twoFactorLoginText">
+        <source>Enter the 6-digit code from your authenticator app to finish signing in as %1.</source>
+        <translation>Enter the 6-digit code from your authenticator app to finish signing in as %1.</translation>
+    </message>
+    <message id="twoFactorLoginTitle">
+        <source>Two-factor required</source>
+        <translation>Two-factor required</translation>
+    </message>
     <message id="twoFactorManualKeyPrompt">
         <source>Can&apos;t scan? Enter this key manually:</source>
         <translation>Can&apos;t scan? Enter this key manually:</translation>
@@ -1392,6 +1484,10 @@ in your pocket</translation>
     <message id="verifyBack">
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message id="verifyCodeLabel">
+        <source>Verification code</source>
+        <translation>Verification code</translation>
     </message>
     <message id="verifyCodeResent">
         <source>Code resent to %1</source>

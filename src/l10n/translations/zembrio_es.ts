@@ -3,6 +3,22 @@
 <TS version="2.1" language="es" sourcelanguage="en">
 <context>
     <name>Zembrio</name>
+    <message id="a11yCloseSheet">
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message id="a11yDismissNotice">
+        <source>Dismiss</source>
+        <translation>Descartar</translation>
+    </message>
+    <message id="a11yHidePassword">
+        <source>Hide password</source>
+        <translation>Ocultar contraseña</translation>
+    </message>
+    <message id="a11yShowPassword">
+        <source>Show password</source>
+        <translation>Mostrar contraseña</translation>
+    </message>
     <message id="aboutCopyright">
         <source>Copyright</source>
         <translation>Derechos de autor</translation>
@@ -203,6 +219,10 @@
         <source>Email is required</source>
         <translation>El correo electrónico es obligatorio</translation>
     </message>
+    <message id="authEmailSample">
+        <source>name@example.com</source>
+        <translation>nombre@ejemplo.com</translation>
+    </message>
     <message id="authEnterEmailFirst">
         <source>Enter your email first.</source>
         <translation>Primero introduce tu correo electrónico.</translation>
@@ -226,6 +246,10 @@
     <message id="authJoinUs">
         <source>Join us!</source>
         <translation>¡Únete!</translation>
+    </message>
+    <message id="authNetworkError">
+        <source>Network connection issue. Please check your connection and try again later.</source>
+        <translation>Problema de conexión de red. Comprueba tu conexión e inténtalo de nuevo más tarde.</translation>
     </message>
     <message id="authNoAccount">
         <source>Don’t have an account? </source>
@@ -861,6 +885,10 @@ en tu bolsillo</translation>
         <source>Skills</source>
         <translation>Habilidades</translation>
     </message>
+    <message id="notificationOpen">
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
     <message id="notificationsAllowed">
         <source>Allowed</source>
         <translation>Permitidas</translation>
@@ -976,6 +1004,38 @@ en tu bolsillo</translation>
     <message id="refresh">
         <source>Refresh</source>
         <translation>Actualizar</translation>
+    </message>
+    <message id="resetCodeExpired">
+        <source>That code is no longer valid. Request a new one.</source>
+        <translation>Ese código ya no es válido. Solicita uno nuevo.</translation>
+    </message>
+    <message id="resetConfirmPassword">
+        <source>Confirm new password</source>
+        <translation>Confirmar nueva contraseña</translation>
+    </message>
+    <message id="resetNewPassword">
+        <source>New password</source>
+        <translation>Nueva contraseña</translation>
+    </message>
+    <message id="resetPasswordTooShort">
+        <source>Password must be at least 8 characters.</source>
+        <translation>La contraseña debe tener al menos 8 caracteres.</translation>
+    </message>
+    <message id="resetPasswordUpdated">
+        <source>Password updated. Please sign in.</source>
+        <translation>Contraseña actualizada. Inicia sesión.</translation>
+    </message>
+    <message id="resetSubmit">
+        <source>UPDATE</source>
+        <translation>ACTUALIZAR</translation>
+    </message>
+    <message id="resetText">
+        <source>Choose a strong password for %1.</source>
+        <translation>Elige una contraseña segura para %1.</translation>
+    </message>
+    <message id="resetTitle">
+        <source>Set a new password</source>
+        <translation>Establece una nueva contraseña</translation>
     </message>
     <message id="retry">
         <source>Retry</source>
@@ -1112,6 +1172,10 @@ en tu bolsillo</translation>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="statsMilliseconds">
+        <source>%1ms</source>
+        <translation>%1 ms</translation>
     </message>
     <message id="tipAmazonDescription">
         <source>Track return windows, refund updates, and next actions.</source>
@@ -1333,6 +1397,34 @@ en tu bolsillo</translation>
         <source>2. Enter the 6-digit code from the app</source>
         <translation>2. Introduce el código de 6 dígitos de la app</translation>
     </message>
+    <message id="twoFactorLoginCodeLabel">
+        <source>Authentication code</source>
+        <translation>Código de autenticación</translation>
+    </message>
+    <message id="twoFactorLoginCodeLength">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>Introduce el código de 6 dígitos de tu aplicación.</translation>
+    </message>
+    <message id="twoFactorLoginCodeRequired">
+        <source>Enter the 6-digit code from your authenticator app.</source>
+        <translation>Introduce el código de 6 dígitos de tu aplicación de autenticación.</translation>
+    </message>
+    <message id="twoFactorLoginInvalidCode">
+        <source>Invalid or expired code. Try again.</source>
+        <translation>Código no válido o caducado. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="twoFactorLoginSubmit">
+        <source>Verify and sign in</source>
+        <translation>Verificar e iniciar sesión</translation>
+    </message>
+    <message id="twoFactorLoginText">
+        <source>Enter the 6-digit code from your authenticator app to finish signing in as %1.</source>
+        <translation>Introduce el código de 6 dígitos de tu aplicación de autenticación para terminar de iniciar sesión como %1.</translation>
+    </message>
+    <message id="twoFactorLoginTitle">
+        <source>Two-factor required</source>
+        <translation>Se requiere verificación en dos pasos</translation>
+    </message>
     <message id="twoFactorManualKeyPrompt">
         <source>Can&apos;t scan? Enter this key manually:</source>
         <translation>¿No puedes escanearlo? Introduce esta clave manualmente:</translation>
@@ -1392,6 +1484,10 @@ en tu bolsillo</translation>
     <message id="verifyBack">
         <source>Back</source>
         <translation>Atrás</translation>
+    </message>
+    <message id="verifyCodeLabel">
+        <source>Verification code</source>
+        <translation>Código de verificación</translation>
     </message>
     <message id="verifyCodeResent">
         <source>Code resent to %1</source>

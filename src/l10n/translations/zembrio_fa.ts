@@ -3,6 +3,22 @@
 <TS version="2.1" language="fa" sourcelanguage="en">
 <context>
     <name>Zembrio</name>
+    <message id="a11yCloseSheet">
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message id="a11yDismissNotice">
+        <source>Dismiss</source>
+        <translation>بستن</translation>
+    </message>
+    <message id="a11yHidePassword">
+        <source>Hide password</source>
+        <translation>پنهان کردن رمز عبور</translation>
+    </message>
+    <message id="a11yShowPassword">
+        <source>Show password</source>
+        <translation>نمایش رمز عبور</translation>
+    </message>
     <message id="aboutCopyright">
         <source>Copyright</source>
         <translation>حق نشر</translation>
@@ -203,6 +219,10 @@
         <source>Email is required</source>
         <translation>ایمیل الزامی است</translation>
     </message>
+    <message id="authEmailSample">
+        <source>name@example.com</source>
+        <translation>ali@example.com</translation>
+    </message>
     <message id="authEnterEmailFirst">
         <source>Enter your email first.</source>
         <translation>ابتدا ایمیل خود را وارد کنید.</translation>
@@ -226,6 +246,10 @@
     <message id="authJoinUs">
         <source>Join us!</source>
         <translation>به ما بپیوندید!</translation>
+    </message>
+    <message id="authNetworkError">
+        <source>Network connection issue. Please check your connection and try again later.</source>
+        <translation>مشکل در اتصال به شبکه. لطفاً اتصال خود را بررسی کنید و بعداً دوباره تلاش کنید.</translation>
     </message>
     <message id="authNoAccount">
         <source>Don’t have an account? </source>
@@ -861,6 +885,10 @@ in your pocket</source>
         <source>Skills</source>
         <translation>مهارت‌ها</translation>
     </message>
+    <message id="notificationOpen">
+        <source>Open</source>
+        <translation>باز کردن</translation>
+    </message>
     <message id="notificationsAllowed">
         <source>Allowed</source>
         <translation>مجاز</translation>
@@ -976,6 +1004,38 @@ in your pocket</source>
     <message id="refresh">
         <source>Refresh</source>
         <translation>تازه‌سازی</translation>
+    </message>
+    <message id="resetCodeExpired">
+        <source>That code is no longer valid. Request a new one.</source>
+        <translation>این کد دیگر معتبر نیست. یک کد جدید درخواست کنید.</translation>
+    </message>
+    <message id="resetConfirmPassword">
+        <source>Confirm new password</source>
+        <translation>تکرار رمز عبور جدید</translation>
+    </message>
+    <message id="resetNewPassword">
+        <source>New password</source>
+        <translation>رمز عبور جدید</translation>
+    </message>
+    <message id="resetPasswordTooShort">
+        <source>Password must be at least 8 characters.</source>
+        <translation>رمز عبور باید دست‌کم ۸ نویسه باشد.</translation>
+    </message>
+    <message id="resetPasswordUpdated">
+        <source>Password updated. Please sign in.</source>
+        <translation>رمز عبور به‌روز شد. لطفاً وارد شوید.</translation>
+    </message>
+    <message id="resetSubmit">
+        <source>UPDATE</source>
+        <translation>به‌روزرسانی</translation>
+    </message>
+    <message id="resetText">
+        <source>Choose a strong password for %1.</source>
+        <translation>یک رمز عبور قوی برای %1 انتخاب کنید.</translation>
+    </message>
+    <message id="resetTitle">
+        <source>Set a new password</source>
+        <translation>تعیین رمز عبور جدید</translation>
     </message>
     <message id="retry">
         <source>Retry</source>
@@ -1112,6 +1172,10 @@ in your pocket</source>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="statsMilliseconds">
+        <source>%1ms</source>
+        <translation>%1 میلی‌ثانیه</translation>
     </message>
     <message id="tipAmazonDescription">
         <source>Track return windows, refund updates, and next actions.</source>
@@ -1333,6 +1397,34 @@ in your pocket</source>
         <source>2. Enter the 6-digit code from the app</source>
         <translation>۲. کد ۶ رقمی برنامه را وارد کنید</translation>
     </message>
+    <message id="twoFactorLoginCodeLabel">
+        <source>Authentication code</source>
+        <translation>کد احراز هویت</translation>
+    </message>
+    <message id="twoFactorLoginCodeLength">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>کد ۶ رقمی برنامه‌تان را وارد کنید.</translation>
+    </message>
+    <message id="twoFactorLoginCodeRequired">
+        <source>Enter the 6-digit code from your authenticator app.</source>
+        <translation>کد ۶ رقمی برنامهٔ احراز هویت خود را وارد کنید.</translation>
+    </message>
+    <message id="twoFactorLoginInvalidCode">
+        <source>Invalid or expired code. Try again.</source>
+        <translation>کد نامعتبر است یا منقضی شده است. دوباره تلاش کنید.</translation>
+    </message>
+    <message id="twoFactorLoginSubmit">
+        <source>Verify and sign in</source>
+        <translation>تأیید و ورود</translation>
+    </message>
+    <message id="twoFactorLoginText">
+        <source>Enter the 6-digit code from your authenticator app to finish signing in as %1.</source>
+        <translation>برای تکمیل ورود با %1، کد ۶ رقمی برنامهٔ احراز هویت خود را وارد کنید.</translation>
+    </message>
+    <message id="twoFactorLoginTitle">
+        <source>Two-factor required</source>
+        <translation>تأیید دومرحله‌ای لازم است</translation>
+    </message>
     <message id="twoFactorManualKeyPrompt">
         <source>Can&apos;t scan? Enter this key manually:</source>
         <translation>نمی‌توانید اسکن کنید؟ این کلید را دستی وارد کنید:</translation>
@@ -1392,6 +1484,10 @@ in your pocket</source>
     <message id="verifyBack">
         <source>Back</source>
         <translation>بازگشت</translation>
+    </message>
+    <message id="verifyCodeLabel">
+        <source>Verification code</source>
+        <translation>کد تأیید</translation>
     </message>
     <message id="verifyCodeResent">
         <source>Code resent to %1</source>

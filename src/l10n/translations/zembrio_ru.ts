@@ -3,6 +3,22 @@
 <TS version="2.1" language="ru" sourcelanguage="en">
 <context>
     <name>Zembrio</name>
+    <message id="a11yCloseSheet">
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message id="a11yDismissNotice">
+        <source>Dismiss</source>
+        <translation>Скрыть</translation>
+    </message>
+    <message id="a11yHidePassword">
+        <source>Hide password</source>
+        <translation>Скрыть пароль</translation>
+    </message>
+    <message id="a11yShowPassword">
+        <source>Show password</source>
+        <translation>Показать пароль</translation>
+    </message>
     <message id="aboutCopyright">
         <source>Copyright</source>
         <translation>Авторские права</translation>
@@ -203,6 +219,10 @@
         <source>Email is required</source>
         <translation>Укажите адрес эл. почты</translation>
     </message>
+    <message id="authEmailSample">
+        <source>name@example.com</source>
+        <translation>ivan@example.com</translation>
+    </message>
     <message id="authEnterEmailFirst">
         <source>Enter your email first.</source>
         <translation>Сначала введите адрес эл. почты.</translation>
@@ -226,6 +246,10 @@
     <message id="authJoinUs">
         <source>Join us!</source>
         <translation>Присоединяйтесь!</translation>
+    </message>
+    <message id="authNetworkError">
+        <source>Network connection issue. Please check your connection and try again later.</source>
+        <translation>Проблема с подключением к сети. Проверьте соединение и повторите попытку позже.</translation>
     </message>
     <message id="authNoAccount">
         <source>Don’t have an account? </source>
@@ -861,6 +885,10 @@ in your pocket</source>
         <source>Skills</source>
         <translation>Навыки</translation>
     </message>
+    <message id="notificationOpen">
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
     <message id="notificationsAllowed">
         <source>Allowed</source>
         <translation>Разрешены</translation>
@@ -976,6 +1004,38 @@ in your pocket</source>
     <message id="refresh">
         <source>Refresh</source>
         <translation>Обновить</translation>
+    </message>
+    <message id="resetCodeExpired">
+        <source>That code is no longer valid. Request a new one.</source>
+        <translation>Этот код больше не действует. Запросите новый.</translation>
+    </message>
+    <message id="resetConfirmPassword">
+        <source>Confirm new password</source>
+        <translation>Подтвердите новый пароль</translation>
+    </message>
+    <message id="resetNewPassword">
+        <source>New password</source>
+        <translation>Новый пароль</translation>
+    </message>
+    <message id="resetPasswordTooShort">
+        <source>Password must be at least 8 characters.</source>
+        <translation>Пароль должен содержать не менее 8 символов.</translation>
+    </message>
+    <message id="resetPasswordUpdated">
+        <source>Password updated. Please sign in.</source>
+        <translation>Пароль обновлён. Войдите в аккаунт.</translation>
+    </message>
+    <message id="resetSubmit">
+        <source>UPDATE</source>
+        <translation>ОБНОВИТЬ</translation>
+    </message>
+    <message id="resetText">
+        <source>Choose a strong password for %1.</source>
+        <translation>Придумайте надёжный пароль для %1.</translation>
+    </message>
+    <message id="resetTitle">
+        <source>Set a new password</source>
+        <translation>Задайте новый пароль</translation>
     </message>
     <message id="retry">
         <source>Retry</source>
@@ -1112,6 +1172,10 @@ in your pocket</source>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="statsMilliseconds">
+        <source>%1ms</source>
+        <translation>%1 мс</translation>
     </message>
     <message id="tipAmazonDescription">
         <source>Track return windows, refund updates, and next actions.</source>
@@ -1333,6 +1397,34 @@ in your pocket</source>
         <source>2. Enter the 6-digit code from the app</source>
         <translation>2. Введите 6-значный код из приложения</translation>
     </message>
+    <message id="twoFactorLoginCodeLabel">
+        <source>Authentication code</source>
+        <translation>Код подтверждения</translation>
+    </message>
+    <message id="twoFactorLoginCodeLength">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>Введите 6-значный код из приложения.</translation>
+    </message>
+    <message id="twoFactorLoginCodeRequired">
+        <source>Enter the 6-digit code from your authenticator app.</source>
+        <translation>Введите 6-значный код из приложения-аутентификатора.</translation>
+    </message>
+    <message id="twoFactorLoginInvalidCode">
+        <source>Invalid or expired code. Try again.</source>
+        <translation>Неверный или просроченный код. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="twoFactorLoginSubmit">
+        <source>Verify and sign in</source>
+        <translation>Подтвердить и войти</translation>
+    </message>
+    <message id="twoFactorLoginText">
+        <source>Enter the 6-digit code from your authenticator app to finish signing in as %1.</source>
+        <translation>Введите 6-значный код из приложения-аутентификатора, чтобы завершить вход как %1.</translation>
+    </message>
+    <message id="twoFactorLoginTitle">
+        <source>Two-factor required</source>
+        <translation>Требуется двухфакторная проверка</translation>
+    </message>
     <message id="twoFactorManualKeyPrompt">
         <source>Can&apos;t scan? Enter this key manually:</source>
         <translation>Не получается отсканировать? Введите ключ вручную:</translation>
@@ -1392,6 +1484,10 @@ in your pocket</source>
     <message id="verifyBack">
         <source>Back</source>
         <translation>Назад</translation>
+    </message>
+    <message id="verifyCodeLabel">
+        <source>Verification code</source>
+        <translation>Код из письма</translation>
     </message>
     <message id="verifyCodeResent">
         <source>Code resent to %1</source>

@@ -3,6 +3,22 @@
 <TS version="2.1" language="zh_Hans" sourcelanguage="en">
 <context>
     <name>Zembrio</name>
+    <message id="a11yCloseSheet">
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message id="a11yDismissNotice">
+        <source>Dismiss</source>
+        <translation>关闭</translation>
+    </message>
+    <message id="a11yHidePassword">
+        <source>Hide password</source>
+        <translation>隐藏密码</translation>
+    </message>
+    <message id="a11yShowPassword">
+        <source>Show password</source>
+        <translation>显示密码</translation>
+    </message>
     <message id="aboutCopyright">
         <source>Copyright</source>
         <translation>版权</translation>
@@ -203,6 +219,10 @@
         <source>Email is required</source>
         <translation>请输入邮箱</translation>
     </message>
+    <message id="authEmailSample">
+        <source>name@example.com</source>
+        <translation>zhangsan@example.com</translation>
+    </message>
     <message id="authEnterEmailFirst">
         <source>Enter your email first.</source>
         <translation>请先输入邮箱。</translation>
@@ -226,6 +246,10 @@
     <message id="authJoinUs">
         <source>Join us!</source>
         <translation>加入我们！</translation>
+    </message>
+    <message id="authNetworkError">
+        <source>Network connection issue. Please check your connection and try again later.</source>
+        <translation>网络连接出现问题。请检查网络连接，稍后再试。</translation>
     </message>
     <message id="authNoAccount">
         <source>Don’t have an account? </source>
@@ -861,6 +885,10 @@ in your pocket</source>
         <source>Skills</source>
         <translation>技能</translation>
     </message>
+    <message id="notificationOpen">
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
     <message id="notificationsAllowed">
         <source>Allowed</source>
         <translation>已允许</translation>
@@ -976,6 +1004,38 @@ in your pocket</source>
     <message id="refresh">
         <source>Refresh</source>
         <translation>刷新</translation>
+    </message>
+    <message id="resetCodeExpired">
+        <source>That code is no longer valid. Request a new one.</source>
+        <translation>该验证码已失效，请重新获取。</translation>
+    </message>
+    <message id="resetConfirmPassword">
+        <source>Confirm new password</source>
+        <translation>确认新密码</translation>
+    </message>
+    <message id="resetNewPassword">
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message id="resetPasswordTooShort">
+        <source>Password must be at least 8 characters.</source>
+        <translation>密码至少需要 8 个字符。</translation>
+    </message>
+    <message id="resetPasswordUpdated">
+        <source>Password updated. Please sign in.</source>
+        <translation>密码已更新，请重新登录。</translation>
+    </message>
+    <message id="resetSubmit">
+        <source>UPDATE</source>
+        <translation>更新</translation>
+    </message>
+    <message id="resetText">
+        <source>Choose a strong password for %1.</source>
+        <translation>请为 %1 设置一个安全的密码。</translation>
+    </message>
+    <message id="resetTitle">
+        <source>Set a new password</source>
+        <translation>设置新密码</translation>
     </message>
     <message id="retry">
         <source>Retry</source>
@@ -1112,6 +1172,10 @@ in your pocket</source>
     <message id="spanish">
         <source>Español</source>
         <translation>Español</translation>
+    </message>
+    <message id="statsMilliseconds">
+        <source>%1ms</source>
+        <translation>%1 毫秒</translation>
     </message>
     <message id="tipAmazonDescription">
         <source>Track return windows, refund updates, and next actions.</source>
@@ -1333,6 +1397,34 @@ in your pocket</source>
         <source>2. Enter the 6-digit code from the app</source>
         <translation>2. 输入应用中的 6 位验证码</translation>
     </message>
+    <message id="twoFactorLoginCodeLabel">
+        <source>Authentication code</source>
+        <translation>验证码</translation>
+    </message>
+    <message id="twoFactorLoginCodeLength">
+        <source>Enter the 6-digit code from your app.</source>
+        <translation>请输入应用中的 6 位验证码。</translation>
+    </message>
+    <message id="twoFactorLoginCodeRequired">
+        <source>Enter the 6-digit code from your authenticator app.</source>
+        <translation>请输入身份验证器应用中的 6 位验证码。</translation>
+    </message>
+    <message id="twoFactorLoginInvalidCode">
+        <source>Invalid or expired code. Try again.</source>
+        <translation>验证码无效或已过期，请重试。</translation>
+    </message>
+    <message id="twoFactorLoginSubmit">
+        <source>Verify and sign in</source>
+        <translation>验证并登录</translation>
+    </message>
+    <message id="twoFactorLoginText">
+        <source>Enter the 6-digit code from your authenticator app to finish signing in as %1.</source>
+        <translation>请输入身份验证器应用中的 6 位验证码，以完成 %1 的登录。</translation>
+    </message>
+    <message id="twoFactorLoginTitle">
+        <source>Two-factor required</source>
+        <translation>需要双重验证</translation>
+    </message>
     <message id="twoFactorManualKeyPrompt">
         <source>Can&apos;t scan? Enter this key manually:</source>
         <translation>无法扫描？请手动输入此密钥：</translation>
@@ -1392,6 +1484,10 @@ in your pocket</source>
     <message id="verifyBack">
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message id="verifyCodeLabel">
+        <source>Verification code</source>
+        <translation>邮箱验证码</translation>
     </message>
     <message id="verifyCodeResent">
         <source>Code resent to %1</source>
