@@ -48,11 +48,11 @@ private Q_SLOTS:
             if (order.isEmpty())
                 order << QStringLiteral("first frame");
         });
-        const auto step = [&order](const char* name) {
-            return [&order, name]() -> QCoro::Task<> {
+        QList<int> depths; // of the page stack, when each step runs
+        const auto step = [&order, &depths](const char* name) {
+            return [&order, &depths, name]() -> QCoro::Task<> {
                 order << QString::fromLatin1(name);
-                // Nothing is on the stack yet: the first page comes last.
-                QCOMPARE(Navigator::instance()->depth(), 0);
+                depths << Navigator::instance()->depth();
                 co_return;
             };
         };
@@ -74,6 +74,7 @@ private Q_SLOTS:
                                   QStringLiteral("developer flags"), QStringLiteral("expiry notifications"),
                                   QStringLiteral("tunnel and tray")}));
         QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
+        QCOMPARE(depths, (QList<int>{0, 0, 0})); // the first page came last
     }
 
     void aWindowThatNeverDrawsDoesNotHoldTheSequence()

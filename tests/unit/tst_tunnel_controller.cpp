@@ -404,7 +404,7 @@ private Q_SLOTS:
         core->setResult(kMetrics, metricsFromCore(30000, 60000, 10));
         QSignalSpy shownSpy(tunnel.get(), &TunnelController::shownStatsChanged);
         tunnel->setShowingStats(&metricsTab, true);
-        QVERIFY(shownSpy.wait(5000));
+        QTRY_COMPARE(shownSpy.count(), 1);
         QCOMPARE(core->callCount(kMetrics), 2);
         QCOMPARE(shownSpy.count(), 1); // one redraw for the stored and the fresh samples
         const QVariantList upload = tunnel->uploadSamples();
