@@ -14,9 +14,25 @@ QtObject {
     readonly property color textPrimary: "#F2F5FF"
     readonly property color textSecondary: "#9AA4BF"
     readonly property color divider: "#2A3247"
+    // Text and symbols drawn on an accent fill, and the outline of the control with keyboard focus.
+    readonly property color onAccent: "#FFFFFF"
+    readonly property color focusRing: "#9CC0FF"
     readonly property int baseFontSize: 15
     readonly property int contentMaxWidth: 560
     readonly property int radius: 14
+    readonly property int buttonRadius: 10
+
+    // The desktop's text size relative to normal, clamped to 1.0–1.3; every size below follows it.
+    readonly property real textScale: 1.0
+    readonly property int fontCaption: Math.round(12 * textScale)
+    readonly property int fontSmall: Math.round(13 * textScale)
+    readonly property int fontBody: Math.round(baseFontSize * textScale)
+    readonly property int fontSubtitle: Math.round(17 * textScale)
+    readonly property int fontTitle: Math.round(20 * textScale)
+    readonly property int fontHeadline: Math.round(24 * textScale)
+    readonly property int fontDisplay: Math.round(30 * textScale)
+    readonly property int fontHero: Math.round(48 * textScale)
+    readonly property int controlHeight: Math.round(48 * textScale)
     readonly property int chatMaxWidth: 720
     readonly property int chatAvatarSize: 32
     readonly property int chatInputMaxLines: 6

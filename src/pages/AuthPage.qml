@@ -13,19 +13,6 @@ ZPage {
         entryId: page.entryId
     }
 
-    // A text that acts like a link: underlined accent text with a guarded tap.
-    component LinkText: Label {
-        id: link
-        signal activated()
-        color: Theme.accent
-        font.underline: true
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: if (TapGuard.isTopRoute(link)) link.activated()
-        }
-    }
-
     // A field message under an input, shown only after a submit found the field invalid.
     component FieldMessage: Label {
         property string key
@@ -159,12 +146,11 @@ ZPage {
                         key: ctl.registerMode ? ctl.confirmError : ""
                     }
 
-                    LinkText {
+                    LinkButton {
                         objectName: "authForgotPasswordLink"
                         Layout.alignment: Qt.AlignRight
                         visible: !ctl.registerMode
                         text: qsTrId("authForgotPassword")
-                        font.underline: false
                         onActivated: ctl.forgotPassword()
                     }
 
@@ -187,22 +173,14 @@ ZPage {
                         }
                     }
 
-                    Button {
+                    ZButton {
                         objectName: "auth_submit_button"
                         Layout.fillWidth: true
                         Layout.topMargin: 6
-                        highlighted: true
                         enabled: !ctl.busy
-                        text: ctl.busy ? "" : qsTrId("authGo")
-                        onClicked: if (TapGuard.isTopRoute(this)) ctl.submit()
-                        BusyIndicator {
-                            objectName: "authBusy"
-                            anchors.centerIn: parent
-                            width: 28
-                            height: 28
-                            visible: ctl.busy
-                            running: visible && page.visible
-                        }
+                        busy: ctl.busy
+                        text: qsTrId("authGo")
+                        onActivated: ctl.submit()
                     }
 
                     // Legal notice, register mode only.
@@ -215,10 +193,12 @@ ZPage {
                             color: Theme.textSecondary
                             font.pixelSize: 12
                         }
-                        LinkText {
+                        LinkButton {
                             objectName: "authTermsLink"
                             text: qsTrId("authTermsNoticeTerms")
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCaption
+                            padding: 0
+                            underline: true
                             onActivated: ctl.openTerms()
                         }
                         Label {
@@ -226,10 +206,12 @@ ZPage {
                             color: Theme.textSecondary
                             font.pixelSize: 12
                         }
-                        LinkText {
+                        LinkButton {
                             objectName: "authPrivacyLink"
                             text: qsTrId("authTermsNoticePrivacy")
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCaption
+                            padding: 0
+                            underline: true
                             onActivated: ctl.openPrivacy()
                         }
                         Label {
@@ -239,31 +221,29 @@ ZPage {
                         }
                     }
 
-                    // The mode switch: the whole line is the tap target.
-                    Item {
+                    // The mode switch: the question and the link read as one link.
+                    LinkButton {
+                        id: modeToggle
                         objectName: "authModeToggle"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
-                        implicitWidth: toggleRow.implicitWidth
-                        implicitHeight: toggleRow.implicitHeight + 12
-                        Row {
-                            id: toggleRow
-                            anchors.centerIn: parent
+                        text: (ctl.registerMode ? qsTrId("authHaveAccount") : qsTrId("authNoAccount"))
+                              + (ctl.registerMode ? qsTrId("authSignIn") : qsTrId("authRegister"))
+                        onActivated: ctl.toggleMode()
+                        contentItem: Row {
                             Label {
                                 text: ctl.registerMode ? qsTrId("authHaveAccount") : qsTrId("authNoAccount")
                                 color: Theme.textSecondary
+                                font.pixelSize: modeToggle.font.pixelSize
                             }
                             Label {
                                 objectName: "authModeLink"
                                 text: ctl.registerMode ? qsTrId("authSignIn") : qsTrId("authRegister")
                                 color: Theme.accent
+                                font.pixelSize: modeToggle.font.pixelSize
                                 font.bold: true
+                                font.underline: modeToggle.hovered
                             }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: if (TapGuard.isTopRoute(parent)) ctl.toggleMode()
                         }
                     }
                 }

@@ -89,22 +89,15 @@ ZPage {
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.textSecondary
             }
-            Button {
+            ZButton {
                 objectName: "badConnectionRetryButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
-                implicitWidth: 160
+                Layout.minimumWidth: Math.round(160 * Theme.textScale)
                 enabled: !ctl.retrying
-                text: ctl.retrying ? "" : "\u21BB  " + qsTrId("retry")
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.retry()
-
-                BusyIndicator {
-                    objectName: "badConnectionSpinner"
-                    anchors.centerIn: parent
-                    width: 28; height: 28
-                    visible: ctl.retrying
-                    running: visible && page.visible
-                }
+                busy: ctl.retrying
+                text: qsTrId("retry")
+                onActivated: ctl.retry()
             }
         }
     }

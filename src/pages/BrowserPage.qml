@@ -34,12 +34,10 @@ ZPage {
             Layout.margins: 8
             spacing: 8
 
-            RoundButton {
+            BackButton {
                 objectName: "browserCloseButton"
-                text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                flat: true
-                Accessible.name: qsTrId("browserBack")
-                onClicked: Navigator.close(page.entryId)
+                label: qsTrId("browserBack")
+                onActivated: Navigator.close(page.entryId)
             }
 
             // The address bar reads left to right in every language.
@@ -77,25 +75,20 @@ ZPage {
                         onTextEdited: ctl.addressText = text
                         onAccepted: { ctl.submitAddress(); focus = false }
                     }
-                    Button {
+                    ZButton {
                         objectName: "browserGoButton"
                         text: qsTrId("browserGo")
-                        flat: true
-                        Accessible.name: text
-                        onClicked: ctl.submitAddress()
+                        kind: ZButton.Quiet
+                        onActivated: ctl.submitAddress()
                     }
                 }
             }
 
-            RoundButton {
+            IconButton {
                 id: tabsButton
                 objectName: "browserTabsButton"
-                flat: true
                 text: ctl.tabs.count
-                Accessible.name: qsTrId("browserTabs")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTrId("browserTabs")
-                ToolTip.delay: 400
+                label: qsTrId("browserTabs")
                 contentItem: Item {
                     implicitWidth: 26
                     implicitHeight: 26
@@ -115,7 +108,7 @@ ZPage {
                         font.bold: true
                     }
                 }
-                onClicked: ctl.openTabSheet()
+                onActivated: ctl.openTabSheet()
             }
         }
 
@@ -195,49 +188,36 @@ ZPage {
             background: Rectangle { color: Theme.surface }
             RowLayout {
                 anchors.fill: parent
-                ToolButton {
+                IconButton {
                     objectName: "browserBackButton"
                     Layout.fillWidth: true
                     text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                    font.pixelSize: 20
                     enabled: ctl.canGoBack
-                    Accessible.name: qsTrId("browserBack")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTrId("browserBack")
-                    onClicked: ctl.goBack()
+                    label: qsTrId("browserBack")
+                    onActivated: ctl.goBack()
                 }
-                ToolButton {
+                IconButton {
                     objectName: "browserForwardButton"
                     Layout.fillWidth: true
                     text: LayoutMirroring.enabled ? "\u2190" : "\u2192"
-                    font.pixelSize: 20
                     enabled: ctl.canGoForward
-                    Accessible.name: qsTrId("browserForward")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTrId("browserForward")
-                    onClicked: ctl.goForward()
+                    label: qsTrId("browserForward")
+                    onActivated: ctl.goForward()
                 }
-                ToolButton {
+                IconButton {
                     objectName: "browserReloadButton"
-                    readonly property string label: ctl.loading ? qsTrId("browserStop") : qsTrId("browserReload")
                     Layout.fillWidth: true
                     text: ctl.loading ? "\u2715" : "\u27F3"
-                    font.pixelSize: 20
                     enabled: ctl.browsing
-                    Accessible.name: label
-                    ToolTip.visible: hovered
-                    ToolTip.text: label
-                    onClicked: ctl.reloadOrStop()
+                    label: ctl.loading ? qsTrId("browserStop") : qsTrId("browserReload")
+                    onActivated: ctl.reloadOrStop()
                 }
-                ToolButton {
+                IconButton {
                     objectName: "browserNewTabButton"
                     Layout.fillWidth: true
                     text: "+"
-                    font.pixelSize: 22
-                    Accessible.name: qsTrId("browserNewTab")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTrId("browserNewTab")
-                    onClicked: ctl.newTab()
+                    label: qsTrId("browserNewTab")
+                    onActivated: ctl.newTab()
                 }
             }
         }

@@ -64,12 +64,9 @@ ZPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 spacing: 8
-                ToolButton {
+                BackButton {
                     objectName: "chatBackButton"
-                    text: page.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                    font.pixelSize: 20
-                    Accessible.name: qsTrId("verifyBack")
-                    onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+                    onActivated: ctl.close()
                 }
                 ChatAvatar {}
                 ColumnLayout {
@@ -94,15 +91,12 @@ ZPage {
                         elide: Text.ElideRight
                     }
                 }
-                ToolButton {
+                IconButton {
                     id: menuButton
                     objectName: "chatMenuButton"
                     text: "\u22ee"
-                    font.pixelSize: 20
-                    Accessible.name: qsTrId("chatOptions")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTrId("chatOptions")
-                    onClicked: if (TapGuard.isTopRoute(this)) optionsMenu.open()
+                    label: qsTrId("chatOptions")
+                    onActivated: optionsMenu.open()
                     Menu {
                         id: optionsMenu
                         y: menuButton.height
@@ -195,13 +189,14 @@ ZPage {
                         }
                     }
                 }
-                RoundButton {
+                IconButton {
                     objectName: "chatSendButton"
                     text: "\u27a4"
                     rotation: page.LayoutMirroring.enabled ? 180 : 0
+                    flat: false
                     highlighted: true
-                    Accessible.name: qsTrId("chatSend")
-                    onClicked: if (TapGuard.isTopRoute(this)) page.sendInput()
+                    label: qsTrId("chatSend")
+                    onActivated: page.sendInput()
                 }
             }
         }

@@ -148,32 +148,21 @@ ZPage {
                     text: qsTrId("verifyResendIn").arg(ctl.resendSeconds)
                     color: Theme.textSecondary
                 }
-                Label {
-                    id: resendLink
+                LinkButton {
                     objectName: "verifyResendLink"
                     Layout.alignment: Qt.AlignHCenter
                     visible: !ctl.busy && ctl.resendSeconds === 0
                     text: qsTrId("verifyResendCode")
-                    font.underline: true
-                    color: Theme.accent
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: if (TapGuard.isTopRoute(resendLink)) ctl.resend()
-                    }
+                    underline: true
+                    onActivated: ctl.resend()
                 }
-                Label {
-                    id: backLink
+                LinkButton {
                     objectName: "verifyBackLink"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
                     text: qsTrId("verifyBack")
                     color: Theme.textSecondary
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: if (TapGuard.isTopRoute(backLink)) ctl.back()
-                    }
+                    onActivated: ctl.back()
                 }
             }
         }

@@ -178,15 +178,15 @@ ZPage {
             Item {
                 Layout.fillWidth: true
                 implicitHeight: skip.implicitHeight
-                Button {
+                ZButton {
                     id: skip
                     objectName: "introSkipButton"
                     anchors.right: parent.right
-                    flat: true
+                    kind: ZButton.Quiet
                     visible: !ctl.lastSlide
                     enabled: !ctl.lastSlide
                     text: qsTrId("introSkip")
-                    onClicked: if (TapGuard.isTopRoute(this)) ctl.finish()
+                    onActivated: ctl.finish()
                 }
             }
 
@@ -307,15 +307,12 @@ ZPage {
                 }
             }
 
-            Button {
+            ZButton {
                 id: mainButton
                 objectName: "introNextButton"
                 Layout.fillWidth: true
-                highlighted: true
                 text: ctl.lastSlide ? qsTrId("introGetStarted") : qsTrId("introNext")
-                onClicked: {
-                    if (!TapGuard.isTopRoute(this))
-                        return
+                onActivated: {
                     if (ctl.lastSlide)
                         ctl.finish()
                     else

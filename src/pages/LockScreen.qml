@@ -100,22 +100,22 @@ ZPage {
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.danger
                 }
-                Button {
+                ZButton {
                     objectName: "lockRetryButton"
                     Layout.alignment: Qt.AlignHCenter
                     visible: !ctl.verifying && ctl.errorKey.length > 0 && ctl.canRetry
                     text: qsTrId("retry")
-                    onClicked: if (TapGuard.isTopRoute(this)) ctl.retry()
+                    onActivated: ctl.retry()
                 }
             }
 
-            Button {
+            ZButton {
                 objectName: "languageButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
-                flat: true
+                kind: ZButton.Quiet
                 text: qsTrId("language") + ": " + AppLocaleController.labelForTag(AppLocaleController.localeTag)
-                onClicked: if (TapGuard.isTopRoute(this)) Navigator.push("LanguageSheet", {}, Navigator.Sheet)
+                onActivated: Navigator.push("LanguageSheet", {}, Navigator.Sheet)
             }
         }
     }

@@ -112,21 +112,14 @@ ZPage {
                     color: Theme.textPrimary
                 }
             }
-            Button {
+            ZButton {
                 objectName: "resetSubmitButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                highlighted: true
                 enabled: !ctl.busy
-                text: ctl.busy ? "" : "UPDATE"
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.submit()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    visible: ctl.busy
-                    running: visible && page.visible
-                }
+                busy: ctl.busy
+                text: "UPDATE"
+                onActivated: ctl.submit()
             }
         }
     }

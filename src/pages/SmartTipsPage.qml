@@ -37,12 +37,9 @@ ZPage {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 spacing: 8
-                ToolButton {
+                BackButton {
                     objectName: "smartTipsBackButton"
-                    text: page.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                    font.pixelSize: 20
-                    Accessible.name: qsTrId("verifyBack")
-                    onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+                    onActivated: ctl.close()
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -181,13 +178,12 @@ ZPage {
                                 wrapMode: Text.Wrap
                             }
                         }
-                        Button {
+                        ZButton {
                             objectName: "smart_tip_use_prompt"
                             Layout.alignment: Qt.AlignRight
-                            highlighted: true
                             text: qsTrId("smartTipsUsePrompt")
                             Accessible.name: text + ": " + qsTrId(tip.modelData.title)
-                            onClicked: if (TapGuard.isTopRoute(this)) ctl.usePrompt(qsTrId(tip.modelData.prompt))
+                            onActivated: ctl.usePrompt(qsTrId(tip.modelData.prompt))
                         }
                     }
                 }

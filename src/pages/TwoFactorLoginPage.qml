@@ -18,14 +18,12 @@ ZPage {
         password: page.password
     }
 
-    ToolButton {
+    BackButton {
         objectName: "twoFactorBack"
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 8
-        text: "\u2190"
-        font.pixelSize: 22
-        onClicked: if (TapGuard.isTopRoute(this)) ctl.back()
+        onActivated: ctl.back()
     }
 
     ResponsiveCenter {
@@ -91,20 +89,13 @@ ZPage {
                 wrapMode: Text.Wrap
                 color: Theme.danger
             }
-            Button {
+            ZButton {
                 objectName: "twoFactorSubmit"
                 Layout.fillWidth: true
-                highlighted: true
                 enabled: !ctl.busy
-                text: ctl.busy ? "" : "Verify and sign in"
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.submit()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    visible: ctl.busy
-                    running: visible && page.visible
-                }
+                busy: ctl.busy
+                text: "Verify and sign in"
+                onActivated: ctl.submit()
             }
         }
     }

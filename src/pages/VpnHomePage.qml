@@ -70,17 +70,15 @@ ZPage {
                         implicitWidth: browserButton.implicitWidth
                         implicitHeight: browserButton.implicitHeight
                         HoverHandler { id: browserHover }
-                        RoundButton {
+                        IconButton {
                             id: browserButton
                             objectName: "homeBrowserButton"
-                            readonly property string tooltip: ctl.browserAvailable ? qsTrId("homeBrowser") : qsTrId("homeBrowserUnavailable")
                             anchors.fill: parent
+                            flat: false
                             enabled: ctl.browserAvailable
                             opacity: enabled ? 1 : 0.45
-                            Accessible.name: tooltip
+                            label: ctl.browserAvailable ? qsTrId("homeBrowser") : qsTrId("homeBrowserUnavailable")
                             ToolTip.visible: browserHover.hovered
-                            ToolTip.text: tooltip
-                            ToolTip.delay: 400
                             icon.width: 0
                             contentItem: Item {
                                 implicitWidth: 24
@@ -104,17 +102,15 @@ ZPage {
                                     }
                                 }
                             }
-                            onClicked: {
-                                if (TapGuard.isTopRoute(browserButton))
-                                    Navigator.push("BrowserPage", { proxy: ctl.browserProxy });
-                            }
+                            onActivated: Navigator.push("BrowserPage", { proxy: ctl.browserProxy })
                         }
                     }
 
-                    RoundButton {
+                    IconButton {
                         id: profileButton
                         objectName: "homeProfileButton"
-                        Accessible.name: qsTrId("profileAccount")
+                        flat: false
+                        label: qsTrId("profileAccount")
                         contentItem: Item {
                             implicitWidth: 24
                             implicitHeight: 24
@@ -137,10 +133,7 @@ ZPage {
                                 }
                             }
                         }
-                        onClicked: {
-                            if (TapGuard.isTopRoute(profileButton))
-                                Navigator.push("ProfileSheet", {}, Navigator.Sheet);
-                        }
+                        onActivated: Navigator.push("ProfileSheet", {}, Navigator.Sheet)
                     }
                 }
             }

@@ -24,14 +24,11 @@ ZPage {
         height: 48
         spacing: 4
 
-        ToolButton {
+        BackButton {
             objectName: "renewBackButton"
             // No way back while the tunnel is being switched.
             visible: ctl.state !== VpnSessionRenewPageController.Loading
-            text: page.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-            font.pixelSize: 20
-            Accessible.name: qsTrId("verifyBack")
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+            onActivated: ctl.close()
         }
         Label {
             objectName: "renewTitle"
@@ -135,13 +132,12 @@ ZPage {
                 text: successView.visible && ctl.hasExpiry ? qsTrId("vpnRenewExpiresIn").arg(ctl.remainingText()) : ""
                 color: Theme.textSecondary
             }
-            Button {
+            ZButton {
                 objectName: "renewDoneButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 10
-                highlighted: true
                 text: qsTrId("vpnRenewDone")
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.close()
+                onActivated: ctl.close()
             }
         }
 
@@ -188,13 +184,12 @@ ZPage {
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
             }
-            Button {
+            ZButton {
                 objectName: "renewRetryButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 10
-                highlighted: true
                 text: qsTrId("retry")
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.renew()
+                onActivated: ctl.renew()
             }
         }
     }

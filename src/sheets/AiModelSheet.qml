@@ -50,7 +50,7 @@ ZSheet {
 
             Repeater {
                 model: ctl.loading ? [] : ctl.levels
-                delegate: AbstractButton {
+                delegate: CardButton {
                     id: option
                     required property var modelData
                     readonly property bool selected: ctl.selected === modelData.level
@@ -59,21 +59,12 @@ ZSheet {
                     implicitHeight: optionRow.implicitHeight + 24
                     padding: 12
                     checkable: false
-                    focusPolicy: Qt.StrongFocus
+                    highlightedBorder: selected
                     Accessible.role: Accessible.RadioButton
                     Accessible.checkable: true
                     Accessible.checked: selected
                     Accessible.name: optionName.text + ", " + modelData.cost + ". " + optionDescription.text
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: if (TapGuard.isTopRoute(this)) ctl.choose(modelData.level)
-
-                    background: Rectangle {
-                        radius: Theme.radius
-                        color: option.selected ? Theme.accentSoft : Theme.surfaceRaised
-                        border.color: option.selected || option.visualFocus ? Theme.accent : Theme.divider
-                        border.width: option.selected || option.visualFocus ? 2 : 1
-                    }
+                    onActivated: ctl.choose(modelData.level)
                     contentItem: RowLayout {
                         id: optionRow
                         spacing: 12

@@ -25,7 +25,7 @@ ZSheet {
             clip: true
             model: sheet.controller ? sheet.controller.tabs : null
             keyNavigationEnabled: true
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 id: row
                 required property int index
                 required property string title
@@ -37,8 +37,8 @@ ZSheet {
                 height: 64
                 highlighted: active
                 Accessible.name: title.length > 0 ? title : qsTrId("browserNewTab")
-                onClicked: {
-                    if (!TapGuard.isTopRoute(row) || !sheet.controller)
+                onActivated: {
+                    if (!sheet.controller)
                         return
                     const ctl = sheet.controller
                     const i = index
@@ -89,29 +89,25 @@ ZSheet {
                             font.pixelSize: Theme.baseFontSize - 2
                         }
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "browserCloseTabButton"
                         text: "\u2715"
-                        Accessible.name: qsTrId("browserCloseTab")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("browserCloseTab")
-                        onClicked: {
-                            if (TapGuard.isTopRoute(this) && sheet.controller)
-                                sheet.controller.removeTab(row.index)
-                        }
+                        font.pixelSize: Theme.fontBody
+                        label: qsTrId("browserCloseTab")
+                        onActivated: if (sheet.controller) sheet.controller.removeTab(row.index)
                     }
                 }
             }
         }
 
-        Button {
+        ZButton {
             objectName: "browserSheetNewTab"
             Layout.fillWidth: true
             Layout.margins: 12
+            kind: ZButton.Secondary
             text: qsTrId("browserNewTab")
-            Accessible.name: text
-            onClicked: {
-                if (!TapGuard.isTopRoute(this) || !sheet.controller)
+            onActivated: {
+                if (!sheet.controller)
                     return
                 const ctl = sheet.controller
                 sheet.close()

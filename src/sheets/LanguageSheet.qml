@@ -28,17 +28,17 @@ ZSheet {
 
         Repeater {
             model: sheet.rows
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 required property var modelData
                 readonly property bool selected: (AppLocaleController.localeTag === "" ? "automatic" : AppLocaleController.localeTag) === modelData.tag
                 objectName: modelData.tag === "automatic" ? "automatic" : "language_" + modelData.tag
                 Layout.fillWidth: true
                 text: modelData.tag === "automatic" ? qsTrId("automatic") : modelData.label
-                font.pixelSize: 16
                 rightPadding: 56
-                onClicked: {
-                    if (!TapGuard.isTopRoute(this))
-                        return;
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: selected
+                onActivated: {
                     const entry = sheet.entryId;
                     AppLocaleController.setLocaleTag(modelData.tag);
                     Navigator.close(entry);

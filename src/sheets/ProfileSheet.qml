@@ -16,18 +16,16 @@ ZSheet {
         anchors.right: parent.right
         spacing: 0
 
-        ItemDelegate {
+        RowButton {
             id: languageRow
             objectName: "profileLanguageRow"
             Layout.fillWidth: true
             text: qsTrId("language")
-            font.pixelSize: 16
             rightPadding: 140
-            onClicked: {
-                if (TapGuard.isTopRoute(languageRow))
-                    Navigator.push("LanguageSheet", {}, Navigator.Sheet);
-            }
+            Accessible.description: languageValue.text
+            onActivated: Navigator.push("LanguageSheet", {}, Navigator.Sheet)
             Label {
+                id: languageValue
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right
                 anchors.rightMargin: 20

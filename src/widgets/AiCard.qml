@@ -46,7 +46,7 @@ ColumnLayout {
             tint: Theme.textPrimary
             text: qsTrId("aiAssistantTitle")
             subtitle: qsTrId("aiAssistantSubtitle")
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.openChat()
+            onActivated: ctl.openChat()
         }
         AiTile {
             objectName: "smart_tips_tile"
@@ -55,7 +55,7 @@ ColumnLayout {
             symbol: "\u2605"
             text: qsTrId("smartTipsTitle")
             subtitle: qsTrId("smartTipsSubtitle")
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.openSmartTips()
+            onActivated: ctl.openSmartTips()
         }
     }
 
@@ -161,7 +161,7 @@ ColumnLayout {
     }
 
     // Not ready: reserve, follow the set-up, or try again.
-    AbstractButton {
+    CardButton {
         id: reserveCard
         objectName: "ai_reserve_card"
         readonly property int view: ctl.view
@@ -171,13 +171,8 @@ ColumnLayout {
         implicitHeight: reserveRow.implicitHeight + 28
         padding: 14
         focusPolicy: view === AiCardController.Provisioning ? Qt.NoFocus : Qt.StrongFocus
-        Accessible.role: Accessible.Button
         Accessible.name: reserveTitle.text + ". " + reserveSubtitle.text
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        onClicked: {
-            if (!TapGuard.isTopRoute(this))
-                return;
+        onActivated: {
             if (view === AiCardController.Unavailable)
                 ctl.reload();
             else if (view === AiCardController.Missing && !ctl.reserving)
@@ -233,33 +228,13 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                 }
             }
-            Button {
+            ZButton {
                 id: reserveButton
                 objectName: "ai_reserve_button"
                 visible: reserveCard.view === AiCardController.Missing
-                highlighted: true
                 text: qsTrId("aiBackendReserveButton")
-                Accessible.name: text
-                contentItem: Item {
-                    implicitWidth: Math.max(reserveLabel.implicitWidth, 24)
-                    implicitHeight: reserveLabel.implicitHeight
-                    Label {
-                        id: reserveLabel
-                        anchors.centerIn: parent
-                        visible: !ctl.reserving
-                        text: reserveButton.text
-                        font: reserveButton.font
-                        color: Theme.textPrimary
-                    }
-                    BusyIndicator {
-                        anchors.centerIn: parent
-                        visible: ctl.reserving
-                        running: ctl.reserving && reserveButton.visible
-                        implicitWidth: 22
-                        implicitHeight: 22
-                    }
-                }
-                onClicked: if (TapGuard.isTopRoute(this) && !ctl.reserving) ctl.reserve()
+                busy: ctl.reserving
+                onActivated: ctl.reserve()
             }
         }
     }
@@ -280,7 +255,7 @@ ColumnLayout {
             symbol: "\u21BB"
             text: qsTrId("aiBackendRestartButton")
             busy: ctl.restarting
-            onClicked: if (TapGuard.isTopRoute(this) && !ctl.restarting) ctl.restart()
+            onActivated: ctl.restart()
         }
         AiTile {
             objectName: "ai_delete_button"
@@ -291,7 +266,7 @@ ColumnLayout {
             tint: Theme.danger
             text: qsTrId("aiBackendDeleteButton")
             busy: ctl.deleting
-            onClicked: if (TapGuard.isTopRoute(this) && !ctl.deleting) ctl.askToDelete()
+            onActivated: ctl.askToDelete()
         }
     }
 }

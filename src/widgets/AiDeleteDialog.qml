@@ -63,37 +63,18 @@ Item {
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8
-                Button {
+                ZButton {
                     id: cancelButton
                     objectName: "ai_delete_cancel"
-                    flat: true
+                    kind: ZButton.Quiet
                     text: qsTrId("cancel")
-                    Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    onClicked: dialog.finish(false)
+                    onActivated: dialog.finish(false)
                 }
-                Button {
-                    id: deleteButton
+                ZButton {
                     objectName: "ai_delete_confirm"
+                    kind: ZButton.Danger
                     text: qsTrId("aiBackendDeleteButton")
-                    Accessible.name: text
-                    Keys.onReturnPressed: clicked()
-                    onClicked: dialog.finish(true)
-                    contentItem: Label {
-                        text: deleteButton.text
-                        font.bold: true
-                        color: Theme.textPrimary
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitWidth: 88
-                        implicitHeight: 40
-                        radius: 10
-                        color: deleteButton.down ? Qt.darker(Theme.danger, 1.2) : Theme.danger
-                        border.color: deleteButton.visualFocus ? Theme.textPrimary : "transparent"
-                        border.width: 2
-                    }
+                    onActivated: dialog.finish(true)
                 }
             }
         }

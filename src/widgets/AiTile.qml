@@ -5,7 +5,7 @@ import Zembrio
 
 // A tappable tile of the AI card: a symbol, a title and a subtitle, or a spinner while its action runs.
 // Reachable with Tab; Return and Space activate it.
-AbstractButton {
+CardButton {
     id: tile
     property string subtitle
     property string symbol
@@ -14,18 +14,7 @@ AbstractButton {
 
     implicitHeight: Math.max(64, content.implicitHeight + 24)
     padding: 12
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
     Accessible.name: subtitle.length > 0 ? text + ". " + subtitle : text
-    Keys.onReturnPressed: if (!busy) clicked()
-    Keys.onEnterPressed: if (!busy) clicked()
-
-    background: Rectangle {
-        radius: Theme.radius
-        color: tile.down ? Theme.accentSoft : Theme.surfaceRaised
-        border.color: tile.visualFocus ? Theme.accent : Theme.divider
-        border.width: tile.visualFocus ? 2 : 1
-    }
 
     contentItem: RowLayout {
         id: content

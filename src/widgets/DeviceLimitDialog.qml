@@ -65,13 +65,15 @@ Item {
                 wrapMode: Text.Wrap
             }
 
-            ItemDelegate {
+            RowButton {
                 id: newAccount
                 objectName: "deviceLimitNewAccount"
                 Layout.fillWidth: true
                 enabled: !ctl.busy
                 padding: 12
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.createNewAccount()
+                text: qsTrId("deviceLimitNewAccountTitle")
+                Accessible.description: qsTrId("deviceLimitNewAccountBody")
+                onActivated: ctl.createNewAccount()
                 background: Rectangle {
                     radius: 12
                     color: newAccount.down ? Theme.accentSoft : Theme.surfaceRaised
@@ -160,13 +162,13 @@ Item {
                 }
             }
 
-            Button {
+            ZButton {
                 objectName: "deviceLimitCloseButton"
                 Layout.alignment: Qt.AlignRight
-                flat: true
+                kind: ZButton.Quiet
                 enabled: !ctl.busy
                 text: qsTrId("deviceLimitClose")
-                onClicked: if (TapGuard.isTopRoute(this)) ctl.dismiss()
+                onActivated: ctl.dismiss()
             }
         }
     }

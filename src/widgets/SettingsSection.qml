@@ -27,7 +27,7 @@ ColumnLayout {
         Accessible.name: text
     }
 
-    ItemDelegate {
+    RowButton {
         id: modelRow
         objectName: "settings_ai_model_row"
         Layout.fillWidth: true
@@ -36,9 +36,7 @@ ColumnLayout {
                                            : ctl.level === "advanced" ? qsTrId("aiModelAdvanced") : "\u2026"
         text: qsTrId("aiModel")
         Accessible.name: text + ": " + levelLabel
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        onClicked: if (TapGuard.isTopRoute(this)) ctl.openModelSheet()
+        onActivated: ctl.openModelSheet()
         background: Rectangle {
             radius: Theme.radius
             color: modelRow.down ? Theme.accentSoft : Theme.surfaceRaised

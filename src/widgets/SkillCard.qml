@@ -56,13 +56,13 @@ Rectangle {
             }
         }
 
-        Button {
+        ZButton {
             objectName: "skill_install_button"
             visible: skillCard.skill.state === "notInstalled" || skillCard.skill.state === "error"
-            highlighted: skillCard.skill.state === "notInstalled"
+            kind: skillCard.skill.state === "notInstalled" ? ZButton.Primary : ZButton.Secondary
             text: skillCard.skill.state === "error" ? qsTrId("retry") : qsTrId("skillInstall")
             Accessible.name: text + " " + skillCard.skill.name
-            onClicked: if (TapGuard.isTopRoute(this)) skillCard.installRequested(skillCard.skill.skillId)
+            onActivated: skillCard.installRequested(skillCard.skill.skillId)
         }
         RowLayout {
             objectName: "skill_installing"

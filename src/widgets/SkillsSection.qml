@@ -56,22 +56,19 @@ ColumnLayout {
             color: Theme.textSecondary
             wrapMode: Text.Wrap
         }
-        Button {
+        ZButton {
             objectName: "skills_reserve_button"
             Layout.alignment: Qt.AlignHCenter
             visible: !parent.settingUp
-            highlighted: true
             text: qsTrId("skillsReserveButton")
-            Accessible.name: text
-            onClicked: if (TapGuard.isTopRoute(this)) section.reserveRequested()
+            onActivated: section.reserveRequested()
         }
-        Button {
+        ZButton {
             objectName: "skills_reserve_refresh"
             Layout.alignment: Qt.AlignHCenter
-            flat: true
+            kind: ZButton.Quiet
             text: qsTrId("refresh")
-            Accessible.name: text
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.reload()
+            onActivated: ctl.reload()
         }
     }
 
@@ -88,12 +85,12 @@ ColumnLayout {
             color: Theme.danger
             wrapMode: Text.Wrap
         }
-        Button {
+        ZButton {
             objectName: "skills_retry"
             Layout.alignment: Qt.AlignHCenter
+            kind: ZButton.Secondary
             text: qsTrId("retry")
-            Accessible.name: text
-            onClicked: if (TapGuard.isTopRoute(this)) ctl.reload()
+            onActivated: ctl.reload()
         }
     }
 

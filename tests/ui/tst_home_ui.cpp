@@ -170,7 +170,7 @@ private Q_SLOTS:
         QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
         QVERIFY(!browser->isEnabled());
         QCOMPARE(browser->opacity(), 0.45);
-        QCOMPARE(browser->property("tooltip").toString(),
+        QCOMPARE(browser->property("label").toString(),
                  QStringLiteral("Browser is available on Android and iOS 17 or later."));
         click(window, browser);
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
         QTRY_VERIFY(browser->isEnabled());
-        QCOMPARE(browser->property("tooltip").toString(), QStringLiteral("Browser"));
+        QCOMPARE(browser->property("label").toString(), QStringLiteral("Browser"));
         core->pushHang(kHttp);
         click(window, browser);
         QTRY_COMPARE(Navigator::instance()->typeNames().last(), QStringLiteral("BrowserPage"));

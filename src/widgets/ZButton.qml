@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Zembrio
+
+// The app's push button. `kind` picks the look: Primary (filled accent, the main action of a screen),
+// Secondary (outlined), Quiet (text only) or Danger (filled red, for a destructive confirmation). Listen to `activated`, not `clicked`: it fires only while
+// the button's page is the top of the stack. Tab reaches it; Return, Enter and Space press it. While
+// `busy` a spinner replaces the text (the accessible name stays) and presses are ignored.
+Button {
+    id: control
+
+    enum Kind { Primary, Secondary, Quiet, Danger }
+    property int kind: ZButton.Primary
+    property bool busy: false
+    signal activated()
+
+    focusPolicy: Qt.StrongFocus
+    font.pixelSize: Theme.fontBody
+    readonly property bool filled: kind === ZButton.Primary || kind === ZButton.Danger
+    readonly property color fill: kind === ZButton.Danger ? Theme.danger : Theme.accent
+    font.bold: filled
+    topInset: 0
+    bottomInset: 0
+    padding: Math.round(12 * Theme.textScale)
+    horizontalPadding: Math.round(20 * Theme.textScale)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: clicked()
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    onClicked: if (!busy && TapGuard.isTopRoute(control)) activated()
+
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: Math.max(label.implicitHeight, spinner.implicitHeight * 0.6)
+        Label {
+            id: label
+            anchors.fill: parent
+            text: control.text
+            font: control.font
+            visible: !control.busy
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            color: !control.enabled ? Theme.textSecondary
+                  : control.filled ? Theme.onAccent : Theme.accent
+        }
+        BusyIndicator {
+            id: spinner
+            objectName: control.objectName.length > 0 ? control.objectName + "Busy" : ""
+            anchors.centerIn: parent
+            implicitWidth: Math.round(28 * Theme.textScale)
+            implicitHeight: implicitWidth
+            visible: control.busy
+            running: visible && control.visible
+            Accessible.ignored: true
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: Theme.controlHeight
+        radius: Theme.buttonRadius
+        color: !control.filled ? (control.down ? Theme.accentSoft : "transparent")
+             : !control.enabled ? Theme.accentSoft
+             : control.down ? Qt.darker(control.fill, 1.2)
+             : control.hovered ? Qt.lighter(control.fill, 1.1) : control.fill
+        border.width: control.kind === ZButton.Secondary ? 1 : 0
+        border.color: control.enabled ? Theme.accent : Theme.divider
+
+        FocusRing {
+            target: control
+            radius: parent.radius
+        }
+    }
+}
