@@ -2,7 +2,10 @@
 PRESET ?= dev
 BUILD  := build/$(PRESET)
 
-.PHONY: deps configure build test demo bench screenshots check-format format clean
+# The sanitizer tree (clang; address and undefined-behaviour sanitizers; the fuzz targets).
+SAN    := build/asan
+
+.PHONY: deps configure build test test-dev test-asan fuzz demo bench screenshots check-format format clean
 
 deps:
 	@scripts/setup-deps
@@ -13,8 +16,24 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-test: build
+# Every label in the developer tree. `make test-asan` runs them again under the sanitizers with the
+# fuzz smoke runs; it joins `make test` once a cold run of both is timed green within CI's budget.
+test: test-dev
+
+test-dev: build
 	@scripts/run-tests $(BUILD)
+
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@scripts/run-tests $(SAN)
+
+# Each fuzz target for FUZZ_SECONDS (default 600) instead of the smoke run's 20.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ZEMBRIO_FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-tests $(SAN) -L fuzz --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
 demo: build
 	@scripts/demo $(BUILD)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QUrl>
@@ -44,6 +45,7 @@ void DevEndpoints::registerRoutes(BackendRouter& router)
     router.add("POST", QStringLiteral("/dev/ai/irc"), this, &D::aiIrc);
     router.add("POST", QStringLiteral("/dev/ai/usage"), this, &D::aiUsage);
     router.add("POST", QStringLiteral("/dev/ai/skill"), this, &D::aiSkill);
+    router.add("GET", QStringLiteral("/dev/support"), this, &D::supportRequests);
 }
 
 Account DevEndpoints::accountFor(const QString& email)
@@ -224,6 +226,21 @@ HttpResponse DevEndpoints::deviceSecret(const HttpRequest& r)
     const qint64 expiresAt =
         exp.isDouble() ? qint64(exp.toDouble()) : m_ctx.now() + m_ctx.options().deviceSecretSeconds;
     return ok({{QStringLiteral("token"), m_ctx.mintDeviceSecret(expiresAt, randomHex(16))}});
+}
+
+HttpResponse DevEndpoints::supportRequests(const HttpRequest& r)
+{
+    const Account account = accountFor(r.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded));
+    QJsonArray requests;
+    for (const QVariantMap& row :
+         m_store.all(QStringLiteral("SELECT description, alternative_email, created_at FROM support_requests "
+                                    "WHERE account_id = ? ORDER BY id"),
+                     {account.id}))
+        requests.append(QJsonObject{
+            {QStringLiteral("description"), row.value(QStringLiteral("description")).toString()},
+            {QStringLiteral("alternative_email"), row.value(QStringLiteral("alternative_email")).toString()},
+            {QStringLiteral("created_at"), row.value(QStringLiteral("created_at")).toLongLong()}});
+    return ok({{QStringLiteral("requests"), requests}});
 }
 
 HttpResponse DevEndpoints::aiServer(const HttpRequest& r)

@@ -28,6 +28,7 @@ private:
     HttpResponse aiIrc(const HttpRequest& r);
     HttpResponse aiUsage(const HttpRequest& r);
     HttpResponse aiSkill(const HttpRequest& r);
+    HttpResponse supportRequests(const HttpRequest& r);
 
     BackendContext& m_ctx;
     BackendStore& m_store;

@@ -1,10 +1,10 @@
 #include "browser_proxy.h"
+#include "proxy_request.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTextStream>
-#include <QUrl>
 
 namespace {
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
@@ -12,13 +12,6 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 void logLine(const QString& line)
 {
     QTextStream(stderr) << "[core] " << line << Qt::endl;
-}
-
-// Headers meant for the proxy itself or for the client's connection to it; never forwarded.
-bool isHopHeader(const QByteArray& name)
-{
-    const QByteArray n = name.trimmed().toLower();
-    return n == "proxy-connection" || n == "proxy-authorization" || n == "connection" || n == "keep-alive";
 }
 } // namespace
 
@@ -100,52 +93,10 @@ void ProxySession::onClientData()
 
 void ProxySession::handleHead(const QByteArray& head, const QByteArray& rest)
 {
-    QList<QByteArray> lines = head.split('\n');
-    for (auto& line : lines)
-        line = line.trimmed();
-    lines.removeAll(QByteArray());
-    const QList<QByteArray> requestLine = lines.isEmpty() ? QList<QByteArray>() : lines.first().split(' ');
-    if (requestLine.size() != 3)
-        return refuse(400, "Bad Request");
-    const QByteArray method = requestLine[0];
-    const QByteArray target = requestLine[1];
-    const QByteArray version = requestLine[2];
-
-    if (method == "CONNECT") {
-        // authority-form: host:port, IPv6 hosts in brackets
-        const QUrl url(QStringLiteral("//") + QString::fromLatin1(target));
-        if (url.host().isEmpty() || url.port() <= 0)
-            return refuse(400, "Bad Request");
-        openUpstream(url.host(), quint16(url.port()), rest, true);
-        return;
-    }
-
-    const QUrl url(QString::fromLatin1(target), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
-        return refuse(400, "Bad Request");
-    QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
-    if (path.isEmpty())
-        path = "/";
-    if (url.hasQuery())
-        path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-
-    // One request per upstream connection keeps the relay a plain byte pipe.
-    QByteArray out = method + ' ' + path + ' ' + version + "\r\n";
-    bool hasHost = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0)
-            return refuse(400, "Bad Request");
-        const QByteArray name = lines[i].left(colon);
-        if (isHopHeader(name))
-            continue;
-        hasHost = hasHost || name.trimmed().toLower() == "host";
-        out += lines[i] + "\r\n";
-    }
-    if (!hasHost)
-        out += "Host: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    openUpstream(url.host(), quint16(url.port(80)), out + rest, false);
+    const ProxyRequest request = readProxyRequest(head, rest);
+    if (request.refuseStatus != 0)
+        return refuse(request.refuseStatus, request.refuseReason);
+    openUpstream(request.host, request.port, request.firstBytes, request.tunnel);
 }
 
 void ProxySession::openUpstream(const QString& host, quint16 port, const QByteArray& firstBytes, bool tunnel)

@@ -15,7 +15,7 @@ QtObject {
     readonly property color textSecondary: "#9AA4BF"
     readonly property color divider: "#2A3247"
     // Text and symbols drawn on an accent fill, and the outline of the control with keyboard focus.
-    readonly property color onAccent: "#FFFFFF"
+    readonly property color textOnAccent: "#FFFFFF"
     readonly property color focusRing: "#9CC0FF"
     readonly property int baseFontSize: 15
     readonly property int contentMaxWidth: 560

@@ -126,6 +126,22 @@ bool isEvent(QtMsgType type, const char* category)
     return category && qstrcmp(category, "AuthService") == 0;
 }
 
+QStringList pathsOldestFirst()
+{
+    QStringList paths;
+    {
+        QMutexLocker lock(&state().mutex);
+        if (state().folder.isEmpty())
+            return paths;
+    }
+    // The warnings, errors and sign-in lines reach further back than the full log.
+    for (int i = keptEventFiles - 1; i >= 0; --i)
+        paths << pathOf(state().events, i);
+    for (int i = keptFiles - 1; i >= 0; --i)
+        paths << pathOf(state().file, i);
+    return paths;
+}
+
 QStringList linesSince(qint64 since, qint64* last)
 {
     auto& s = state();

@@ -20,6 +20,8 @@ bool isEvent(QtMsgType type, const char* category);
 void install(const QString& folder);
 QString currentPath();
 QString currentEventsPath();
+// Every file of the log that may exist, oldest first; empty before install().
+QStringList pathsOldestFirst();
 
 // Lines written since the start, numbered from 1: those after `since`, and the new last number.
 QStringList linesSince(qint64 since, qint64* last);

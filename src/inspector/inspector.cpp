@@ -4,6 +4,7 @@
 #include "inspector/ui_probe.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
+#include "platform/file_chooser.h"
 #include "platform/notifications.h"
 
 #include <QColor>
@@ -197,6 +198,7 @@ QJsonObject Inspector::handle(const QJsonObject& request)
         {"tapNotification", [&] { return tapNotification(request); }},
         {"push", [&] { return push(request); }},
         {"language", [&] { return language(request); }},
+        {"saveAs", [&] { return saveAs(request); }},
     };
     for (const auto& [command, handler] : handlers)
         if (name == QLatin1String(command))
@@ -445,6 +447,37 @@ QJsonObject Inspector::push(const QJsonObject& request)
     Navigator* navigator = Navigator::instance();
     const int id = replaceAll ? navigator->replaceAll(type) : navigator->push(type, {}, kind);
     return success({{QStringLiteral("entryId"), id}});
+}
+
+namespace {
+// Answers every save dialog with one path, as a user typing it would; an empty path cancels.
+class AnsweringFileChooser final : public FileChooser {
+public:
+    explicit AnsweringFileChooser(QString path)
+        : m_path(std::move(path))
+    {}
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString, QString) override
+    {
+        if (m_path.isEmpty())
+            co_return std::nullopt;
+        co_return m_path;
+    }
+
+private:
+    QString m_path;
+};
+} // namespace
+
+QJsonObject Inspector::saveAs(const QJsonObject& request)
+{
+    QString error;
+    const QString path = textMember(request, "path", false, &error);
+    if (!error.isEmpty())
+        return failure(error);
+    if (!path.isEmpty() && !QDir::isAbsolutePath(path))
+        return failure(QStringLiteral("path must be absolute"));
+    FileChooser::setShared(std::make_shared<AnsweringFileChooser>(path));
+    return success();
 }
 
 QJsonObject Inspector::language(const QJsonObject& request)

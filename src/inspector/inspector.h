@@ -31,6 +31,8 @@ class QTcpSocket;
 //   tapNotification payload        → what a user's tap on a notification with that payload does
 //   push type [kind] [replaceAll]  → entryId: shows a view (kind page, sheet or dialog)
 //   language tag                   → the language choice ("automatic", "en", "es", "zh_Hans", "fa", "ru")
+//   saveAs path                    → from now on every save dialog is answered with this absolute
+//                                    path (empty: the user cancels)
 class Inspector : public QObject {
     Q_OBJECT
 
@@ -69,6 +71,7 @@ private:
     QJsonObject tapNotification(const QJsonObject& request);
     QJsonObject push(const QJsonObject& request);
     QJsonObject language(const QJsonObject& request);
+    QJsonObject saveAs(const QJsonObject& request);
 
     WindowLookup m_window;
     QTcpServer m_server;

@@ -168,6 +168,10 @@ QCoro::Task<> LockScreenController::checkDeviceSecret()
                 finishRun();
                 co_return;
             }
+            // Registered again at every start while the user's switch is on.
+            co_await registerPushNotifications(services, *stored);
+            if (!shown(self))
+                co_return;
             co_await onDeviceVerified(*stored);
         }
         if (self)

@@ -19,7 +19,7 @@ struct LockScreenServices {
     std::shared_ptr<DeviceSecretService> deviceSecrets;
     std::shared_ptr<ConnectivityService> connectivity;
     std::shared_ptr<AuthService> auth;
-    // Made only when a newly fetched secret has to be registered for push.
+    // Made at each start: the device registers for push while the user's switch is on.
     std::function<std::shared_ptr<PushNotificationService>()> push;
 
     // The process-wide stores, channels and server groups.

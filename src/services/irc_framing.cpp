@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/logging.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace IrcFraming {
@@ -121,7 +122,9 @@ QStringList privmsgPayloadsForChannel(const QString& text, const QString& channe
                                       qint64 idMicros)
 {
     const QStringList plain = splitPrivmsgForChannel(text, channel, relayPrefixBytes);
-    if (plain.size() == 1 && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    // A text that would read as a fragment header on arrival goes out in fragments too.
+    if (plain.size() == 1 && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        !parseFragment(plain.first()))
         return plain;
 
     const QString id = base36(idMicros);
@@ -166,6 +169,44 @@ std::optional<IncomingFragment> parseFragment(const QString& payload)
     if (!index || !count || *index < 0 || *index >= *count)
         return std::nullopt;
     return IncomingFragment{rest.left(a).toString(), *index, *count, rest.mid(c + 1).toString()};
+}
+
+IncomingLine parseLine(const QString& line)
+{
+    static const QRegularExpression privmsg(QStringLiteral("^:([^!]+)![^\\s]+ PRIVMSG ([^\\s]+) :(.+)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    IncomingLine out;
+    if (line.startsWith(QLatin1String("PING "))) {
+        out.kind = IncomingLine::Kind::Ping;
+        out.text = line.mid(5);
+        return out;
+    }
+    if (line.startsWith(QLatin1String("ERROR "))) {
+        out.kind = IncomingLine::Kind::Error;
+        return out;
+    }
+    const QStringList words = line.split(QLatin1Char(' '));
+    if (words.size() >= 2 && words[1] == QLatin1String("001")) {
+        out.kind = IncomingLine::Kind::Welcome;
+        return out;
+    }
+    if (words.size() >= 2 && words[1] == QLatin1String("433")) {
+        out.kind = IncomingLine::Kind::NicknameInUse;
+        return out;
+    }
+    if (words.size() >= 3 && words[1] == QLatin1String("JOIN") && words[0].startsWith(QLatin1Char(':'))) {
+        out.kind = IncomingLine::Kind::Join;
+        out.source = words[0].mid(1);
+        return out;
+    }
+    const auto match = privmsg.match(line);
+    if (match.hasMatch()) {
+        out.kind = IncomingLine::Kind::Privmsg;
+        out.source = match.captured(1);
+        out.target = match.captured(2);
+        out.text = match.captured(3);
+    }
+    return out;
 }
 
 } // namespace IrcFraming

@@ -75,6 +75,16 @@ struct IncomingFragment {
 // The fragment in a payload, or nullopt when the payload is plain text.
 std::optional<IncomingFragment> parseFragment(const QString& payload);
 
+// One line from the server (without its CR LF), as far as the client reads it.
+struct IncomingLine {
+    enum class Kind { Other, Ping, Error, Welcome, NicknameInUse, Join, Privmsg };
+    Kind kind = Kind::Other;
+    QString source; // Join: "nick!user@host" of the joining member; Privmsg: the sender's nickname
+    QString target; // Privmsg: the channel or nickname it was sent to
+    QString text;   // Ping: what the PONG carries; Privmsg: the payload
+};
+IncomingLine parseLine(const QString& line);
+
 } // namespace IrcFraming
 
 // The receiving side for one connection: joins fragments and long plain lines back into messages.

@@ -101,6 +101,11 @@ int IrcService::relayPrefixBytes() const
 
 QString IrcService::redact(const QString& line)
 {
+    // A received line that handleLine takes for a chat message: its text goes, however odd the
+    // source in front of it (a space in it, say).
+    const IrcFraming::IncomingLine parsed = IrcFraming::parseLine(line);
+    if (parsed.kind == IrcFraming::IncomingLine::Kind::Privmsg)
+        return line.left(line.size() - parsed.text.size()) + QStringLiteral("<redacted>");
     // [":source "] "PRIVMSG" " " target " :" text
     qsizetype command = 0;
     if (line.startsWith(QLatin1Char(':'))) {
@@ -296,53 +301,47 @@ void IrcService::onReadyRead()
 
 void IrcService::handleLine(const QString& line)
 {
-    static const QRegularExpression privmsg(QStringLiteral("^:([^!]+)![^\\s]+ PRIVMSG ([^\\s]+) :(.+)$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    using Kind = IrcFraming::IncomingLine::Kind;
     m_lastReceived = line;
     qCDebug(lcIrc).noquote() << QStringLiteral("[irc] << %1").arg(redact(line));
 
-    if (line.startsWith(QLatin1String("PING "))) {
-        writeLine(QStringLiteral("PONG ") + line.mid(5));
+    const IrcFraming::IncomingLine in = IrcFraming::parseLine(line);
+    switch (in.kind) {
+    case Kind::Ping:
+        writeLine(QStringLiteral("PONG ") + in.text);
         return;
-    }
-    if (line.startsWith(QLatin1String("ERROR "))) {
+    case Kind::Error:
         qCWarning(lcIrc).noquote() << QStringLiteral("[irc] server ERROR: %1").arg(redact(line));
         return;
-    }
-    const QStringList words = line.split(QLatin1Char(' '));
-    if (words.size() >= 2 && words[1] == QLatin1String("001")) {
+    case Kind::Welcome:
         writeLine(QStringLiteral("JOIN %1").arg(m_channel));
         if (m_registration == Wait::Pending)
             settleRegistration(Wait::Done);
         return;
-    }
-    if (words.size() >= 2 && words[1] == QLatin1String("433")) {
+    case Kind::NicknameInUse:
         if (m_registration == Wait::Pending)
             settleRegistration(Wait::Failed,
                                QStringLiteral("IRC nickname already in use: %1").arg(m_nickname));
         return;
-    }
-    // The echo of our own JOIN shows the exact source the server puts in front of our lines.
-    if (words.size() >= 3 && words[1] == QLatin1String("JOIN") && words[0].startsWith(QLatin1Char(':'))) {
-        const QString source = words[0].mid(1);
-        const QString nick = source.left(source.indexOf(QLatin1Char('!')));
-        if (source.contains(QLatin1Char('!')) && nick.toLower() == m_nickname.toLower()) {
-            m_relaySource = source;
+    case Kind::Join: {
+        // The echo of our own JOIN shows the exact source the server puts in front of our lines.
+        const QString nick = in.source.left(in.source.indexOf(QLatin1Char('!')));
+        if (in.source.contains(QLatin1Char('!')) && nick.toLower() == m_nickname.toLower()) {
+            m_relaySource = in.source;
             qCDebug(lcIrc).noquote()
-                << QStringLiteral("[irc] relayed source length=%1").arg(source.toUtf8().size());
+                << QStringLiteral("[irc] relayed source length=%1").arg(in.source.toUtf8().size());
         }
         return;
     }
-
-    const auto match = privmsg.match(line);
-    if (!match.hasMatch())
+    case Kind::Privmsg:
+        if (in.target.toLower() != m_channel.toLower() || in.source.toLower() == m_nickname.toLower() ||
+            m_disposed || m_streamsClosed)
+            return;
+        m_assembler->handlePayload(in.source, in.target, in.text);
         return;
-    const QString sender = match.captured(1);
-    const QString target = match.captured(2);
-    if (target.toLower() != m_channel.toLower() || sender.toLower() == m_nickname.toLower() || m_disposed ||
-        m_streamsClosed)
+    case Kind::Other:
         return;
-    m_assembler->handlePayload(sender, target, match.captured(3));
+    }
 }
 
 void IrcService::writeLine(const QString& line)

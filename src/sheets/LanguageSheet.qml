@@ -9,6 +9,9 @@ ZSheet {
     objectName: "languageSheet"
     title: qsTrId("chooseLanguage")
     heightFraction: 0.55
+    // Row identities: the prefix before each tag, and the Automatic row's own.
+    property string rowPrefix: "language_"
+    property string automaticName: "automatic"
 
     // Language names read the same in every language; only "Automatic" is translated (in the row), so
     // a language change does not rebuild the rows under the tap that caused it.
@@ -31,8 +34,9 @@ ZSheet {
             delegate: RowButton {
                 required property var modelData
                 readonly property bool selected: (AppLocaleController.localeTag === "" ? "automatic" : AppLocaleController.localeTag) === modelData.tag
-                objectName: modelData.tag === "automatic" ? "automatic" : "language_" + modelData.tag
+                objectName: modelData.tag === "automatic" ? sheet.automaticName : sheet.rowPrefix + modelData.tag
                 Layout.fillWidth: true
+                focus: modelData.tag === "automatic"
                 text: modelData.tag === "automatic" ? qsTrId("automatic") : modelData.label
                 rightPadding: 56
                 Accessible.role: Accessible.RadioButton

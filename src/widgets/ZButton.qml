@@ -44,7 +44,7 @@ Button {
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             color: !control.enabled ? Theme.textSecondary
-                  : control.filled ? Theme.onAccent : Theme.accent
+                  : control.filled ? Theme.textOnAccent : Theme.accent
         }
         BusyIndicator {
             id: spinner

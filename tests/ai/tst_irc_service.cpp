@@ -410,6 +410,9 @@ private Q_SLOTS:
                               << "PRIVMSG #openclaw :<redacted>";
         QTest::newRow("received") << ":bot!b@h PRIVMSG #c :a :b"
                                   << ":bot!b@h PRIVMSG #c :<redacted>";
+        // Found by fuzzing: a source with a space in it still reads as a chat message.
+        QTest::newRow("space in the source") << ":a b!x PRIVMSG #c :secret"
+                                             << ":a b!x PRIVMSG #c :<redacted>";
         QTest::newRow("without colon") << "PRIVMSG #c secret"
                                        << "PRIVMSG #c <redacted>";
         QTest::newRow("other") << "PING :x"

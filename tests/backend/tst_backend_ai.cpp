@@ -354,9 +354,18 @@ private slots:
         QFETCH(QJsonObject, body);
         QFETCH(int, status);
         QFETCH(QString, error);
-        const Reply r = c().post(path("/api/v1/support"), body, c().bearer(newUser()));
+        QString email;
+        const Reply r = c().post(path("/api/v1/support"), body, c().bearer(newUser(&email)));
         QCOMPARE(r.status, status);
         QCOMPARE(r.error(), error);
+        // What the account sent, trimmed, is what the development endpoint reports; a refusal stores nothing.
+        const Reply stored = c().get(path("/dev/support?email=") + email);
+        QCOMPARE(stored.status, 200);
+        const QJsonArray requests = stored.json.value(QStringLiteral("requests")).toArray();
+        QCOMPARE(requests.size(), status == 200 ? 1 : 0);
+        if (status == 200)
+            QCOMPARE(requests.first().toObject().value(QStringLiteral("description")).toString(),
+                     body.value(QStringLiteral("description")).toString().trimmed());
     }
 
     void injectedFaults()

@@ -9,7 +9,8 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core
         ${CMAKE_CURRENT_SOURCE_DIR}/support/notification_server.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/support/notification_server.h)
     target_include_directories(zembrio_e2e_stack PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::DBus Qt6::Test)
+    # The keychain and SQL: tests read what the app stored (its credential store, chat.db).
+    target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::DBus Qt6::Sql Qt6::Test qt6keychain)
 
     set(_zembrio_devai_env "")
     if(TARGET zembrio-devai)

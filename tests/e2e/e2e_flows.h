@@ -1,15 +1,24 @@
 #pragma once
 // Pieces the sign-in and home-screen flows share: a direct HTTP client for the backend stand-in (its
-// API and /dev/ endpoints) and the steps that bring a fresh app to its sign-in screen.
+// API and /dev/ endpoints), the steps that bring a fresh app to its sign-in screen, one-time codes,
+// and a search through the files a run left behind.
 
 #include "e2e_stack.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <qt6keychain/keychain.h>
+#include <QtEndian>
 #include <QTimer>
 #include <QUuid>
 
@@ -189,6 +198,81 @@ inline bool typeCode(InspectorClient& app, const QString& code)
         }
     }
     return true;
+}
+
+// Files under `root` holding `pattern`, as paths relative to root.
+inline QStringList filesMatching(const QString& root, const QRegularExpression& pattern)
+{
+    QStringList hits;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Latin-1 keeps every byte one character, so binary files are searched as they stand.
+        if (pattern.match(QString::fromLatin1(file.readAll())).hasMatch())
+            hits << QDir(root).relativeFilePath(path);
+    }
+    return hits;
+}
+
+// The secret of an RFC 4648 Base32 text.
+inline QByteArray base32Decode(const QString& text)
+{
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text.toUpper()) {
+        const qsizetype value = alphabet.indexOf(char(c.toLatin1()));
+        if (value < 0)
+            continue; // padding and separators
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// RFC 6238 with SHA-1, 30-second steps, six digits.
+inline QString totp(const QByteArray& key, qint64 unixSeconds)
+{
+    QByteArray counter(8, '\0');
+    qToBigEndian<quint64>(quint64(unixSeconds / 30), counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
+    const int offset = mac.at(mac.size() - 1) & 0x0F;
+    const quint32 binary = (quint32(quint8(mac[offset]) & 0x7F) << 24) |
+                           (quint32(quint8(mac[offset + 1])) << 16) |
+                           (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
+    return QStringLiteral("%1").arg(binary % 1'000'000, 6, 10, QLatin1Char('0'));
+}
+
+// The backend's own clock (it may be moved), in seconds since the epoch; 0 when unreadable.
+inline qint64 serverNow(const BackendClient::Reply& clock)
+{
+    const QJsonValue now = clock.body.value(QStringLiteral("now"));
+    if (now.isDouble())
+        return qint64(now.toDouble());
+    const QDateTime at = QDateTime::fromString(now.toString(), Qt::ISODateWithMs);
+    return at.isValid() ? at.toSecsSinceEpoch() : 0;
+}
+
+// The app's entry in the credential store of this stack ("" when missing).
+inline QString storedSecret(const QString& service, const QString& key)
+{
+    QKeychain::ReadPasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    QTimer::singleShot(stepDeadlineMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return job.error() == QKeychain::NoError ? job.textData() : QString();
 }
 
 } // namespace e2e

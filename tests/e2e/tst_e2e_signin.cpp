@@ -15,67 +15,6 @@
 
 using namespace e2e;
 
-namespace {
-// Files under `root` holding `pattern`, as paths relative to root.
-QStringList filesMatching(const QString& root, const QRegularExpression& pattern)
-{
-    QStringList hits;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // Latin-1 keeps every byte one character, so binary files are searched as they stand.
-        if (pattern.match(QString::fromLatin1(file.readAll())).hasMatch())
-            hits << QDir(root).relativeFilePath(path);
-    }
-    return hits;
-}
-QByteArray base32Decode(const QString& text)
-{
-    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
-    QByteArray out;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text.toUpper()) {
-        const qsizetype value = alphabet.indexOf(char(c.toLatin1()));
-        if (value < 0)
-            continue; // padding and separators
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            out.append(char((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// RFC 6238 with SHA-1, 30-second steps, six digits.
-QString totp(const QByteArray& key, qint64 unixSeconds)
-{
-    QByteArray counter(8, '\0');
-    qToBigEndian<quint64>(quint64(unixSeconds / 30), counter.data());
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
-    const int offset = mac.at(mac.size() - 1) & 0x0F;
-    const quint32 binary = (quint32(quint8(mac[offset]) & 0x7F) << 24) |
-                           (quint32(quint8(mac[offset + 1])) << 16) |
-                           (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
-    return QStringLiteral("%1").arg(binary % 1'000'000, 6, 10, QLatin1Char('0'));
-}
-
-// The backend's own clock (it may be moved), in seconds since the epoch; 0 when unreadable.
-qint64 serverNow(const e2e::BackendClient::Reply& clock)
-{
-    const QJsonValue now = clock.body.value(QStringLiteral("now"));
-    if (now.isDouble())
-        return qint64(now.toDouble());
-    const QDateTime at = QDateTime::fromString(now.toString(), Qt::ISODateWithMs);
-    return at.isValid() ? at.toSecsSinceEpoch() : 0;
-}
-} // namespace
-
 class TestE2eSignIn : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "navigation/tap_guard.h"
 #include "platform/deep_links.h"
 #include "platform/preference_store.h"
+#include "support/app_shell.h"
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
 
@@ -23,7 +24,6 @@ class TestAppShell : public QObject {
 
     std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();
     AppLocaleController* locales = nullptr;
-    QQmlApplicationEngine* engine = nullptr;
     QQuickWindow* window = nullptr;
 
     QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
@@ -55,21 +55,11 @@ class TestAppShell : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
         PreferenceStore::setShared(prefs);
-        locales = new AppLocaleController(
-            prefs.get(), [] { return QStringList{QStringLiteral("en-US")}; }, this);
-        AppLocaleController::setInstance(locales);
-        locales->load();
-        locales->installInto(qApp);
-        engine = new QQmlApplicationEngine(this);
-        new ZembrioApp(locales, engine, nullptr, this);
-        engine->load(Navigator::mainWindowSource());
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        Navigator::instance()->setAttached(true);
+        const AppShell shell = startAppShell(prefs.get(), this);
+        QVERIFY(shell.window);
+        locales = shell.locales;
+        window = shell.window;
     }
 
     void init() { Navigator::instance()->replaceAll(QStringLiteral("LockScreen")); }

@@ -6,6 +6,7 @@
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "support/fake_native_channel.h"
+#include "support/app_shell.h"
 #include "support/fake_stores.h"
 #include "support/fake_webview_proxy_adapter.h"
 #include "support/native_replies.h"
@@ -72,22 +73,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         previousHandler = qInstallMessageHandler(capture);
-        QQuickStyle::setStyle(QStringLiteral("Material"));
         PreferenceStore::setShared(prefs);
         SecureStore::setShared(std::make_shared<InMemorySecureStore>());
-        auto* locales = new AppLocaleController(
-            prefs.get(), [] { return QStringList{QStringLiteral("en-US")}; }, this);
-        AppLocaleController::setInstance(locales);
-        locales->load();
-        locales->installInto(qApp);
-        engine = new QQmlApplicationEngine(this);
-        new ZembrioApp(locales, engine, nullptr, this);
-        engine->load(Navigator::mainWindowSource());
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        Navigator::instance()->setAttached(true);
+        const AppShell shell = startAppShell(prefs.get(), this);
+        QVERIFY(shell.window);
+        engine = shell.engine;
+        window = shell.window;
     }
 
     void init()

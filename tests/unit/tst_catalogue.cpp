@@ -19,8 +19,9 @@ namespace {
 const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("zh_Hans"),
                                 QStringLiteral("fa"), QStringLiteral("ru")};
 // The 293 keys of the product texts, two dialog buttons, five for the tray menu and renewal page, eight
-// for the chat screen, and 27 for the smart tips page and the AI model sheet.
-constexpr int kKeyCount = 335;
+// for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
+// export and 14 for the developer tweaks' own texts.
+constexpr int kKeyCount = 356;
 
 struct Message {
     QString source;
@@ -137,6 +138,8 @@ const QMap<QString, QString>& identicalEverywhere()
         {QStringLiteral("simplifiedChinese"), QStringLiteral("简体中文")},
         {QStringLiteral("farsi"), QStringLiteral("فارسی")},
         {QStringLiteral("russian"), QStringLiteral("Русский")},
+        {QStringLiteral("tweaksCarrierHttp2"), QStringLiteral("HTTP/2")},
+        {QStringLiteral("tweaksCarrierQuic"), QStringLiteral("QUIC")},
     };
     return texts;
 }
@@ -242,6 +245,7 @@ private Q_SLOTS:
             {"homeHiUser", 1},
             {"metricsAverage10s", 1},
             {"metricsLatencyAverage10s", 1},
+            {"tweaksCurrentGroup", 1},
             {"tweaksResetFailed", 1},
             {"tweaksTestLanguageWithValue", 1},
             {"twoFactorAuthenticatorStatus", 1},
@@ -265,13 +269,14 @@ private Q_SLOTS:
         QCOMPARE(placeholders(english().messages[key].source), expected);
     }
 
-    void onlyTwentyEnglishTextsTakeParameters()
+    // The twenty product texts with parameters and the tweaks' current group; no other.
+    void onlyTheListedTextsTakeParameters()
     {
         QStringList withParameters;
         for (auto it = english().messages.cbegin(); it != english().messages.cend(); ++it)
             if (!placeholders(it->source).isEmpty())
                 withParameters << it.key();
-        QCOMPARE(withParameters.size(), 20);
+        QCOMPARE(withParameters.size(), 21);
     }
 
     // Same placeholders as English (each language may move them) and the same line structure.

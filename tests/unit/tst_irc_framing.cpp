@@ -164,6 +164,8 @@ private Q_SLOTS:
         QTest::newRow("long ascii") << QString(2000, QLatin1Char('a'));
         QTest::newRow("multi-byte") << QString(700, QChar(0x0436));
         QTest::newRow("lines") << QStringLiteral("# Title\n\n- one\n- two\n```\ncode\n```");
+        // Caught by the fuzzed round trip: sent plain, it arrived as a broken fragment.
+        QTest::newRow("looks like a fragment") << QStringLiteral("\x1dqvfrag1:ab:0:1:x");
         QString mixed;
         for (int i = 0; i < 300; ++i)
             mixed += QStringLiteral("x\u00e9\u4e2d") + QString::fromUcs4(U"\U0001F600");
@@ -230,6 +232,49 @@ private Q_SLOTS:
         QCOMPARE(fragment->index, index);
         QCOMPARE(fragment->count, count);
         QCOMPARE(fragment->data, data);
+    }
+
+    // What the client reads from each line a server sends.
+    void lines_data()
+    {
+        using Kind = IncomingLine::Kind;
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("privmsg") << QStringLiteral(":ann!~ann@127.0.0.1 PRIVMSG #openclaw :hello :) there")
+                                 << int(Kind::Privmsg) << QStringLiteral("ann") << openclaw
+                                 << QStringLiteral("hello :) there");
+        QTest::newRow("privmsg without text") << QStringLiteral(":ann!~ann@h PRIVMSG #openclaw :")
+                                              << int(Kind::Other) << QString() << QString() << QString();
+        QTest::newRow("privmsg without user part") << QStringLiteral(":ann PRIVMSG #openclaw :hi")
+                                                   << int(Kind::Other) << QString() << QString() << QString();
+        QTest::newRow("ping") << QStringLiteral("PING :irc.example") << int(Kind::Ping) << QString()
+                              << QString() << QStringLiteral(":irc.example");
+        QTest::newRow("error") << QStringLiteral("ERROR :Closing link") << int(Kind::Error) << QString()
+                               << QString() << QString();
+        QTest::newRow("welcome") << QStringLiteral(":irc.example 001 me :Welcome") << int(Kind::Welcome)
+                                 << QString() << QString() << QString();
+        QTest::newRow("nickname in use") << QStringLiteral(":irc.example 433 * me :in use")
+                                         << int(Kind::NicknameInUse) << QString() << QString() << QString();
+        QTest::newRow("join") << QStringLiteral(":me!~me@10.0.0.2 JOIN #openclaw") << int(Kind::Join)
+                              << QStringLiteral("me!~me@10.0.0.2") << QString() << QString();
+        QTest::newRow("join without channel")
+            << QStringLiteral(":me!~me@h JOIN") << int(Kind::Other) << QString() << QString() << QString();
+        QTest::newRow("notice") << QStringLiteral(":irc.example NOTICE * :hi") << int(Kind::Other)
+                                << QString() << QString() << QString();
+        QTest::newRow("empty") << QString() << int(Kind::Other) << QString() << QString() << QString();
+    }
+    void lines()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, kind);
+        const IncomingLine parsed = parseLine(line);
+        QCOMPARE(int(parsed.kind), kind);
+        QTEST(parsed.source, "source");
+        QTEST(parsed.target, "target");
+        QTEST(parsed.text, "text");
     }
 
     // A payload that is not a fragment is shown as plain text, marker included.

@@ -377,6 +377,52 @@ private Q_SLOTS:
         QCOMPARE(AppState::instance().deviceAuth, store->values.value(DeviceSecretService::currentKey));
     }
 
+    // Push registration at start: every start while the user's switch is on; with no stored switch
+    // (a first start) only when the permission is already granted.
+    void pushRegistrationAtEachStart_data()
+    {
+        QTest::addColumn<bool>("secretStored"); // false: this start fetches one
+        QTest::addColumn<QVariant>("storedSwitch"); // invalid: never chosen
+        QTest::addColumn<QString>("permission");
+        QTest::addColumn<bool>("registers");
+        QTest::addColumn<QVariant>("switchAfter");
+        const QVariant none;
+        QTest::newRow("stored secret, switch on") << true << QVariant(true) << "authorized" << true << QVariant(true);
+        QTest::newRow("stored secret, switch off") << true << QVariant(false) << "authorized" << false << QVariant(false);
+        QTest::newRow("stored secret, never chosen, granted") << true << none << "authorized" << true << QVariant(true);
+        QTest::newRow("stored secret, never chosen, not asked") << true << none << "not_determined" << false << none;
+        QTest::newRow("first start, never chosen, not asked") << false << none << "not_determined" << false << none;
+        QTest::newRow("first start, never chosen, granted") << false << none << "authorized" << true << QVariant(true);
+        QTest::newRow("stored secret, switch on, permission denied")
+            << true << QVariant(true) << "denied" << true << QVariant(true);
+    }
+    void pushRegistrationAtEachStart()
+    {
+        QFETCH(bool, secretStored);
+        QFETCH(QVariant, storedSwitch);
+        QFETCH(QString, permission);
+        QFETCH(bool, registers);
+        QFETCH(QVariant, switchAfter);
+        const QString secret = secretValidFor(3600);
+        if (secretStored)
+            store->values[DeviceSecretService::currentKey] = secret;
+        if (storedSwitch.isValid())
+            prefs->values[PushNotificationService::enabledKey] = storedSwitch;
+        pushProvider->setResult(QStringLiteral("notificationPermissionStatus"), QCborValue(permission));
+        pushProvider->setResult(QStringLiteral("requestPushToken"), QCborValue(QStringLiteral("push-token")));
+
+        auto ctl = open(services());
+        QSignalSpy finished(ctl.get(), &LockScreenController::checkFinished);
+        QVERIFY(waitRun(*ctl, finished));
+
+        QCOMPARE(backend.pushRegistrations.size(), registers ? 1 : 0);
+        if (registers)
+            QCOMPARE(backend.pushRegistrations[0].first,
+                     secretStored ? secret.toUtf8() : QByteArray("fresh-secret"));
+        QCOMPARE(prefs->values.value(PushNotificationService::enabledKey), switchAfter);
+        QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("AuthPage")});
+    }
+
     void freshSecretIsRegisteredForPushWhenTheSwitchIsOn()
     {
         prefs->values[PushNotificationService::enabledKey] = true;

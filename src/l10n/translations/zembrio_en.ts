@@ -587,9 +587,37 @@
         <source>Keep the description under 4,000 characters.</source>
         <translation>Keep the description under 4,000 characters.</translation>
     </message>
+    <message id="helpSupportDiagnosticsDialogTitle">
+        <source>Save diagnostics</source>
+        <translation>Save diagnostics</translation>
+    </message>
+    <message id="helpSupportDiagnosticsFailed">
+        <source>Could not save the diagnostics file.</source>
+        <translation>Could not save the diagnostics file.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsRedactionNote">
+        <source>Saves the app&apos;s logs to a file you choose, for the support team. Sign-in tokens, device secrets, passwords, codes, email addresses, IP addresses and your home folder path are removed first.</source>
+        <translation>Saves the app&apos;s logs to a file you choose, for the support team. Sign-in tokens, device secrets, passwords, codes, email addresses, IP addresses and your home folder path are removed first.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsSaved">
+        <source>Diagnostics saved, with the private data listed above removed.</source>
+        <translation>Diagnostics saved, with the private data listed above removed.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsTitle">
+        <source>Diagnostics</source>
+        <translation>Diagnostics</translation>
+    </message>
     <message id="helpSupportEmailDivider">
         <source>Email support request</source>
         <translation>Email support request</translation>
+    </message>
+    <message id="helpSupportExportDiagnostics">
+        <source>Export diagnostics</source>
+        <translation>Export diagnostics</translation>
+    </message>
+    <message id="helpSupportExportingDiagnostics">
+        <source>Exporting...</source>
+        <translation>Exporting...</translation>
     </message>
     <message id="helpSupportOpenTelegram">
         <source>Chat with Telegram support bot</source>
@@ -1129,9 +1157,37 @@ in your pocket</translation>
         <source>Quit</source>
         <translation>Quit</translation>
     </message>
+    <message id="tweaksCarrierFollowServer">
+        <source>Follow server</source>
+        <translation>Follow server</translation>
+    </message>
+    <message id="tweaksCarrierHttp2">
+        <source>HTTP/2</source>
+        <translation>HTTP/2</translation>
+    </message>
+    <message id="tweaksCarrierQuic">
+        <source>QUIC</source>
+        <translation>QUIC</translation>
+    </message>
+    <message id="tweaksCarrierSubtitle">
+        <source>Local diagnostic override for API, browser, and VPN traffic.</source>
+        <translation>Local diagnostic override for API, browser, and VPN traffic.</translation>
+    </message>
+    <message id="tweaksCarrierTitle">
+        <source>VLESS carrier override</source>
+        <translation>VLESS carrier override</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>Copy</translation>
+    </message>
+    <message id="tweaksCurrentGroup">
+        <source>Current group: #%1</source>
+        <translation>Current group: #%1</translation>
+    </message>
+    <message id="tweaksCurrentGroupUnavailable">
+        <source>Current group: unavailable</source>
+        <translation>Current group: unavailable</translation>
     </message>
     <message id="tweaksFirstTimeUse">
         <source>First Time Use</source>
@@ -1140,6 +1196,14 @@ in your pocket</translation>
     <message id="tweaksHideServerGroups">
         <source>Hide Server Groups</source>
         <translation>Hide Server Groups</translation>
+    </message>
+    <message id="tweaksNoServersForGroup">
+        <source>No servers found for active group</source>
+        <translation>No servers found for active group</translation>
+    </message>
+    <message id="tweaksNoTunnelContext">
+        <source>No active tunnel context</source>
+        <translation>No active tunnel context</translation>
     </message>
     <message id="tweaksReset">
         <source>Reset</source>
@@ -1161,6 +1225,18 @@ in your pocket</translation>
         <source>Reset Intro Pages</source>
         <translation>Reset Intro Pages</translation>
     </message>
+    <message id="tweaksResetMonthlyUnlinks">
+        <source>Reset Monthly Unlinks</source>
+        <translation>Reset Monthly Unlinks</translation>
+    </message>
+    <message id="tweaksResetUnlinksBody">
+        <source>This clears the server-side device unlink counter for this account. Device verification is required.</source>
+        <translation>This clears the server-side device unlink counter for this account. Device verification is required.</translation>
+    </message>
+    <message id="tweaksResetUnlinksTitle">
+        <source>Reset monthly unlink count?</source>
+        <translation>Reset monthly unlink count?</translation>
+    </message>
     <message id="tweaksSendTestNotification">
         <source>Send Test Expiry Notification</source>
         <translation>Send Test Expiry Notification</translation>
@@ -1180,6 +1256,14 @@ in your pocket</translation>
     <message id="tweaksTestLanguageWithValue">
         <source>Test Language: %1</source>
         <translation>Test Language: %1</translation>
+    </message>
+    <message id="tweaksTestNotificationScheduled">
+        <source>Test notification fires in 5 seconds</source>
+        <translation>Test notification fires in 5 seconds</translation>
+    </message>
+    <message id="tweaksUnlinksReset">
+        <source>Monthly unlink count reset.</source>
+        <translation>Monthly unlink count reset.</translation>
     </message>
     <message id="twoFactorAuthenticatorStatus">
         <source>Authenticator: %1</source>

@@ -587,9 +587,37 @@
         <source>Keep the description under 4,000 characters.</source>
         <translation>La descripción debe tener menos de 4000 caracteres.</translation>
     </message>
+    <message id="helpSupportDiagnosticsDialogTitle">
+        <source>Save diagnostics</source>
+        <translation>Guardar diagnóstico</translation>
+    </message>
+    <message id="helpSupportDiagnosticsFailed">
+        <source>Could not save the diagnostics file.</source>
+        <translation>No se pudo guardar el archivo de diagnóstico.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsRedactionNote">
+        <source>Saves the app&apos;s logs to a file you choose, for the support team. Sign-in tokens, device secrets, passwords, codes, email addresses, IP addresses and your home folder path are removed first.</source>
+        <translation>Guarda los registros de la app en un archivo que elijas, para el equipo de soporte. Antes se eliminan los tokens de inicio de sesión, los secretos del dispositivo, las contraseñas, los códigos, las direcciones de correo, las direcciones IP y la ruta de tu carpeta personal.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsSaved">
+        <source>Diagnostics saved, with the private data listed above removed.</source>
+        <translation>Diagnóstico guardado, sin los datos privados indicados arriba.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsTitle">
+        <source>Diagnostics</source>
+        <translation>Diagnóstico</translation>
+    </message>
     <message id="helpSupportEmailDivider">
         <source>Email support request</source>
         <translation>Solicitud de soporte por correo</translation>
+    </message>
+    <message id="helpSupportExportDiagnostics">
+        <source>Export diagnostics</source>
+        <translation>Exportar diagnóstico</translation>
+    </message>
+    <message id="helpSupportExportingDiagnostics">
+        <source>Exporting...</source>
+        <translation>Exportando...</translation>
     </message>
     <message id="helpSupportOpenTelegram">
         <source>Chat with Telegram support bot</source>
@@ -1129,9 +1157,37 @@ en tu bolsillo</translation>
         <source>Quit</source>
         <translation>Salir</translation>
     </message>
+    <message id="tweaksCarrierFollowServer">
+        <source>Follow server</source>
+        <translation>Según el servidor</translation>
+    </message>
+    <message id="tweaksCarrierHttp2">
+        <source>HTTP/2</source>
+        <translation>HTTP/2</translation>
+    </message>
+    <message id="tweaksCarrierQuic">
+        <source>QUIC</source>
+        <translation>QUIC</translation>
+    </message>
+    <message id="tweaksCarrierSubtitle">
+        <source>Local diagnostic override for API, browser, and VPN traffic.</source>
+        <translation>Ajuste local de diagnóstico para el tráfico de la API, el navegador y la VPN.</translation>
+    </message>
+    <message id="tweaksCarrierTitle">
+        <source>VLESS carrier override</source>
+        <translation>Forzar transporte VLESS</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>Copiar</translation>
+    </message>
+    <message id="tweaksCurrentGroup">
+        <source>Current group: #%1</source>
+        <translation>Grupo actual: n.º %1</translation>
+    </message>
+    <message id="tweaksCurrentGroupUnavailable">
+        <source>Current group: unavailable</source>
+        <translation>Grupo actual: no disponible</translation>
     </message>
     <message id="tweaksFirstTimeUse">
         <source>First Time Use</source>
@@ -1140,6 +1196,14 @@ en tu bolsillo</translation>
     <message id="tweaksHideServerGroups">
         <source>Hide Server Groups</source>
         <translation>Ocultar grupos de servidores</translation>
+    </message>
+    <message id="tweaksNoServersForGroup">
+        <source>No servers found for active group</source>
+        <translation>No se encontraron servidores para el grupo activo</translation>
+    </message>
+    <message id="tweaksNoTunnelContext">
+        <source>No active tunnel context</source>
+        <translation>No hay un túnel activo</translation>
     </message>
     <message id="tweaksReset">
         <source>Reset</source>
@@ -1161,6 +1225,18 @@ en tu bolsillo</translation>
         <source>Reset Intro Pages</source>
         <translation>Restablecer introducción</translation>
     </message>
+    <message id="tweaksResetMonthlyUnlinks">
+        <source>Reset Monthly Unlinks</source>
+        <translation>Restablecer desvinculaciones mensuales</translation>
+    </message>
+    <message id="tweaksResetUnlinksBody">
+        <source>This clears the server-side device unlink counter for this account. Device verification is required.</source>
+        <translation>Esto borra en el servidor el contador de desvinculaciones de dispositivos de esta cuenta. Se requiere la verificación del dispositivo.</translation>
+    </message>
+    <message id="tweaksResetUnlinksTitle">
+        <source>Reset monthly unlink count?</source>
+        <translation>¿Restablecer el contador mensual de desvinculaciones?</translation>
+    </message>
     <message id="tweaksSendTestNotification">
         <source>Send Test Expiry Notification</source>
         <translation>Enviar aviso de caducidad de prueba</translation>
@@ -1180,6 +1256,14 @@ en tu bolsillo</translation>
     <message id="tweaksTestLanguageWithValue">
         <source>Test Language: %1</source>
         <translation>Idioma de prueba: %1</translation>
+    </message>
+    <message id="tweaksTestNotificationScheduled">
+        <source>Test notification fires in 5 seconds</source>
+        <translation>La notificación de prueba llegará en 5 segundos</translation>
+    </message>
+    <message id="tweaksUnlinksReset">
+        <source>Monthly unlink count reset.</source>
+        <translation>Contador mensual de desvinculaciones restablecido.</translation>
     </message>
     <message id="twoFactorAuthenticatorStatus">
         <source>Authenticator: %1</source>

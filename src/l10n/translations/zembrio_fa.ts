@@ -587,9 +587,37 @@
         <source>Keep the description under 4,000 characters.</source>
         <translation>شرح مشکل باید کمتر از ۴٬۰۰۰ نویسه باشد.</translation>
     </message>
+    <message id="helpSupportDiagnosticsDialogTitle">
+        <source>Save diagnostics</source>
+        <translation>ذخیرهٔ اطلاعات عیب‌یابی</translation>
+    </message>
+    <message id="helpSupportDiagnosticsFailed">
+        <source>Could not save the diagnostics file.</source>
+        <translation>ذخیرهٔ فایل عیب‌یابی ممکن نشد.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsRedactionNote">
+        <source>Saves the app&apos;s logs to a file you choose, for the support team. Sign-in tokens, device secrets, passwords, codes, email addresses, IP addresses and your home folder path are removed first.</source>
+        <translation>گزارش‌های برنامه را برای تیم پشتیبانی در فایلی که انتخاب می‌کنید ذخیره می‌کند. پیش از آن توکن‌های ورود، رمزهای دستگاه، گذرواژه‌ها، کدها، نشانی‌های ایمیل، نشانی‌های IP و مسیر پوشهٔ خانگی شما حذف می‌شوند.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsSaved">
+        <source>Diagnostics saved, with the private data listed above removed.</source>
+        <translation>اطلاعات عیب‌یابی بدون داده‌های خصوصی فهرست‌شده در بالا ذخیره شد.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsTitle">
+        <source>Diagnostics</source>
+        <translation>عیب‌یابی</translation>
+    </message>
     <message id="helpSupportEmailDivider">
         <source>Email support request</source>
         <translation>درخواست پشتیبانی از طریق ایمیل</translation>
+    </message>
+    <message id="helpSupportExportDiagnostics">
+        <source>Export diagnostics</source>
+        <translation>خروجی گرفتن از اطلاعات عیب‌یابی</translation>
+    </message>
+    <message id="helpSupportExportingDiagnostics">
+        <source>Exporting...</source>
+        <translation>در حال خروجی گرفتن...</translation>
     </message>
     <message id="helpSupportOpenTelegram">
         <source>Chat with Telegram support bot</source>
@@ -1129,9 +1157,37 @@ in your pocket</source>
         <source>Quit</source>
         <translation>خروج</translation>
     </message>
+    <message id="tweaksCarrierFollowServer">
+        <source>Follow server</source>
+        <translation>پیروی از سرور</translation>
+    </message>
+    <message id="tweaksCarrierHttp2">
+        <source>HTTP/2</source>
+        <translation>HTTP/2</translation>
+    </message>
+    <message id="tweaksCarrierQuic">
+        <source>QUIC</source>
+        <translation>QUIC</translation>
+    </message>
+    <message id="tweaksCarrierSubtitle">
+        <source>Local diagnostic override for API, browser, and VPN traffic.</source>
+        <translation>جایگزینی محلی برای عیب‌یابی ترافیک API، مرورگر و VPN.</translation>
+    </message>
+    <message id="tweaksCarrierTitle">
+        <source>VLESS carrier override</source>
+        <translation>جایگزینی حامل VLESS</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>کپی</translation>
+    </message>
+    <message id="tweaksCurrentGroup">
+        <source>Current group: #%1</source>
+        <translation>گروه فعلی: #%1</translation>
+    </message>
+    <message id="tweaksCurrentGroupUnavailable">
+        <source>Current group: unavailable</source>
+        <translation>گروه فعلی: نامشخص</translation>
     </message>
     <message id="tweaksFirstTimeUse">
         <source>First Time Use</source>
@@ -1140,6 +1196,14 @@ in your pocket</source>
     <message id="tweaksHideServerGroups">
         <source>Hide Server Groups</source>
         <translation>پنهان کردن گروه‌های سرور</translation>
+    </message>
+    <message id="tweaksNoServersForGroup">
+        <source>No servers found for active group</source>
+        <translation>سروری برای گروه فعال یافت نشد</translation>
+    </message>
+    <message id="tweaksNoTunnelContext">
+        <source>No active tunnel context</source>
+        <translation>تونل فعالی وجود ندارد</translation>
     </message>
     <message id="tweaksReset">
         <source>Reset</source>
@@ -1161,6 +1225,18 @@ in your pocket</source>
         <source>Reset Intro Pages</source>
         <translation>بازنشانی صفحه‌های معرفی</translation>
     </message>
+    <message id="tweaksResetMonthlyUnlinks">
+        <source>Reset Monthly Unlinks</source>
+        <translation>بازنشانی لغو پیوندهای ماهانه</translation>
+    </message>
+    <message id="tweaksResetUnlinksBody">
+        <source>This clears the server-side device unlink counter for this account. Device verification is required.</source>
+        <translation>این کار شمارندهٔ لغو پیوند دستگاه این حساب را در سرور پاک می‌کند. تأیید دستگاه لازم است.</translation>
+    </message>
+    <message id="tweaksResetUnlinksTitle">
+        <source>Reset monthly unlink count?</source>
+        <translation>شمارندهٔ لغو پیوند ماهانه بازنشانی شود؟</translation>
+    </message>
     <message id="tweaksSendTestNotification">
         <source>Send Test Expiry Notification</source>
         <translation>ارسال اعلان آزمایشی انقضا</translation>
@@ -1180,6 +1256,14 @@ in your pocket</source>
     <message id="tweaksTestLanguageWithValue">
         <source>Test Language: %1</source>
         <translation>زبان آزمایشی: %1</translation>
+    </message>
+    <message id="tweaksTestNotificationScheduled">
+        <source>Test notification fires in 5 seconds</source>
+        <translation>اعلان آزمایشی تا 5 ثانیهٔ دیگر نمایش داده می‌شود</translation>
+    </message>
+    <message id="tweaksUnlinksReset">
+        <source>Monthly unlink count reset.</source>
+        <translation>شمارندهٔ لغو پیوند ماهانه بازنشانی شد.</translation>
     </message>
     <message id="twoFactorAuthenticatorStatus">
         <source>Authenticator: %1</source>

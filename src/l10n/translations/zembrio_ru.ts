@@ -587,9 +587,37 @@
         <source>Keep the description under 4,000 characters.</source>
         <translation>Описание должно быть короче 4000 символов.</translation>
     </message>
+    <message id="helpSupportDiagnosticsDialogTitle">
+        <source>Save diagnostics</source>
+        <translation>Сохранить диагностику</translation>
+    </message>
+    <message id="helpSupportDiagnosticsFailed">
+        <source>Could not save the diagnostics file.</source>
+        <translation>Не удалось сохранить файл диагностики.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsRedactionNote">
+        <source>Saves the app&apos;s logs to a file you choose, for the support team. Sign-in tokens, device secrets, passwords, codes, email addresses, IP addresses and your home folder path are removed first.</source>
+        <translation>Сохраняет журналы приложения в выбранный вами файл для службы поддержки. Перед этим удаляются токены входа, секреты устройства, пароли, коды, адреса электронной почты, IP-адреса и путь к вашей домашней папке.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsSaved">
+        <source>Diagnostics saved, with the private data listed above removed.</source>
+        <translation>Диагностика сохранена без перечисленных выше личных данных.</translation>
+    </message>
+    <message id="helpSupportDiagnosticsTitle">
+        <source>Diagnostics</source>
+        <translation>Диагностика</translation>
+    </message>
     <message id="helpSupportEmailDivider">
         <source>Email support request</source>
         <translation>Запрос в поддержку по эл. почте</translation>
+    </message>
+    <message id="helpSupportExportDiagnostics">
+        <source>Export diagnostics</source>
+        <translation>Экспортировать диагностику</translation>
+    </message>
+    <message id="helpSupportExportingDiagnostics">
+        <source>Exporting...</source>
+        <translation>Экспорт...</translation>
     </message>
     <message id="helpSupportOpenTelegram">
         <source>Chat with Telegram support bot</source>
@@ -1129,9 +1157,37 @@ in your pocket</source>
         <source>Quit</source>
         <translation>Выйти</translation>
     </message>
+    <message id="tweaksCarrierFollowServer">
+        <source>Follow server</source>
+        <translation>Как на сервере</translation>
+    </message>
+    <message id="tweaksCarrierHttp2">
+        <source>HTTP/2</source>
+        <translation>HTTP/2</translation>
+    </message>
+    <message id="tweaksCarrierQuic">
+        <source>QUIC</source>
+        <translation>QUIC</translation>
+    </message>
+    <message id="tweaksCarrierSubtitle">
+        <source>Local diagnostic override for API, browser, and VPN traffic.</source>
+        <translation>Локальная диагностическая настройка для трафика API, браузера и VPN.</translation>
+    </message>
+    <message id="tweaksCarrierTitle">
+        <source>VLESS carrier override</source>
+        <translation>Переопределение транспорта VLESS</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>Копировать</translation>
+    </message>
+    <message id="tweaksCurrentGroup">
+        <source>Current group: #%1</source>
+        <translation>Текущая группа: №%1</translation>
+    </message>
+    <message id="tweaksCurrentGroupUnavailable">
+        <source>Current group: unavailable</source>
+        <translation>Текущая группа: недоступна</translation>
     </message>
     <message id="tweaksFirstTimeUse">
         <source>First Time Use</source>
@@ -1140,6 +1196,14 @@ in your pocket</source>
     <message id="tweaksHideServerGroups">
         <source>Hide Server Groups</source>
         <translation>Скрыть группы серверов</translation>
+    </message>
+    <message id="tweaksNoServersForGroup">
+        <source>No servers found for active group</source>
+        <translation>Для активной группы серверы не найдены</translation>
+    </message>
+    <message id="tweaksNoTunnelContext">
+        <source>No active tunnel context</source>
+        <translation>Нет активного туннеля</translation>
     </message>
     <message id="tweaksReset">
         <source>Reset</source>
@@ -1161,6 +1225,18 @@ in your pocket</source>
         <source>Reset Intro Pages</source>
         <translation>Сбросить вводные экраны</translation>
     </message>
+    <message id="tweaksResetMonthlyUnlinks">
+        <source>Reset Monthly Unlinks</source>
+        <translation>Сбросить ежемесячные отвязки</translation>
+    </message>
+    <message id="tweaksResetUnlinksBody">
+        <source>This clears the server-side device unlink counter for this account. Device verification is required.</source>
+        <translation>Счётчик отвязок устройств этой учётной записи на сервере будет обнулён. Требуется проверка устройства.</translation>
+    </message>
+    <message id="tweaksResetUnlinksTitle">
+        <source>Reset monthly unlink count?</source>
+        <translation>Сбросить счётчик отвязок за месяц?</translation>
+    </message>
     <message id="tweaksSendTestNotification">
         <source>Send Test Expiry Notification</source>
         <translation>Отправить тестовое уведомление об истечении</translation>
@@ -1180,6 +1256,14 @@ in your pocket</source>
     <message id="tweaksTestLanguageWithValue">
         <source>Test Language: %1</source>
         <translation>Язык для теста: %1</translation>
+    </message>
+    <message id="tweaksTestNotificationScheduled">
+        <source>Test notification fires in 5 seconds</source>
+        <translation>Тестовое уведомление появится через 5 секунд</translation>
+    </message>
+    <message id="tweaksUnlinksReset">
+        <source>Monthly unlink count reset.</source>
+        <translation>Счётчик отвязок за месяц сброшен.</translation>
     </message>
     <message id="twoFactorAuthenticatorStatus">
         <source>Authenticator: %1</source>

@@ -587,9 +587,37 @@
         <source>Keep the description under 4,000 characters.</source>
         <translation>描述请勿超过 4000 个字符。</translation>
     </message>
+    <message id="helpSupportDiagnosticsDialogTitle">
+        <source>Save diagnostics</source>
+        <translation>保存诊断信息</translation>
+    </message>
+    <message id="helpSupportDiagnosticsFailed">
+        <source>Could not save the diagnostics file.</source>
+        <translation>无法保存诊断文件。</translation>
+    </message>
+    <message id="helpSupportDiagnosticsRedactionNote">
+        <source>Saves the app&apos;s logs to a file you choose, for the support team. Sign-in tokens, device secrets, passwords, codes, email addresses, IP addresses and your home folder path are removed first.</source>
+        <translation>将应用日志保存到您选择的文件中，供支持团队使用。保存前会移除登录令牌、设备密钥、密码、验证码、电子邮件地址、IP 地址以及您的主文件夹路径。</translation>
+    </message>
+    <message id="helpSupportDiagnosticsSaved">
+        <source>Diagnostics saved, with the private data listed above removed.</source>
+        <translation>诊断信息已保存，上述隐私数据均已移除。</translation>
+    </message>
+    <message id="helpSupportDiagnosticsTitle">
+        <source>Diagnostics</source>
+        <translation>诊断信息</translation>
+    </message>
     <message id="helpSupportEmailDivider">
         <source>Email support request</source>
         <translation>邮件支持请求</translation>
+    </message>
+    <message id="helpSupportExportDiagnostics">
+        <source>Export diagnostics</source>
+        <translation>导出诊断信息</translation>
+    </message>
+    <message id="helpSupportExportingDiagnostics">
+        <source>Exporting...</source>
+        <translation>正在导出...</translation>
     </message>
     <message id="helpSupportOpenTelegram">
         <source>Chat with Telegram support bot</source>
@@ -1129,9 +1157,37 @@ in your pocket</source>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
+    <message id="tweaksCarrierFollowServer">
+        <source>Follow server</source>
+        <translation>跟随服务器</translation>
+    </message>
+    <message id="tweaksCarrierHttp2">
+        <source>HTTP/2</source>
+        <translation>HTTP/2</translation>
+    </message>
+    <message id="tweaksCarrierQuic">
+        <source>QUIC</source>
+        <translation>QUIC</translation>
+    </message>
+    <message id="tweaksCarrierSubtitle">
+        <source>Local diagnostic override for API, browser, and VPN traffic.</source>
+        <translation>用于 API、浏览器和 VPN 流量的本地诊断覆盖。</translation>
+    </message>
+    <message id="tweaksCarrierTitle">
+        <source>VLESS carrier override</source>
+        <translation>VLESS 传输方式覆盖</translation>
+    </message>
     <message id="tweaksCopy">
         <source>Copy</source>
         <translation>复制</translation>
+    </message>
+    <message id="tweaksCurrentGroup">
+        <source>Current group: #%1</source>
+        <translation>当前组：#%1</translation>
+    </message>
+    <message id="tweaksCurrentGroupUnavailable">
+        <source>Current group: unavailable</source>
+        <translation>当前组：不可用</translation>
     </message>
     <message id="tweaksFirstTimeUse">
         <source>First Time Use</source>
@@ -1140,6 +1196,14 @@ in your pocket</source>
     <message id="tweaksHideServerGroups">
         <source>Hide Server Groups</source>
         <translation>隐藏服务器组</translation>
+    </message>
+    <message id="tweaksNoServersForGroup">
+        <source>No servers found for active group</source>
+        <translation>当前组中未找到服务器</translation>
+    </message>
+    <message id="tweaksNoTunnelContext">
+        <source>No active tunnel context</source>
+        <translation>没有活动的隧道</translation>
     </message>
     <message id="tweaksReset">
         <source>Reset</source>
@@ -1161,6 +1225,18 @@ in your pocket</source>
         <source>Reset Intro Pages</source>
         <translation>重置引导页</translation>
     </message>
+    <message id="tweaksResetMonthlyUnlinks">
+        <source>Reset Monthly Unlinks</source>
+        <translation>重置每月解绑次数</translation>
+    </message>
+    <message id="tweaksResetUnlinksBody">
+        <source>This clears the server-side device unlink counter for this account. Device verification is required.</source>
+        <translation>这将清除服务器上此账户的设备解绑计数。需要验证设备。</translation>
+    </message>
+    <message id="tweaksResetUnlinksTitle">
+        <source>Reset monthly unlink count?</source>
+        <translation>重置每月解绑计数？</translation>
+    </message>
     <message id="tweaksSendTestNotification">
         <source>Send Test Expiry Notification</source>
         <translation>发送测试到期通知</translation>
@@ -1180,6 +1256,14 @@ in your pocket</source>
     <message id="tweaksTestLanguageWithValue">
         <source>Test Language: %1</source>
         <translation>测试语言：%1</translation>
+    </message>
+    <message id="tweaksTestNotificationScheduled">
+        <source>Test notification fires in 5 seconds</source>
+        <translation>测试通知将在 5 秒后触发</translation>
+    </message>
+    <message id="tweaksUnlinksReset">
+        <source>Monthly unlink count reset.</source>
+        <translation>每月解绑计数已重置。</translation>
     </message>
     <message id="twoFactorAuthenticatorStatus">
         <source>Authenticator: %1</source>

@@ -1,0 +1,71 @@
+#include "services/support_service.h"
+
+#include "services/app_state.h"
+#include "services/droplet_client.h"
+
+#include <QHash>
+
+SupportServiceException::SupportServiceException(const QString& text)
+    : ZembrioError(QStringLiteral("SupportServiceException: ") + text)
+    , message(text)
+{}
+
+SupportService::SupportService(HTTPClient client)
+    : m_client(std::move(client))
+{}
+
+QString SupportService::messageForReply(const ApiResponse& reply)
+{
+    const std::optional<QString> code = Api::errorCode(reply.body);
+    if (!code)
+        return QStringLiteral("Request failed (%1).").arg(reply.statusCode);
+    static const QHash<QString, QString> known = {
+        {QStringLiteral("description_required"), QStringLiteral("Enter a description of the issue.")},
+        {QStringLiteral("description_too_long"), QStringLiteral("Keep the description under 4,000 characters.")},
+        {QStringLiteral("alternative_email_required"), QStringLiteral("Enter an alternative reply email address.")},
+        {QStringLiteral("invalid_alternative_email"), QStringLiteral("Enter a valid alternative email address.")},
+        {QStringLiteral("alternative_email_too_long"), QStringLiteral("The alternative email address is too long.")},
+        {QStringLiteral("missing_auth"), QStringLiteral("Your session has expired. Please sign in again.")},
+        {QStringLiteral("invalid_auth"), QStringLiteral("Your session has expired. Please sign in again.")},
+    };
+    return known.value(*code, *code);
+}
+
+QCoro::Task<> SupportService::submitRequest(QString alternativeEmail, QString description)
+{
+    const QString token = AppState::instance().authToken.value_or(QString());
+    if (token.isEmpty())
+        throw SupportServiceException(QStringLiteral("Please sign in first."));
+
+    // Members in this order: description, then alternative_email.
+    const QByteArray body = DropletClient::encode(
+        {{QStringLiteral("description"), description}, {QStringLiteral("alternative_email"), alternativeEmail}});
+    const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token},
+                              {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    const ApiResponse reply = co_await m_client.post(supportPath, body, headers);
+    if (!reply.isSuccess())
+        throw SupportServiceException(messageForReply(reply));
+}
+
+QString SupportService::descriptionProblem(const QString& description)
+{
+    const QString text = description.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral(QT_TRID_NOOP("helpSupportDescriptionRequired"));
+    if (text.size() > descriptionMaxChars)
+        return QStringLiteral(QT_TRID_NOOP("helpSupportDescriptionTooLong"));
+    return {};
+}
+
+QString SupportService::alternativeEmailProblem(const QString& email)
+{
+    const QString text = email.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral(QT_TRID_NOOP("helpSupportAlternativeEmailRequired"));
+    bool hasSpace = false;
+    for (const QChar c : text)
+        hasSpace = hasSpace || c.isSpace();
+    if (text.size() > emailMaxChars || !text.contains(QLatin1Char('@')) || hasSpace)
+        return QStringLiteral(QT_TRID_NOOP("authValidEmail"));
+    return {};
+}

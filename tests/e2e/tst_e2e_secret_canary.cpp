@@ -1,0 +1,369 @@
+// Secret canaries: one account goes through every flow the app has, with each secret of the run known
+// to the test (the passwords it types, the mailed and computed codes, the two-factor secret, the
+// sign-in token and device secret the app keeps in the credential store, the AI server's gateway
+// token, and a chat text). Afterwards none of them may be readable in the app's files: settings,
+// data (the log included), caches, temporary and runtime files, the app's own output (crash output
+// included), nor in chat.db outside its message history, the one place a chat text belongs.
+//
+// A flow is a member function that drives the app and records the secrets it saw with `canary()`;
+// adding one is one line in `flows()`.
+
+#include "e2e_flows.h"
+
+#include <functional>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace e2e;
+
+namespace {
+constexpr int aiDeadlineMs = 20'000;
+
+// A random tag that makes each canary unique to this run.
+QString tag()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+} // namespace
+
+class TestE2eSecretCanary : public QObject {
+    Q_OBJECT
+
+    struct Canary {
+        QString what;
+        QString value;
+        bool isCode = false;     // six digits: only a stand-alone number counts as a find
+        bool isChatText = false; // may appear in chat.db's message history
+    };
+
+    std::unique_ptr<E2eStack> stack;
+    std::unique_ptr<BackendClient> backend;
+    QList<Canary> canaries;
+
+    // The account of the run.
+    const QString email = uniqueEmail("canary");
+    const QString firstPassword = QStringLiteral("Canary-First-") + tag();
+    const QString newPassword = QStringLiteral("Canary-Renewed-") + tag();
+    const QString chatText = QStringLiteral("canary chat text ") + tag();
+    QByteArray totpKey;
+
+    InspectorClient& app() { return stack->inspector(); }
+
+    void canary(const QString& what, const QString& value, bool isCode = false, bool isChatText = false)
+    {
+        QVERIFY2(!value.isEmpty(), qPrintable(what + QStringLiteral(" is empty")));
+        canaries << Canary{what, value, isCode, isChatText};
+    }
+
+    QByteArray bearer() const { return "Bearer " + storedSecretOf(QStringLiteral("auth_token")).toUtf8(); }
+    QString storedSecretOf(const QString& key) const { return storedSecret(stack->channelPrefix(), key); }
+
+    // Connected, with the tab `tab` open (the sheet slides open as the tunnel connects; a tap lands
+    // once it is in place).
+    bool openTab(const QString& tab, const QString& waitFor)
+    {
+        return InspectorClient::waitFor(
+            [&] {
+                if (app().isVisible(waitFor))
+                    return true;
+                if (app().isVisible(tab))
+                    app().click(tab);
+                return false;
+            },
+            aiDeadlineMs);
+    }
+
+    // ---- The flows, in the order they run. ---------------------------------------------------------
+
+    using Flow = void (TestE2eSecretCanary::*)();
+    static QList<std::pair<const char*, Flow>> flows()
+    {
+        return {
+            {"account with two-factor sign-in", &TestE2eSecretCanary::twoFactorAccount},
+            {"password reset with a mailed code", &TestE2eSecretCanary::passwordReset},
+            {"sign-in with the new password and a one-time code", &TestE2eSecretCanary::twoFactorSignIn},
+            {"VPN connected", &TestE2eSecretCanary::vpn},
+            {"skill installed on the AI server", &TestE2eSecretCanary::skills},
+            {"chat", &TestE2eSecretCanary::chat},
+            // Flows still to come: linked devices, account deletion, diagnostics export.
+        };
+    }
+
+    // Made at the backend: the address confirmed, two-factor sign-in switched on.
+    void twoFactorAccount()
+    {
+        canary(QStringLiteral("first password"), firstPassword);
+        const QByteArray token = backend->registerVerified(email, firstPassword).toUtf8();
+        QVERIFY(!token.isEmpty());
+        const QList<std::pair<QByteArray, QByteArray>> auth{{"Authorization", "Bearer " + token}};
+        const BackendClient::Reply enroll =
+            backend->call("POST", QStringLiteral("/api/v1/auth/2fa/enroll-start"), {}, auth);
+        QCOMPARE(enroll.status, 200);
+        const QString secret = enroll.body.value(QStringLiteral("secret")).toString();
+        canary(QStringLiteral("two-factor secret"), secret);
+        totpKey = base32Decode(secret);
+        const qint64 now = serverNow(backend->call("GET", QStringLiteral("/dev/clock")));
+        QVERIFY(now > 0);
+        QCOMPARE(backend
+                     ->call("POST", QStringLiteral("/api/v1/auth/2fa/enroll-verify"),
+                            {{"code", totp(totpKey, now)}}, auth)
+                     .status,
+                 200);
+    }
+
+    void passwordReset()
+    {
+        canary(QStringLiteral("new password"), newPassword);
+        const auto before = backend->lastMail(email);
+        QCOMPARE(backend->call("POST", QStringLiteral("/dev/clock"), {{"advance_seconds", 5}}).status, 200);
+        QVERIFY(reachAuthPage(app()));
+        QVERIFY(ok(app().type(QStringLiteral("auth_email_field"), email)));
+        QVERIFY(ok(app().click(QStringLiteral("authForgotPasswordLink"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("EmailVerifyPage")));
+        std::pair<QString, double> mail;
+        QVERIFY(InspectorClient::waitFor([&] {
+            mail = backend->lastMail(email);
+            return mail.second > before.second;
+        }));
+        canary(QStringLiteral("reset code"), mail.first, true);
+        QVERIFY(typeCode(app(), mail.first));
+        QVERIFY(topPageIs(app(), QStringLiteral("ResetPasswordPage")));
+        QVERIFY(ok(app().type(QStringLiteral("resetPasswordField"), newPassword)));
+        QVERIFY(ok(app().type(QStringLiteral("resetConfirmField"), newPassword)));
+        QVERIFY(ok(app().click(QStringLiteral("resetSubmitButton"))));
+        QVERIFY(onlyPage(app(), QStringLiteral("AuthPage")));
+        QVERIFY(
+            InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("auth_submit_button")); }));
+    }
+
+    void twoFactorSignIn()
+    {
+        // The enrolment's step is spent: one step later.
+        const qint64 now =
+            serverNow(backend->call("POST", QStringLiteral("/dev/clock"), {{"advance_seconds", 30}}));
+        QVERIFY(now > 0);
+        const QString code = totp(totpKey, now);
+        canary(QStringLiteral("one-time code"), code, true);
+        QVERIFY(submitSignIn(app(), email, newPassword));
+        QVERIFY(topPageIs(app(), QStringLiteral("TwoFactorLoginPage")));
+        QVERIFY(ok(app().type(QStringLiteral("twoFactorCodeField"), code)));
+        QVERIFY(ok(app().click(QStringLiteral("twoFactorSubmit"))));
+        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")));
+        canary(QStringLiteral("sign-in token"), storedSecretOf(QStringLiteral("auth_token")));
+        canary(QStringLiteral("device secret"), storedSecretOf(QStringLiteral("device_secret_v2")));
+    }
+
+    void vpn()
+    {
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return textOf(app(), QStringLiteral("home_status_label")) == QLatin1String("CONNECTION SECURED");
+        }));
+    }
+
+    void skills()
+    {
+        QCOMPARE(backend
+                     ->call("POST", QStringLiteral("/dev/lifetimes"),
+                            {{QStringLiteral("provisioning_seconds"), 0}})
+                     .status,
+                 200);
+        const auto created = backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
+                                           {{QByteArrayLiteral("Authorization"), bearer()}});
+        QCOMPARE(created.body.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        const auto server =
+            backend->call("GET", QStringLiteral("/dev/ai/server?email=%1")
+                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(email))));
+        canary(QStringLiteral("gateway token"),
+               server.body.value(QStringLiteral("gateway_admin_token")).toString());
+
+        QVERIFY(openTab(QStringLiteral("home_skills_tab"), QStringLiteral("skills_search_field")));
+        const QString pdf = QStringLiteral("skill_card_pdf-tools");
+        QVERIFY(InspectorClient::waitFor(
+            [&] {
+                if (app().isVisible(pdf + QStringLiteral("/skill_installed_badge")))
+                    return true;
+                if (!app().isVisible(pdf + QStringLiteral("/skill_installing")))
+                    app().click(pdf + QStringLiteral("/skill_install_button"));
+                return false;
+            },
+            aiDeadlineMs));
+    }
+
+    void chat()
+    {
+        canary(QStringLiteral("chat text"), chatText, false, true);
+        QVERIFY(openTab(QStringLiteral("home_ai_tab"), QStringLiteral("ai_assistant_tile")));
+        QVERIFY(InspectorClient::waitFor(
+            [&] {
+                if (app().topPage() == QLatin1String("ChatPage"))
+                    return true;
+                app().click(QStringLiteral("ai_assistant_tile"));
+                return false;
+            },
+            aiDeadlineMs));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return textOf(app(), QStringLiteral("chatStatus")) == QLatin1String("Connected"); },
+            aiDeadlineMs));
+        QVERIFY(ok(app().type(QStringLiteral("chatInput"), chatText)));
+        QVERIFY(ok(app().click(QStringLiteral("chatSendButton"))));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return textOf(app(), QStringLiteral("chatBubble_1")).contains(chatText); }, aiDeadlineMs));
+    }
+
+    // ---- The search. -------------------------------------------------------------------------------
+
+    static QString patternText(const Canary& c)
+    {
+        const QString escaped = QRegularExpression::escape(c.value);
+        return c.isCode ? QStringLiteral("(?<![0-9])%1(?![0-9])").arg(escaped) : escaped;
+    }
+
+    QRegularExpression patternOf(bool withChatText) const
+    {
+        QStringList alternatives;
+        for (const Canary& c : canaries)
+            if (!c.isChatText || withChatText)
+                alternatives << patternText(c);
+        return QRegularExpression(alternatives.join(QLatin1Char('|')));
+    }
+
+    // Which canaries `text` holds, by name.
+    QStringList namesIn(const QString& text) const
+    {
+        QStringList names;
+        for (const Canary& c : canaries)
+            if (QRegularExpression(patternText(c)).match(text).hasMatch())
+                names << c.what;
+        return names;
+    }
+
+    QStringList hitsIn(const QString& folder, const QRegularExpression& pattern,
+                       const QString& skipPrefix = {}) const
+    {
+        QStringList hits;
+        const QDir root(stack->folder());
+        for (const QString& hit : filesMatching(root.filePath(folder), pattern)) {
+            if (!skipPrefix.isEmpty() && QFileInfo(hit).fileName().startsWith(skipPrefix))
+                continue;
+            QFile file(root.filePath(folder + QLatin1Char('/') + hit));
+            const QString content =
+                file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+            hits
+                << QStringLiteral("%1/%2 (%3)").arg(folder, hit, namesIn(content).join(QStringLiteral(", ")));
+        }
+        return hits;
+    }
+
+    // Every row of every table of chat.db but the message history, as text.
+    QString chatDbOutsideMessages(const QString& path, QString* messages) const
+    {
+        QString out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("canary"));
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery tables(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), db);
+                QStringList names;
+                while (tables.next())
+                    names << tables.value(0).toString();
+                for (const QString& table : names) {
+                    QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\"").arg(table), db);
+                    QString& into = table == QLatin1String("messages") ? *messages : out;
+                    while (rows.next())
+                        for (int i = 0; i < rows.record().count(); ++i)
+                            into += rows.value(i).toString() + QLatin1Char('\n');
+                }
+                // The schema itself (names, defaults) is outside the history too.
+                QSqlQuery schema(QStringLiteral("SELECT sql FROM sqlite_master"), db);
+                while (schema.next())
+                    out += schema.value(0).toString() + QLatin1Char('\n');
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("canary"));
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        stack = std::make_unique<E2eStack>();
+        E2eStack::Options options;
+        options.startAi = true;
+        options.aiArgs = QStringList{QStringLiteral("--install-delay-ms"), QStringLiteral("300")};
+        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
+        options.devConfig.insert(QStringLiteral("ai_status_poll_ms"), 500);
+        options.devConfig.insert(QStringLiteral("skills_poll_ms"), 300);
+        const QString error = stack->start(options);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        backend = std::make_unique<BackendClient>(stack->backendUrl());
+        canaries.clear();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
+                     qPrintable(stack->diagnostics()));
+        backend.reset();
+        stack.reset();
+    }
+
+    void noSecretLeftReadable()
+    {
+        for (const auto& [name, flow] : flows()) {
+            (this->*flow)();
+            if (QTest::currentTestFailed()) {
+                qWarning("flow failed: %s", name);
+                return;
+            }
+        }
+        // A clean exit flushes whatever is still buffered.
+        stack->stopApp();
+
+        const QRegularExpression anySecret = patternOf(false);
+        const QRegularExpression anySecretOrChat = patternOf(true);
+        QStringList hits;
+        // chat.db and its journal files may hold the chat text; everything else may not.
+        for (const char* folder : {"config", "data", "cache", "tmp", "runtime"}) {
+            hits << hitsIn(QLatin1String(folder), anySecretOrChat, QStringLiteral("chat.db"));
+            QDirIterator chatFiles(QDir(stack->folder()).filePath(QLatin1String(folder)),
+                                   {QStringLiteral("chat.db*")}, QDir::Files, QDirIterator::Subdirectories);
+            while (chatFiles.hasNext()) {
+                QFile file(chatFiles.next());
+                if (file.open(QIODevice::ReadOnly) &&
+                    anySecret.match(QString::fromLatin1(file.readAll())).hasMatch())
+                    hits << file.fileName();
+            }
+        }
+        // The app's own output (crash reports included); the stand-ins' logs are theirs.
+        for (const QString& hit : hitsIn(QStringLiteral("logs"), anySecretOrChat))
+            if (hit.startsWith(QStringLiteral("logs/app.")))
+                hits << hit;
+
+        // chat.db: the chat text in the history and nowhere else.
+        QDirIterator db(QDir(stack->folder()).filePath(QStringLiteral("data")), {QStringLiteral("chat.db")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(db.hasNext(), "no chat.db in the data folder");
+        QString messages;
+        const QString outside = chatDbOutsideMessages(db.next(), &messages);
+        QVERIFY2(messages.contains(chatText), "the chat text is not in the history");
+        if (anySecretOrChat.match(outside).hasMatch())
+            hits << QStringLiteral("chat.db outside the messages (%1)")
+                        .arg(namesIn(outside).join(QStringLiteral(", ")));
+
+        // The search covered this run's log.
+        QDirIterator logs(QDir(stack->folder()).filePath(QStringLiteral("data")),
+                          {QStringLiteral("zembrio.log*")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(logs.hasNext(), "no log file in the data folder");
+        QVERIFY2(hits.isEmpty(), qPrintable(hits.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestE2eSecretCanary)
+#include "tst_e2e_secret_canary.moc"
