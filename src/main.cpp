@@ -1,54 +1,23 @@
-// The start sequence. Each step completes before the next begins, so the first frame already has the
-// server-group list, the developer flags, the notification service and the saved language.
+// The entry point: the window toolkit, the command line, then the start sequence (Startup::run). The
+// first frame shows the window's background in the saved language at once; the steps after it complete
+// one by one before the first page is shown.
 
 #include "app/startup.h"
-#include "app/zembrio_app.h"
-#include "base/async.h"
-#include "base/build_settings.h"
 #include "base/log_file.h"
 #include "base/private_files.h"
-#include "l10n/app_locale_controller.h"
-#include "navigation/navigator.h"
 #include "platform/deep_links.h"
 #include "platform/webview_proxy_adapter.h"
-#include "services/server_groups_service.h"
 
+#include <memory>
 #include <QApplication>
 #include <QCoroTask>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
-
-namespace {
-QCoro::Task<> start(QGuiApplication& app, Startup::Options options)
-{
-    // The channels to the native core and the push provider, named by the build settings.
-    Startup::connectNativeChannels();
-    // 2. The server-group list, from the asset or the cache.
-    co_await ServerGroupsService::instance().init();
-    // 3. Developer carrier override.
-    co_await Startup::loadDevFlags();
-    // 4. Expiry notifications, whose tap opens the renewal page.
-    co_await Startup::initExpiryNotifications();
-    // 5. The saved language, before the first frame.
-    auto* locales = new AppLocaleController(nullptr, {}, &app);
-    AppLocaleController::setInstance(locales);
-    locales->load();
-    locales->installInto(&app);
-    // 6. The interface, with the one owner of the tunnel that every view observes.
-    Startup::createTunnelController(&app);
-    co_await Startup::startInterface(app, locales, options);
-    // 7. A newer server-group list, looked for in the background.
-    startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
-                  QStringLiteral("server-group refresh"));
-}
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -60,8 +29,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
     // What the browser's web engine needs of the application; the engine itself loads with the browser.
     WebViewProxyAdapter::prepareBeforeApplication();
-    // QApplication rather than QGuiApplication: the system-tray menu is a widget.
-    QApplication app(argc, argv);
+    // QApplication only where a tray may exist: its menu is a widget.
+    std::unique_ptr<QGuiApplication> application;
+    if (Startup::mayHaveTray(argc, argv))
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    QGuiApplication& app = *application;
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
@@ -84,6 +58,6 @@ int main(int argc, char* argv[])
     LogFile::install(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                      QStringLiteral("/logs"));
 
-    const QCoro::Task<> sequence = Startup::runOrExit(app, start(app, std::move(options)));
+    const QCoro::Task<> sequence = Startup::runOrExit(app, Startup::run(app, std::move(options)));
     return app.exec();
 }

@@ -1,14 +1,17 @@
 #include "app/startup.h"
 
 #include "app/zembrio_app.h"
+#include "base/async.h"
 #include "base/build_settings.h"
 #include "base/logging.h"
 #include "build_config.h"
+#include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
 #include "platform/deep_links.h"
 #include "platform/local_socket_channel.h"
 #include "platform/push_channel.h"
 #include "services/api_clients.h"
+#include "services/server_groups_service.h"
 
 #if ZEMBRIO_DEVELOPER_BUILD
 #include "inspector/inspector.h"
@@ -20,11 +23,13 @@
 #include "services/tweaks_service.h"
 #include "services/vpn_session_notification_service.h"
 
+#include <chrono>
+#include <QCoroSignal>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
-#include <QWindow>
+#include <QQuickWindow>
 
 namespace {
 // The main window once the interface stands; what a tapped notification brings forward.
@@ -137,7 +142,53 @@ void createTunnelController(QObject* parent)
         new TunnelController({}, nullptr, nullptr, TunnelController::Timing{}, parent));
 }
 
-QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales, Options options)
+bool mayHaveTray(const QString& platform, bool hasDisplay)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    Q_UNUSED(platform);
+    Q_UNUSED(hasDisplay);
+    return true;
+#else
+    // Plugins that draw into memory or straight onto a screen have no desktop around them.
+    static const QStringList headless{QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                      QStringLiteral("linuxfb"),   QStringLiteral("eglfs"),
+                                      QStringLiteral("vnc"),       QStringLiteral("vkkhrdisplay")};
+    const QString name = platform.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0);
+    if (headless.contains(name))
+        return false;
+    return hasDisplay;
+#endif
+}
+
+bool mayHaveTray(int argc, char** argv)
+{
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            platform = QString::fromLocal8Bit(argv[i + 1]);
+    return mayHaveTray(platform,
+                       qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
+}
+
+DeferredSteps DeferredSteps::real()
+{
+    DeferredSteps steps;
+    // 2. The server-group list, from the asset or the cache: decrypted before any page can use it.
+    steps.loadServerGroups = []() -> QCoro::Task<> { co_await ServerGroupsService::instance().init(); };
+    // 3. Developer carrier override.
+    steps.loadDevFlags = &Startup::loadDevFlags;
+    // 4. Expiry notifications, whose tap opens the renewal page.
+    steps.initExpiryNotifications = &Startup::initExpiryNotifications;
+    steps.startTunnelAndTray = [](QWindow* window) {
+        // The tunnel's state is polled closely while the home screen or the tray menu shows it.
+        TunnelController* tunnel = TunnelController::instance();
+        tunnel->start();
+        Tray::install(window, tunnel);
+    };
+    return steps;
+}
+
+QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, const Options& options)
 {
     auto* engine = new QQmlApplicationEngine(&app);
     auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
@@ -148,7 +199,7 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
-    auto* window = qobject_cast<QWindow*>(engine->rootObjects().first());
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     if (!window)
         throw std::runtime_error("the main window is not a window");
     Navigator::instance()->setAttached(true);
@@ -158,20 +209,45 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
         qCInfo(lcDebug) << "[app] started again: bringing the window forward";
         Tray::bringForward(window);
     });
+    return window;
+}
 
-    TunnelController* tunnel = TunnelController::instance();
-    // The tunnel's state is polled closely while the window can be seen.
-    const auto followWindow = [tunnel, window](QWindow::Visibility visibility) {
-        tunnel->setWatching(window, visibility != QWindow::Hidden && visibility != QWindow::Minimized);
-    };
-    QObject::connect(window, &QWindow::visibilityChanged, tunnel, followWindow);
-    followWindow(window->visibility());
-    tunnel->start();
-    Tray::install(window, tunnel);
-    Navigator::instance()->push(QStringLiteral("StartupGate"));
+QCoro::Task<> firstFrame(QQuickWindow* window, int limitMs)
+{
+    co_await qCoro(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(limitMs));
+}
+
+QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
+{
+    QPointer<QQuickWindow> shown(window);
+    co_await firstFrame(window);
+    co_await steps.loadServerGroups();
+    co_await steps.loadDevFlags();
+    co_await steps.initExpiryNotifications();
+    if (!shown)
+        throw std::runtime_error("the main window is gone");
+    steps.startTunnelAndTray(window);
+    Navigator::instance()->push(steps.firstPage);
+}
+
+QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
+{
+    // The channels to the native core and the push provider, named by the build settings.
+    connectNativeChannels();
+    // 5. The saved language: the first frame already speaks it.
+    auto* locales = new AppLocaleController(nullptr, {}, &app);
+    AppLocaleController::setInstance(locales);
+    locales->load();
+    locales->installInto(&app);
+    // 6. The interface, with the one owner of the tunnel that every view observes. The window shows
+    // its background at once; what its first page needs follows the first frame, in order.
+    createTunnelController(&app);
+    QQuickWindow* window = showWindow(app, locales, options);
+    co_await afterFirstFrame(window, std::move(steps));
 
     // After the first page: another process's link waits for this, the user does not.
-    if (!co_await links->listen()) {
+    auto* links = app.findChild<DeepLinkReceiver*>(QString(), Qt::FindDirectChildrenOnly);
+    if (links && !co_await links->listen()) {
         // Another instance started at the same moment and won the name: it takes over.
         if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
                                                        options.deepLink)) {
@@ -181,5 +257,8 @@ QCoro::Task<> startInterface(QGuiApplication& app, AppLocaleController* locales,
         }
         qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
     }
+    // 7. A newer server-group list, looked for in the background.
+    startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
+                  QStringLiteral("server-group refresh"));
 }
 } // namespace Startup

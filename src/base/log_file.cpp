@@ -12,10 +12,21 @@
 #include <QMutexLocker>
 
 namespace {
+// One rotated file: `name`, `name`.1, … up to `kept` files of at most `maxBytes` each.
+struct RotatedFile {
+    QString name;
+    qint64 maxBytes;
+    int kept;
+    QFile file;
+    qint64 size = 0;
+};
+
 struct LogState {
     QMutex mutex; // Qt may log from its own threads
     QString folder;
-    QFile file;
+    RotatedFile file{QStringLiteral("zembrio.log"), LogFile::maxFileBytes, LogFile::keptFiles, {}};
+    RotatedFile events{
+        QStringLiteral("zembrio-events.log"), LogFile::maxEventFileBytes, LogFile::keptEventFiles, {}};
     std::deque<QString> recent;
     qint64 lineCount = 0;
     QtMessageHandler previous = nullptr;
@@ -29,22 +40,37 @@ LogState& state()
 
 constexpr size_t recentLimit = 5000;
 
-QString pathOf(int index)
+QString pathOf(const RotatedFile& f, int index)
 {
-    const QString base = state().folder + QStringLiteral("/zembrio.log");
+    const QString base = state().folder + QLatin1Char('/') + f.name;
     return index == 0 ? base : base + QLatin1Char('.') + QString::number(index);
 }
 
-void rotate()
+void open(RotatedFile& f)
 {
-    auto& s = state();
-    s.file.close();
-    QFile::remove(pathOf(LogFile::keptFiles - 1));
-    for (int i = LogFile::keptFiles - 2; i >= 0; --i)
-        QFile::rename(pathOf(i), pathOf(i + 1));
-    s.file.setFileName(pathOf(0));
-    if (s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        PrivateFiles::restrict(s.file);
+    f.file.setFileName(pathOf(f, 0));
+    if (f.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        PrivateFiles::restrict(f.file);
+    f.size = f.file.size();
+}
+
+void rotate(RotatedFile& f)
+{
+    f.file.close();
+    QFile::remove(pathOf(f, f.kept - 1));
+    for (int i = f.kept - 2; i >= 0; --i)
+        QFile::rename(pathOf(f, i), pathOf(f, i + 1));
+    open(f);
+}
+
+void write(RotatedFile& f, const QByteArray& line)
+{
+    if (!f.file.isOpen())
+        return;
+    if (f.size > f.maxBytes)
+        rotate(f);
+    f.size += f.file.write(line);
+    f.file.flush();
 }
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -63,13 +89,10 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         s.recent.push_back(line);
         if (s.recent.size() > recentLimit)
             s.recent.pop_front();
-        if (s.file.isOpen()) {
-            if (s.file.size() > LogFile::maxFileBytes)
-                rotate();
-            s.file.write(line.toUtf8());
-            s.file.write("\n");
-            s.file.flush();
-        }
+        const QByteArray bytes = line.toUtf8() + '\n';
+        write(s.file, bytes);
+        if (LogFile::isEvent(type, context.category))
+            write(s.events, bytes);
     }
     fprintf(stderr, "%s\n", qPrintable(line));
     if (type == QtFatalMsg)
@@ -85,16 +108,28 @@ void install(const QString& folder)
         QMutexLocker lock(&s.mutex);
         s.folder = folder;
         PrivateFiles::makeFolder(folder);
-        s.file.setFileName(pathOf(0));
-        if (s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-            PrivateFiles::restrict(s.file);
+        open(s.file);
+        open(s.events);
     }
     s.previous = qInstallMessageHandler(handler);
 }
 
 QString currentPath()
 {
-    return pathOf(0);
+    return pathOf(state().file, 0);
+}
+
+QString currentEventsPath()
+{
+    return pathOf(state().events, 0);
+}
+
+bool isEvent(QtMsgType type, const char* category)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        return true;
+    // Signing in and out: what a support request asks about first.
+    return category && qstrcmp(category, "AuthService") == 0;
 }
 
 QStringList pathsOldestFirst()
@@ -105,8 +140,11 @@ QStringList pathsOldestFirst()
         if (state().folder.isEmpty())
             return paths;
     }
+    // The warnings, errors and sign-in lines reach further back than the full log.
+    for (int i = keptEventFiles - 1; i >= 0; --i)
+        paths << pathOf(state().events, i);
     for (int i = keptFiles - 1; i >= 0; --i)
-        paths << pathOf(i);
+        paths << pathOf(state().file, i);
     return paths;
 }
 

@@ -8,7 +8,9 @@ Q_LOGGING_CATEGORY(lcAuth, "AuthService")
 Q_LOGGING_CATEGORY(lcDynamicConfig, "UserDynamicConfigService")
 Q_LOGGING_CATEGORY(lcServerGroups, "ServerGroupsService")
 Q_LOGGING_CATEGORY(lcCredential, "VpnCredentialService")
-Q_LOGGING_CATEGORY(lcVpnPlatform, "VpnPlatform")
+// Its debug lines come with every poll of the tunnel: off unless QT_LOGGING_RULES turns them on
+// ("VpnPlatform.debug=true"); what changes is logged at info.
+Q_LOGGING_CATEGORY(lcVpnPlatform, "VpnPlatform", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcHome, "VpnHomePage")
 Q_LOGGING_CATEGORY(lcSessionNotif, "VpnSessionNotificationService")
 Q_LOGGING_CATEGORY(lcRenew, "VpnSessionRenewPage")

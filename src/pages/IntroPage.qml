@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Zembrio
 
 // First-run introduction: four slides, paged by swipe or button, then the start-up verification screen.
@@ -101,65 +100,6 @@ ZPage {
                         color: index % 3 === 0 ? Theme.accent : (index % 3 === 1 ? Theme.success : "#FFB547")
                     }
                 }
-            }
-        }
-    }
-
-    component SecureArt: Item {
-        // The tunnel: nodes along a line with a packet travelling through them.
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 20
-            width: parent.width - 40
-            height: 2
-            color: Theme.divider
-        }
-        Repeater {
-            model: 5
-            delegate: Rectangle {
-                required property int index
-                width: 14
-                height: 14
-                radius: 7
-                x: 20 + index * (parent.width - 54) / 4
-                anchors.verticalCenter: parent.verticalCenter
-                color: Theme.surfaceRaised
-                border.color: Theme.accent
-                border.width: 2
-            }
-        }
-        Rectangle {
-            width: 10
-            height: 10
-            radius: 5
-            color: Theme.success
-            anchors.verticalCenter: parent.verticalCenter
-            x: 22 + page.clock * (parent.width - 54)
-        }
-        Shape {
-            id: shield
-            anchors.centerIn: parent
-            width: 100
-            height: 120
-            scale: 1 + 0.03 * page.wave
-            ShapePath {
-                strokeColor: Theme.accent
-                strokeWidth: 3
-                fillColor: "#E61C2438"
-                startX: 50; startY: 0
-                PathLine { x: 100; y: 18 }
-                PathQuad { x: 50; y: 120; controlX: 100; controlY: 90 }
-                PathQuad { x: 0; y: 18; controlX: 0; controlY: 90 }
-                PathLine { x: 50; y: 0 }
-            }
-            ShapePath {
-                strokeColor: Theme.success
-                strokeWidth: 5
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                startX: 30; startY: 58
-                PathLine { x: 46; y: 74 }
-                PathLine { x: 72; y: 44 }
             }
         }
     }
@@ -281,9 +221,13 @@ ZPage {
                         width: slide.width
                         spacing: 14
 
+                        // Only a slide in view draws its illustration: at rest the current one alone,
+                        // while paging the two in between.
                         Loader {
+                            objectName: "introArt"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 220
+                            active: Math.abs(slide.x - slides.contentX) < slides.width
                             sourceComponent: [agentArt, skillsArt, secureArt, browserArt][slide.index]
                         }
                         Label {
@@ -312,10 +256,24 @@ ZPage {
                                 required property int index
                                 Layout.alignment: Qt.AlignHCenter
                                 spacing: 8
-                                Label {
-                                    text: "\u2713"
-                                    color: Theme.success
-                                    font.bold: true
+                                // A drawn tick: a glyph would pull in a fallback font of its own.
+                                Item {
+                                    implicitWidth: 14
+                                    implicitHeight: 14
+                                    Rectangle {
+                                        x: 1; y: 7
+                                        width: 6; height: 2.5
+                                        radius: 1
+                                        rotation: 45
+                                        color: Theme.success
+                                    }
+                                    Rectangle {
+                                        x: 4; y: 5.5
+                                        width: 10; height: 2.5
+                                        radius: 1
+                                        rotation: -50
+                                        color: Theme.success
+                                    }
                                 }
                                 Label {
                                     objectName: "introBullet"
@@ -366,6 +324,7 @@ ZPage {
 
     Component { id: agentArt; AgentArt {} }
     Component { id: skillsArt; SkillsArt {} }
-    Component { id: secureArt; SecureArt {} }
+    // Its shapes come with their own module, loaded when the slide is first seen.
+    Component { id: secureArt; IntroSecureArt { clock: page.clock } }
     Component { id: browserArt; BrowserArt {} }
 }

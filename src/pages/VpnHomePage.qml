@@ -14,6 +14,7 @@ ZPage {
         id: ctl
         entryId: page.entryId
         visible: page.visible && Window.window !== null && Window.window.visible
+                 && Window.visibility !== Window.Minimized
     }
 
     readonly property bool narrow: width < 430

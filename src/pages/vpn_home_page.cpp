@@ -27,8 +27,10 @@ VpnHomePageController::~VpnHomePageController()
         disconnect(qGuiApp, nullptr, this, nullptr);
     // The proxy ends with the screen that owns it; the stop runs on after the screen is gone.
     startDetached(m_browserProxy->stop(), QStringLiteral("browser proxy stop"));
-    if (m_tunnel)
+    if (m_tunnel) {
         m_tunnel->setShowingStats(this, false);
+        m_tunnel->setWatching(this, false);
+    }
 }
 
 void VpnHomePageController::componentComplete()
@@ -85,6 +87,10 @@ void VpnHomePageController::setVisible(bool visible)
 
 void VpnHomePageController::updateStatsShown()
 {
-    if (m_tunnel)
-        m_tunnel->setShowingStats(this, m_visible && m_selectedTab == metricsTab);
+    if (!m_tunnel)
+        return;
+    // The connect button and its status show the tunnel's state on every tab; the figures only on
+    // the Metrics tab.
+    m_tunnel->setWatching(this, m_visible);
+    m_tunnel->setShowingStats(this, m_visible && m_selectedTab == metricsTab);
 }

@@ -13,14 +13,14 @@ class TunnelController;
 // The home screen's own state: the greeting, the selected tab, the browser proxy it owns and whether
 // the browser can be offered, and when the sheet should move. The tunnel itself (state, toggle, statistics)
 // belongs to the TunnelController, which the view reads directly; this controller tells it while the
-// statistics are on screen.
+// tunnel's state and while the statistics are on screen.
 class VpnHomePageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
-    // Whether the page can be seen (not covered by another full page, window shown).
+    // Whether the page can be seen (not covered by another full page, window shown and not minimized).
     Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY visibleChanged)
     // The signed-in user's display name, empty when there is none.
     Q_PROPERTY(QString displayName READ displayName CONSTANT)

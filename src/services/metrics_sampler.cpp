@@ -90,12 +90,26 @@ NetworkMetrics MetricsSampler::compute(const NetworkMetrics& raw, const QDateTim
 
 void MetricsSampler::commit(const NetworkMetrics& display, const NetworkMetrics& raw, const QDateTime& now)
 {
+    const qint64 latency = display.latestLatencyMs >= 1 ? display.latestLatencyMs : display.avgLatencyMs10s;
+    // Seconds nobody sampled (the statistics were hidden) hold the average rates of that time, from the
+    // growth of the totals, and the latency measured now: the charts keep their time scale.
+    const double seconds = m_previousTime ? double(m_previousTime->msecsTo(now)) / 1000.0 : 0;
+    const qint64 missed = seconds > 0 ? std::min<qint64>(std::llround(seconds) - 1, bufferLength - 1) : 0;
+    if (missed > 0) {
+        const qint64 up = rate(growth(raw.totalUploadBytes, m_previousRaw.totalUploadBytes), seconds);
+        const qint64 down = rate(growth(raw.totalDownloadBytes, m_previousRaw.totalDownloadBytes), seconds);
+        for (qint64 i = 0; i < missed; ++i) {
+            push(m_upload, up);
+            push(m_download, down);
+            push(m_latency, latency);
+        }
+    }
     m_display = display;
     m_previousRaw = raw;
     m_previousTime = now;
     push(m_upload, display.uploadBytesPerSecond);
     push(m_download, display.downloadBytesPerSecond);
-    push(m_latency, display.latestLatencyMs >= 1 ? display.latestLatencyMs : display.avgLatencyMs10s);
+    push(m_latency, latency);
 }
 
 NetworkMetrics MetricsSampler::apply(const NetworkMetrics& raw, const QDateTime& now)

@@ -18,7 +18,8 @@ public:
 
     // The display figures for `raw` taken at `now`, without changing anything.
     NetworkMetrics compute(const NetworkMetrics& raw, const QDateTime& now) const;
-    // Keeps `display` and `raw` as the latest sample and appends to the buffers.
+    // Keeps `display` and `raw` as the latest sample and appends to the buffers; whole seconds since the
+    // previous sample that went unsampled are filled first.
     void commit(const NetworkMetrics& display, const NetworkMetrics& raw, const QDateTime& now);
     // compute + commit.
     NetworkMetrics apply(const NetworkMetrics& raw, const QDateTime& now);

@@ -105,13 +105,11 @@ void TunnelController::setWatching(QObject* who, bool watching)
         return;
     if (watching) {
         m_watchers.insert(who);
-        connect(who, &QObject::destroyed, this, [this, who] {
-            m_watchers.remove(who);
-            updatePollInterval();
-        });
+        connect(who, &QObject::destroyed, this, &TunnelController::forget, Qt::UniqueConnection);
     } else {
         m_watchers.remove(who);
-        disconnect(who, &QObject::destroyed, this, nullptr);
+        if (!m_statsViewers.contains(who))
+            disconnect(who, &QObject::destroyed, this, &TunnelController::forget);
     }
     const bool wasSlow = m_pollTimer.interval() != m_timing.watchedPollMs;
     updatePollInterval();
@@ -126,20 +124,25 @@ void TunnelController::setShowingStats(QObject* who, bool showing)
         return;
     if (showing) {
         m_statsViewers.insert(who);
-        connect(who, &QObject::destroyed, this, [this, who] { m_statsViewers.remove(who); });
-        // Samples stored while nobody looked appear now, in one redraw.
-        if (m_statsStale)
+        connect(who, &QObject::destroyed, this, &TunnelController::forget, Qt::UniqueConnection);
+        // Nothing was fetched while the statistics were hidden: a fresh sample is fetched now, and it
+        // brings the stored ones with it in one redraw. Otherwise what is stored appears at once.
+        if (m_started && connected() && !m_busy)
+            startDetached(refreshMetrics(), QStringLiteral("tunnel metrics refresh"));
+        else if (m_statsStale)
             publishStats();
     } else {
         m_statsViewers.remove(who);
-        disconnect(who, &QObject::destroyed, this, nullptr);
-        // The watcher connection (if any) is gone too; restore it.
-        if (m_watchers.contains(who))
-            connect(who, &QObject::destroyed, this, [this, who] {
-                m_watchers.remove(who);
-                updatePollInterval();
-            });
+        if (!m_watchers.contains(who))
+            disconnect(who, &QObject::destroyed, this, &TunnelController::forget);
     }
+}
+
+void TunnelController::forget(QObject* who)
+{
+    m_statsViewers.remove(who);
+    if (m_watchers.remove(who))
+        updatePollInterval();
 }
 
 void TunnelController::updatePollInterval()
@@ -280,7 +283,7 @@ QCoro::Task<> TunnelController::runToggle()
 
     if (result) {
         setState(*result, true);
-        if (*result == VpnConnectionState::connected)
+        if (*result == VpnConnectionState::connected && isShowingStats())
             startDetached(refreshMetrics(), QStringLiteral("tunnel metrics refresh"));
         // The switch went wrong somewhere on the core's side; the next poll shows where it is.
         if (*result == VpnConnectionState::unknown)
@@ -438,9 +441,13 @@ QCoro::Task<> TunnelController::refreshStatus()
     m_statusInFlight = false;
     if (m_busy || generation != m_toggleGeneration)
         co_return;
-    if (state != m_state)
+    if (state != m_state) {
+        qCInfo(lcHome).noquote() << QStringLiteral("[status] the core reports %1 (was %2)")
+                                        .arg(VpnState::toString(state), VpnState::toString(m_state));
         setState(state, true);
-    if (state == VpnConnectionState::connected)
+    }
+    // The figures cost a round trip to the core each: fetched only while someone shows them.
+    if (state == VpnConnectionState::connected && isShowingStats())
         co_await refreshMetrics();
 }
 

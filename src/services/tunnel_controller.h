@@ -71,11 +71,14 @@ public:
 
     // Reads the state once and keeps polling. Runs once.
     void start();
-    // `who` shows the tunnel's state (a visible window, an open tray menu): poll once a second while
-    // anyone does. A watcher that is destroyed stops watching.
+    // `who` shows the tunnel's state (the home screen in a visible window, an open tray menu): poll
+    // once a second while anyone does, every few seconds otherwise. A watcher that is destroyed stops
+    // watching.
     void setWatching(QObject* who, bool watching);
-    // `who` shows the statistics: every sample is published as it arrives while anyone does.
+    // `who` shows the statistics: the metrics are fetched with each poll, and every sample published as
+    // it arrives, only while anyone does. Showing them fetches a sample at once.
     void setShowingStats(QObject* who, bool showing);
+    bool isShowingStats() const { return !m_statsViewers.isEmpty(); }
     bool isWatched() const { return !m_watchers.isEmpty(); }
     int pollIntervalMs() const { return m_pollTimer.interval(); }
 
@@ -124,6 +127,8 @@ private:
     void cancelWarnings();
     void updatePollInterval();
     void onPollTimer();
+    // A watcher or statistics viewer went away without saying so.
+    Q_SLOT void forget(QObject* who);
     VpnSessionNotificationService& warnings() const;
 
     std::shared_ptr<VpnPlatform> m_vpn;

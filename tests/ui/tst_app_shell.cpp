@@ -8,6 +8,7 @@
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
 
+#include <functional>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -26,6 +27,30 @@ class TestAppShell : public QObject {
     QQuickWindow* window = nullptr;
 
     QQuickItem* waitFor(const QString& name) { return waitForItem(window, name); }
+
+    // The slides whose illustration is loaded, by their objectName.
+    QStringList slidesDrawingArt() const
+    {
+        QStringList slides;
+        QList<QQuickItem*> loaders;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("introArt"))
+                loaders << item;
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(window->contentItem());
+        for (QQuickItem* loader : loaders) {
+            if (!loader->property("active").toBool())
+                continue;
+            QQuickItem* slide = loader;
+            while (slide && !slide->objectName().startsWith(QLatin1String("introSlide")))
+                slide = slide->parentItem();
+            slides << (slide ? slide->objectName() : QStringLiteral("?"));
+        }
+        slides.sort();
+        return slides;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -86,6 +111,18 @@ private Q_SLOTS:
         tap();
         QCOMPARE(runs, 1);
         QVERIFY(TapGuard::isTopRoute(nullptr)); // outside any page
+    }
+
+    // The introduction draws the illustration of the slide in view only; paging hands it over.
+    void introDrawsOnlyTheSlideInView()
+    {
+        Navigator::instance()->replaceAll(QStringLiteral("IntroPage"));
+        waitFor(QStringLiteral("introSlides"));
+        QTRY_COMPARE(slidesDrawingArt(), QStringList{QStringLiteral("introSlide0")});
+        click(window, waitFor(QStringLiteral("introNextButton")));
+        QTRY_COMPARE(slidesDrawingArt(), QStringList{QStringLiteral("introSlide1")});
+        click(window, waitFor(QStringLiteral("introNextButton")));
+        QTRY_COMPARE(slidesDrawingArt(), QStringList{QStringLiteral("introSlide2")});
     }
 
     void deepLinkIsOnlyLogged()

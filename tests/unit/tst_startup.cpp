@@ -1,10 +1,14 @@
 // A start sequence that fails ends the process with a non-zero status, whether the failing step comes
-// before the event loop runs or after the sequence has waited on something.
+// before the event loop runs or after the sequence has waited on something. What the first page
+// needs comes after the window's first frame, in order, and the first page last; the widgets toolkit
+// is loaded only where a tray can exist.
 
 #include "app/startup.h"
 #include "base/async.h"
+#include "navigation/navigator.h"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
 #include <QTest>
 
 namespace {
@@ -34,7 +38,77 @@ private Q_SLOTS:
         const QCoro::Task<> run = Startup::runOrExit(*QCoreApplication::instance(), failingStep(waitMs));
         QCOMPARE(QCoreApplication::exec(), 1);
     }
+
+    void deferredStepsFollowTheFirstFrameInOrder()
+    {
+        QQuickWindow window;
+        window.resize(200, 200);
+        QStringList order;
+        connect(&window, &QQuickWindow::frameSwapped, this, [&order] {
+            if (order.isEmpty())
+                order << QStringLiteral("first frame");
+        });
+        QList<int> depths; // of the page stack, when each step runs
+        const auto step = [&order, &depths](const char* name) {
+            return [&order, &depths, name]() -> QCoro::Task<> {
+                order << QString::fromLatin1(name);
+                depths << Navigator::instance()->depth();
+                co_return;
+            };
+        };
+        Startup::DeferredSteps steps;
+        steps.loadServerGroups = step("server groups");
+        steps.loadDevFlags = step("developer flags");
+        steps.initExpiryNotifications = step("expiry notifications");
+        steps.startTunnelAndTray = [&order, &window](QWindow* shown) {
+            QCOMPARE(shown, &window);
+            order << QStringLiteral("tunnel and tray");
+        };
+        steps.firstPage = QStringLiteral("LockScreen");
+
+        const QCoro::Task<> sequence = Startup::afterFirstFrame(&window, steps);
+        QVERIFY(order.isEmpty()); // the window has not drawn yet
+        window.show();
+        QTRY_COMPARE(order,
+                     (QStringList{QStringLiteral("first frame"), QStringLiteral("server groups"),
+                                  QStringLiteral("developer flags"), QStringLiteral("expiry notifications"),
+                                  QStringLiteral("tunnel and tray")}));
+        QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
+        QCOMPARE(depths, (QList<int>{0, 0, 0})); // the first page came last
+    }
+
+    void aWindowThatNeverDrawsDoesNotHoldTheSequence()
+    {
+        QQuickWindow hidden;
+        bool done = false;
+        const auto wait = [](QQuickWindow* window, bool* finished) -> QCoro::Task<> {
+            co_await Startup::firstFrame(window, 20);
+            *finished = true;
+        }(&hidden, &done);
+        QTRY_VERIFY(done);
+    }
+
+    void widgetsOnlyWhereATrayCanExist_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("hasDisplay");
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("default plugin on a desktop") << QString() << true << true;
+        QTest::newRow("xcb") << QStringLiteral("xcb") << true << true;
+        QTest::newRow("wayland with fallback") << QStringLiteral("wayland;xcb") << true << true;
+        QTest::newRow("offscreen") << QStringLiteral("offscreen") << true << false;
+        QTest::newRow("minimal") << QStringLiteral("minimal") << false << false;
+        QTest::newRow("framebuffer with options") << QStringLiteral("linuxfb:fb=/dev/fb0") << false << false;
+        QTest::newRow("no display server") << QString() << false << false;
+    }
+    void widgetsOnlyWhereATrayCanExist()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, hasDisplay);
+        QFETCH(bool, tray);
+        QCOMPARE(Startup::mayHaveTray(platform, hasDisplay), tray);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -238,6 +238,39 @@ private Q_SLOTS:
         // No previous sample any more: the next one is a first sample again.
         QCOMPARE(sampler.apply(totals(5000, 0), t0.addSecs(2)).uploadBytesPerSecond, 0);
     }
+
+    // Seconds without a sample (the statistics were hidden) are filled with the average rates of that
+    // time and the latency of the new sample, so the charts keep one entry per second.
+    void unsampledSecondsHoldTheirAverage_data()
+    {
+        QTest::addColumn<qint64>("gapMs");
+        QTest::addColumn<int>("filled"); // entries added besides the new sample
+        QTest::addColumn<qint64>("rate");
+        QTest::newRow("a late tick: no fill") << qint64(1400) << 0 << qint64(3000);
+        QTest::newRow("a minute") << qint64(60000) << 59 << qint64(70);
+        QTest::newRow("longer than the charts") << qint64(600000) << 119 << qint64(7);
+    }
+    void unsampledSecondsHoldTheirAverage()
+    {
+        QFETCH(qint64, gapMs);
+        QFETCH(int, filled);
+        QFETCH(qint64, rate);
+        MetricsSampler sampler;
+        NetworkMetrics first = totals(0, 0);
+        first.uploadBytesPerSecond = 5;
+        first.latestLatencyMs = 90;
+        sampler.apply(first, t0);
+        NetworkMetrics later = totals(4200, 8400);
+        later.latestLatencyMs = 30;
+        sampler.apply(later, t0.addMSecs(gapMs));
+        const QList<qint64> up = sampler.uploadSamples();
+        QCOMPARE(up.size(), MetricsSampler::bufferLength);
+        QCOMPARE(up.count(rate), filled + 1);
+        QCOMPARE(sampler.downloadSamples().count(2 * rate), filled + 1);
+        QCOMPARE(sampler.latencySamples().count(30), filled + 1);
+        // The sample before the gap is still there unless the gap was longer than the charts.
+        QCOMPARE(up.count(5), filled + 1 < MetricsSampler::bufferLength ? 1 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStatsFormat)

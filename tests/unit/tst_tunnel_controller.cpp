@@ -99,6 +99,13 @@ class TestTunnelController : public QObject {
         QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
         setStatus(QStringLiteral("connected"));
     }
+    void makeTunnel(TunnelController::Timing timing)
+    {
+        tunnel.reset();
+        auto credentials = std::make_shared<VpnCredentialService>(core, &clock, 0);
+        tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
+                                                    warnings.get(), &clock, timing);
+    }
     void poll(const QString& coreState)
     {
         setStatus(coreState);
@@ -134,9 +141,7 @@ private Q_SLOTS:
         };
         Notices::instance()->dismiss();
         homeLog().clear();
-        auto credentials = std::make_shared<VpnCredentialService>(core, &clock, 0);
-        tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
-                                                    warnings.get(), &clock, kTiming);
+        makeTunnel(kTiming);
     }
 
     void cleanup()
@@ -425,21 +430,59 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(core->callCount(kStatus) >= slow + 2, 5000);
     }
 
-    void metricsAreSampledOnlyWhileConnected()
+    // A poll reads the figures too only while the tunnel is connected and someone shows them.
+    void pollFetchesMetricsOnlyWhileConnectedAndShown_data()
     {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("statistics shown") << true;
+        QTest::newRow("statistics hidden") << false;
+    }
+    void pollFetchesMetricsOnlyWhileConnectedAndShown()
+    {
+        QFETCH(bool, shown);
+        QObject metricsTab;
+        tunnel->setShowingStats(&metricsTab, shown);
         core->setResult(kMetrics, metricsFromCore(0, 0, 12));
         poll(QStringLiteral("disconnected"));
         QCOMPARE(core->callCount(kMetrics), 0);
         poll(QStringLiteral("connecting"));
         QCOMPARE(core->callCount(kMetrics), 0);
         poll(QStringLiteral("connected"));
-        QCOMPARE(core->callCount(kMetrics), 1);
-        QCOMPARE(tunnel->sampler().latencySamples().last(), 12);
+        poll(QStringLiteral("connected"));
+        QCOMPARE(core->callCount(kMetrics), shown ? 2 : 0);
+        QCOMPARE(tunnel->sampler().latencySamples().last(), shown ? 12 : 0);
 
         // Any change away from connected clears them.
         poll(QStringLiteral("disconnected"));
         QVERIFY(allZero(tunnel->sampler().latencySamples()));
         QCOMPARE(tunnel->sampler().displayMetrics(), NetworkMetrics::zero());
+    }
+
+    // Opening the statistics while connected fetches a sample at once, not at the next tick; the
+    // seconds nobody looked at are in the charts as the average of that time.
+    void showingTheStatisticsFetchesAtOnce()
+    {
+        makeTunnel({60000, 60000}); // no tick of its own during the test
+        connectTunnel();
+        core->setResult(kMetrics, metricsFromCore(0, 0, 10));
+        tunnel->start();
+        QObject metricsTab;
+        tunnel->setShowingStats(&metricsTab, true);
+        QTRY_COMPARE(core->callCount(kMetrics), 1);
+        tunnel->setShowingStats(&metricsTab, false);
+
+        clock.advanceSeconds(30);
+        core->setResult(kMetrics, metricsFromCore(30000, 60000, 10));
+        QSignalSpy shownSpy(tunnel.get(), &TunnelController::shownStatsChanged);
+        tunnel->setShowingStats(&metricsTab, true);
+        QTRY_COMPARE(shownSpy.count(), 1);
+        QCOMPARE(core->callCount(kMetrics), 2);
+        QCOMPARE(shownSpy.count(), 1); // one redraw for the stored and the fresh samples
+        const QVariantList upload = tunnel->uploadSamples();
+        QCOMPARE(upload.last().toLongLong(), 1000);
+        QCOMPARE(upload[120 - 30].toLongLong(), 1000);
+        QCOMPARE(upload[120 - 31].toLongLong(), 0); // the sample taken before the gap
+        QCOMPARE(tunnel->downloadSamples()[120 - 15].toLongLong(), 2000);
     }
 
     void pollSkipsWhileAToggleRuns()
@@ -568,6 +611,48 @@ private Q_SLOTS:
 
         poll(QStringLiteral("disconnected"));
         QCOMPARE(sheet.count(), 1); // the sheet collapses with the state
+    }
+
+    // The poll is fast only while the home screen can be seen (any tab: the connect button shows the
+    // state) or the tray menu is open; a hidden window, another page over home or no home at all
+    // leaves it slow.
+    void homeScreenKeepsThePollFastOnlyWhileSeen()
+    {
+        tunnel->start();
+        auto home = std::make_unique<VpnHomePageController>(tunnel.get());
+        home->componentComplete();
+        QVERIFY(tunnel->isWatched());
+        QCOMPARE(tunnel->pollIntervalMs(), kTiming.watchedPollMs);
+        home->setSelectedTab(3);
+        QVERIFY(tunnel->isWatched());
+        QVERIFY(!tunnel->isShowingStats());
+        home->setVisible(false);
+        QCOMPARE(tunnel->pollIntervalMs(), kTiming.unwatchedPollMs);
+        home->setVisible(true);
+        home->setSelectedTab(VpnHomePageController::metricsTab);
+        QVERIFY(tunnel->isShowingStats());
+        home.reset();
+        QVERIFY(!tunnel->isWatched());
+        QVERIFY(!tunnel->isShowingStats());
+        QCOMPARE(tunnel->pollIntervalMs(), kTiming.unwatchedPollMs);
+    }
+
+    // One object may both watch and show the statistics: ending one leaves the other in force, and
+    // its destruction ends both.
+    void aViewerThatAlsoWatchesIsForgottenOnce()
+    {
+        auto view = std::make_unique<QObject>();
+        tunnel->setWatching(view.get(), true);
+        tunnel->setShowingStats(view.get(), true);
+        tunnel->setShowingStats(view.get(), false);
+        QVERIFY(tunnel->isWatched());
+        tunnel->setShowingStats(view.get(), true);
+        tunnel->setWatching(view.get(), false);
+        QVERIFY(tunnel->isShowingStats());
+        tunnel->setWatching(view.get(), true);
+        view.reset();
+        QVERIFY(!tunnel->isWatched());
+        QVERIFY(!tunnel->isShowingStats());
     }
 };
 

@@ -6,8 +6,10 @@
 #include "support/fake_native_channel.h"
 #include "support/qcoro_test.h"
 
+#include <QCborMap>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(nullptr);
         vpn.reset();
         AppState::instance().reset();
@@ -352,6 +355,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(QString, logged);
+        QLoggingCategory::setFilterRules(QStringLiteral("VpnPlatform.debug=true"));
         if (how == QLatin1String("json"))
             core->pushResult(kMetrics, text("{\"uploadBytesPerSecond\":"));
         else if (how == QLatin1String("platform"))
@@ -368,6 +372,21 @@ private Q_SLOTS:
         for (const QString& line : logLines())
             found = found || line.startsWith(logged);
         QVERIFY2(found, qPrintable(logLines().join('\n')));
+    }
+
+    // The lines of every poll stay out of the log unless debug lines are asked for.
+    void pollLinesAreDebugLinesOffByDefault()
+    {
+        core->setResult(kStatus, text("connected"));
+        core->setResult(kMetrics, QCborMap{{QStringLiteral("latestLatencyMs"), 20}});
+        QCOMPARE(awaitTask(vpn->status()), VpnConnectionState::connected);
+        QCOMPARE(awaitTask(vpn->metrics()).latestLatencyMs, 20);
+        QCOMPARE(logLines(), QStringList());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("VpnPlatform.debug=true"));
+        awaitTask(vpn->metrics());
+        QCOMPARE(logLines().size(), 3);
+        QVERIFY(logLines().first().startsWith(QStringLiteral("[metrics] calling platform channel")));
     }
 
     void groupIndex_data()
