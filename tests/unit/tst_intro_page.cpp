@@ -1,5 +1,6 @@
 #include "navigation/navigator.h"
 #include "pages/intro_page.h"
+#include "platform/desktop_appearance.h"
 #include "services/intro_service.h"
 #include "support/fake_stores.h"
 #include "support/qcoro_test.h"
@@ -67,15 +68,12 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("LockScreen")});
     }
 
-    void reducedMotionComesFromTheEnvironment()
+    // Where the desktop's setting comes from is DesktopAppearance's test; here: the page follows it.
+    void reducedMotionFollowsTheDesktop()
     {
-        qputenv("ZEMBRIO_REDUCE_MOTION", "1");
-        QVERIFY(IntroPageController::systemReducesMotion());
-        qputenv("ZEMBRIO_REDUCE_MOTION", "0");
-        QVERIFY(!IntroPageController::systemReducesMotion());
-        qunsetenv("ZEMBRIO_REDUCE_MOTION");
-        QVERIFY(!IntroPageController::systemReducesMotion());
+        QCOMPARE(IntroPageController::systemReducesMotion(), DesktopAppearance::instance().reduceMotion());
         QVERIFY(page(true)->reduceMotion());
+        QVERIFY(!page(false)->reduceMotion());
     }
 };
 
