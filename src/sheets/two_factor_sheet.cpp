@@ -137,6 +137,14 @@ void TwoFactorSheetController::verify()
 
 QCoro::Task<> TwoFactorSheetController::runVerify()
 {
+    co_await submitCode(&SecurityService::twoFactorEnrollVerify, true, "twoFactorEnabledSnack",
+                        "twoFactorVerificationFailed");
+}
+
+QCoro::Task<> TwoFactorSheetController::submitCode(QCoro::Task<> (SecurityService::*send)(QString),
+                                                   bool enabledAfter, const char* doneId,
+                                                   const char* failedId)
+{
     const std::optional<QString> code = typedCode();
     if (!code)
         co_return;
@@ -145,18 +153,19 @@ QCoro::Task<> TwoFactorSheetController::runVerify()
     setBusy(true);
     setErrorText({});
     try {
-        co_await service->twoFactorEnrollVerify(*code);
+        co_await ((*service).*send)(*code);
         if (!stillOpen(self))
             co_return;
-        setEnabled(true);
-        setEnrollment(std::nullopt);
+        setEnabled(enabledAfter);
+        if (enabledAfter)
+            setEnrollment(std::nullopt);
         setStage(Stage::idle);
         setCode({});
-        Notices::instance()->show(qtTrId("twoFactorEnabledSnack"));
+        Notices::instance()->show(qtTrId(doneId));
     } catch (const std::exception& e) {
         if (!stillOpen(self))
             co_return;
-        setErrorText(SecurityService::messageOr(e, qtTrId("twoFactorVerificationFailed")));
+        setErrorText(SecurityService::messageOr(e, qtTrId(failedId)));
     }
     setBusy(false);
 }
@@ -176,27 +185,8 @@ void TwoFactorSheetController::removalStep()
 
 QCoro::Task<> TwoFactorSheetController::runRemoval()
 {
-    const std::optional<QString> code = typedCode();
-    if (!code)
-        co_return;
-    QPointer<TwoFactorSheetController> self(this);
-    const std::shared_ptr<SecurityService> service = m_service;
-    setBusy(true);
-    setErrorText({});
-    try {
-        co_await service->twoFactorDisable(*code);
-        if (!stillOpen(self))
-            co_return;
-        setEnabled(false);
-        setStage(Stage::idle);
-        setCode({});
-        Notices::instance()->show(qtTrId("twoFactorDisabledSnack"));
-    } catch (const std::exception& e) {
-        if (!stillOpen(self))
-            co_return;
-        setErrorText(SecurityService::messageOr(e, qtTrId("twoFactorDisableFailed")));
-    }
-    setBusy(false);
+    co_await submitCode(&SecurityService::twoFactorDisable, false, "twoFactorDisabledSnack",
+                        "twoFactorDisableFailed");
 }
 
 void TwoFactorSheetController::copySecret()

@@ -73,6 +73,10 @@ private:
     void setEnrollment(std::optional<TwoFactorEnrollment> enrollment);
     // The trimmed code when it has six characters; otherwise sets the error and gives nothing.
     std::optional<QString> typedCode();
+    // Sends the typed code; on success the switch becomes `enabledAfter` and `doneId` is shown, on a
+    // failure the backend's sentence or `failedId`.
+    QCoro::Task<> submitCode(QCoro::Task<> (SecurityService::*send)(QString), bool enabledAfter,
+                             const char* doneId, const char* failedId);
 
     std::shared_ptr<SecurityService> m_service;
     bool m_enabled = false;
