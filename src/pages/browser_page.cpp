@@ -174,7 +174,7 @@ void BrowserPageController::open()
     // 2. One tab on the start page.
     m_tabs->append(makeTab(m_parser.startPage()));
     m_active = 0;
-    setAddressText(m_parser.startPage().toString());
+    showAddress(m_parser.startPage().toString());
     Q_EMIT activeChanged();
     // 3. The proxy.
     if (m_proxy && m_proxy->isRunning() && !m_proxy->isBackgrounded())
@@ -259,6 +259,16 @@ void BrowserPageController::setAddressText(const QString& text)
     if (m_address == text)
         return;
     m_address = text;
+    m_addressEdited = true;
+    Q_EMIT addressTextChanged();
+}
+
+void BrowserPageController::showAddress(const QString& text)
+{
+    m_addressEdited = false;
+    if (m_address == text)
+        return;
+    m_address = text;
     Q_EMIT addressTextChanged();
 }
 
@@ -298,15 +308,17 @@ void BrowserPageController::setActive(int index)
     Q_EMIT activeChanged();
 }
 
-void BrowserPageController::showActiveUrl()
+void BrowserPageController::showActiveUrl(Typed typed)
 {
-    setAddressText(m_tabs->at(m_active).url);
+    if (typed == Typed::Keep && m_addressEdited)
+        return;
+    showAddress(m_tabs->at(m_active).url);
 }
 
 void BrowserPageController::submitAddress()
 {
     const QUrl url = m_parser.parse(m_address);
-    setAddressText(url.toString());
+    showAddress(url.toString());
     const BrowserTab& tab = m_tabs->at(m_active);
     if (tab.viewCreated)
         Q_EMIT loadRequested(tab.key, url);
@@ -316,7 +328,7 @@ void BrowserPageController::newTab()
 {
     m_tabs->append(makeTab(m_parser.startPage()));
     setActive(m_tabs->rowCount() - 1);
-    setAddressText(m_parser.startPage().toString());
+    showAddress(m_parser.startPage().toString());
 }
 
 void BrowserPageController::openInNewTab(const QUrl& url)
@@ -358,14 +370,18 @@ void BrowserPageController::removeTab(int index)
 
 void BrowserPageController::goBack()
 {
-    if (canGoBack())
-        Q_EMIT backRequested(activeKey());
+    if (!canGoBack())
+        return;
+    m_addressEdited = false; // the page we go to shows its own address
+    Q_EMIT backRequested(activeKey());
 }
 
 void BrowserPageController::goForward()
 {
-    if (canGoForward())
-        Q_EMIT forwardRequested(activeKey());
+    if (!canGoForward())
+        return;
+    m_addressEdited = false;
+    Q_EMIT forwardRequested(activeKey());
 }
 
 void BrowserPageController::reloadOrStop()
@@ -453,7 +469,7 @@ void BrowserPageController::loadStarted(int key, const QUrl& url)
     });
     if (i == m_active) {
         if (!url.isEmpty())
-            showActiveUrl();
+            showActiveUrl(Typed::Keep);
         Q_EMIT activeChanged();
     }
 }
@@ -475,7 +491,7 @@ void BrowserPageController::loadStopped(int key, const QUrl& url, const QString&
     });
     if (i == m_active) {
         if (!url.isEmpty())
-            showActiveUrl();
+            showActiveUrl(Typed::Keep);
         Q_EMIT activeChanged();
     }
 }
@@ -526,7 +542,7 @@ void BrowserPageController::historyUpdated(int key, const QUrl& url, bool back, 
         tab.canGoForward = forward;
     });
     if (i == m_active) {
-        showActiveUrl();
+        showActiveUrl(Typed::Keep);
         Q_EMIT activeChanged();
     }
 }

@@ -201,7 +201,10 @@ private:
     void setProxyReady(bool ready);
     void setProxyError(const QString& id);
     void updateBrowsing();
-    void showActiveUrl();
+    // Puts the active tab's address in the field; a page's own events leave what the user is typing.
+    enum class Typed { Keep, Replace };
+    void showActiveUrl(Typed typed = Typed::Replace);
+    void showAddress(const QString& text);
     QString proxyPortText() const;
     QString proxyRunningText() const;
 
@@ -212,6 +215,7 @@ private:
     int m_active = 0;
     int m_nextKey = 1;
     QString m_address;
+    bool m_addressEdited = false; // typed by the user since the field last showed a page's address
     bool m_opened = false;
     bool m_proxyReady = false;
     QString m_proxyErrorId;

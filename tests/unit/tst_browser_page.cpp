@@ -271,6 +271,32 @@ private Q_SLOTS:
         QCOMPARE(page->addressText(), QStringLiteral("https://up.example/"));
     }
 
+    void typingSurvivesTheActivePagesOwnEvents()
+    {
+        openBrowsing();
+        const int key = page->activeKey();
+        page->viewCreated(key);
+        page->setAddressText(QStringLiteral("typed.example"));
+        // The start page finishes loading while the user types: their text stays.
+        page->loadStarted(key, QUrl(QStringLiteral("https://start.example/")));
+        page->historyUpdated(key, QUrl(QStringLiteral("https://start.example/")), false, false);
+        page->loadStopped(key, QUrl(QStringLiteral("https://start.example/")), QStringLiteral("Start"), false,
+                          false);
+        QCOMPARE(page->addressText(), QStringLiteral("typed.example"));
+        QSignalSpy loads(page.get(), &BrowserPageController::loadRequested);
+        page->submitAddress();
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(loads.first().at(1).toUrl(), QUrl(QStringLiteral("https://typed.example")));
+        // Once submitted, the field follows the page again (a redirect shows where it went).
+        page->loadStarted(key, QUrl(QStringLiteral("https://www.typed.example/")));
+        QCOMPARE(page->addressText(), QStringLiteral("https://www.typed.example/"));
+        // Switching tabs shows that tab's address, whatever was typed.
+        page->newTab();
+        page->setAddressText(QStringLiteral("half-typ"));
+        page->selectTab(0);
+        QCOMPARE(page->addressText(), QStringLiteral("https://www.typed.example/"));
+    }
+
     void eventsOfAnotherTabLeaveTheAddressField()
     {
         openBrowsing();
