@@ -13,8 +13,9 @@ ZPage {
     VpnHomePageController {
         id: ctl
         entryId: page.entryId
-        visible: page.visible && Window.window !== null && Window.window.visible
-                 && Window.visibility !== Window.Minimized
+        // Attached to the page: a plain object has no window of its own.
+        visible: page.visible && page.Window.visibility !== Window.Hidden
+                 && page.Window.visibility !== Window.Minimized
     }
 
     readonly property bool narrow: width < 430
