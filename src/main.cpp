@@ -5,7 +5,6 @@
 #include "app/startup.h"
 #include "base/log_file.h"
 #include "base/private_files.h"
-#include "platform/deep_links.h"
 #include "platform/webview_proxy_adapter.h"
 
 #include <memory>
@@ -44,9 +43,9 @@ int main(int argc, char* argv[])
         fprintf(stderr, "zembrio: %s\n", qPrintable(options.error));
         return 2;
     }
-    // One instance per user: a second start hands its link (or nothing) to the running one, which
-    // brings its window forward.
-    if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), options.deepLink))
+    // One instance per user: the start that takes the socket runs; another hands its link (or nothing)
+    // to it, and the running one brings its window forward.
+    if (!Startup::claimInstance(app, options))
         return 0;
     // Before anything logs: tools wait for the inspector's line as the first one on stderr.
     try {

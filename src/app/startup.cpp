@@ -188,11 +188,26 @@ DeferredSteps DeferredSteps::real()
     return steps;
 }
 
+bool claimInstance(QGuiApplication& app, const Options& options)
+{
+    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
+                                       DeepLinkReceiver::defaultIdleTimeoutMs, &app);
+    if (links->listen())
+        return true;
+    // Taken: by a running instance, which takes this start over, or by one that cannot be reached
+    // (this one then runs without links from other processes).
+    return !DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), options.deepLink);
+}
+
 QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, const Options& options)
 {
     auto* engine = new QQmlApplicationEngine(&app);
-    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
-                                       DeepLinkReceiver::defaultIdleTimeoutMs, &app);
+    auto* links = app.findChild<DeepLinkReceiver*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!links) // started without claiming the socket (benchmarks): links come only from the command line
+        links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
+                                     DeepLinkReceiver::defaultIdleTimeoutMs, &app);
+    else if (!links->isListening())
+        qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
     links->setInitialLink(options.deepLink);
     new ZembrioApp(locales, engine, links, &app);
 
@@ -244,19 +259,6 @@ QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
     createTunnelController(&app);
     QQuickWindow* window = showWindow(app, locales, options);
     co_await afterFirstFrame(window, std::move(steps));
-
-    // After the first page: another process's link waits for this, the user does not.
-    auto* links = app.findChild<DeepLinkReceiver*>(QString(), Qt::FindDirectChildrenOnly);
-    if (links && !co_await links->listen()) {
-        // Another instance started at the same moment and won the name: it takes over.
-        if (DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
-                                                       options.deepLink)) {
-            qCInfo(lcDebug) << "[app] another instance is running: handing over to it";
-            QCoreApplication::exit(0);
-            co_return;
-        }
-        qCWarning(lcDebug) << "Deep links from other processes are unavailable: the link socket is taken";
-    }
     // 7. A newer server-group list, looked for in the background.
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
                   QStringLiteral("server-group refresh"));

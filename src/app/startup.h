@@ -44,6 +44,11 @@ bool mayHaveTray(const QString& platform, bool hasDisplay);
 // The same, for this process's command line and environment.
 bool mayHaveTray(int argc, char** argv);
 
+// Takes the per-user instance socket for this process (its receiver becomes a child of `app`). False
+// when another instance runs and took this start's link: this process should exit. Logs nothing, so
+// it may run before the inspector's first line.
+bool claimInstance(QGuiApplication& app, const Options& options);
+
 // What comes after the first frame, in this order: the server-group list, the developer flags, the
 // expiry notifications, the tunnel's poll and the tray; then the first page. Tests replace them.
 struct DeferredSteps {
@@ -57,8 +62,8 @@ struct DeferredSteps {
 };
 
 // The whole start sequence after the window toolkit: the saved language, the window with nothing
-// but its background (the first frame comes at once), then the deferred steps and the first page, the
-// deep-link socket, and the background refresh of the server-group list.
+// but its background (the first frame comes at once), then the deferred steps and the first page,
+// and the background refresh of the server-group list.
 QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps = DeferredSteps::real());
 // Creates the engine and the root and loads the window, without a page. Throws when the window
 // cannot be shown.

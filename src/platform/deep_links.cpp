@@ -3,9 +3,7 @@
 #include "base/logging.h"
 #include "platform/native_wire.h"
 
-#include <QCoroLocalSocket>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -14,7 +12,12 @@ DeepLinkReceiver::DeepLinkReceiver(const QString& socketName, int idleTimeoutMs,
     , m_socketName(socketName)
     , m_idleTimeoutMs(idleTimeoutMs)
 {
+#ifdef Q_OS_WIN
+    // Pipe names are machine-wide: only this user may connect. (On Unix the name lives in the user's
+    // own runtime folder and the process's umask makes the socket the user's; there the option would
+    // bind through a rename that replaces a running instance's socket.)
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+#endif
     m_server.setMaxPendingConnections(maxConnections);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection())
@@ -111,18 +114,28 @@ bool DeepLinkReceiver::forwardToRunningInstance(const QString& socketName, const
     return true;
 }
 
-QCoro::Task<bool> DeepLinkReceiver::listen()
+bool DeepLinkReceiver::answers(const QString& socketName)
 {
-    QPointer<DeepLinkReceiver> self(this);
-    // Ask first: a listen with access options replaces whatever has the name, even a running
-    // instance's socket. A name left by a crashed instance does not answer and is taken over.
     QLocalSocket probe;
-    probe.connectToServer(m_socketName);
-    const bool answered = co_await qCoro(probe).waitForConnected(std::chrono::milliseconds(probeTimeoutMs));
-    if (answered)
-        probe.abort();
-    if (answered || !self)
-        co_return false;
+    probe.connectToServer(socketName);
+    return probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(probeTimeoutMs);
+}
+
+bool DeepLinkReceiver::listen()
+{
+#ifdef Q_OS_WIN
+    // Two servers may share a pipe name: ask first.
+    if (answers(m_socketName))
+        return false;
+    return m_server.listen(m_socketName);
+#else
+    // Binding the name is atomic: of two starts at the same moment, exactly one gets it.
+    if (m_server.listen(m_socketName))
+        return true;
+    if (m_server.serverError() != QAbstractSocket::AddressInUseError || answers(m_socketName))
+        return false;
+    // A name left behind by a crashed instance: nobody answers on it, so it is taken over.
     QLocalServer::removeServer(m_socketName);
-    co_return m_server.listen(m_socketName);
+    return m_server.listen(m_socketName);
+#endif
 }

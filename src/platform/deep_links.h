@@ -5,10 +5,6 @@
 #include <QObject>
 #include <QUrl>
 
-#ifndef Q_MOC_RUN
-#include <QCoroTask>
-#endif
-
 class QLocalSocket;
 
 // The one running instance per user and the links handed to it. A second start of the application
@@ -42,9 +38,11 @@ public:
 
     void setInitialLink(const std::optional<QUrl>& link) { m_initial = link; }
     std::optional<QUrl> initialLink() const { return m_initial; }
-    // Starts listening for later starts. A name left behind by a crashed instance is taken over; one
-    // a running instance still answers on is not (false then).
-    QCoro::Task<bool> listen();
+    // Starts listening for later starts; false when another instance has the name (or it cannot be
+    // had). A name left behind by a crashed instance is taken over. Blocks for at most probeTimeoutMs,
+    // and only while a name exists that does not answer at once.
+    bool listen();
+    bool isListening() const { return m_server.isListening(); }
     int connectionCount() const { return m_connections; }
 
 Q_SIGNALS:
@@ -53,6 +51,7 @@ Q_SIGNALS:
     void linkReceived(const QUrl& link);
 
 private:
+    static bool answers(const QString& socketName);
     void accept(QLocalSocket* socket);
     void readFrom(QLocalSocket* socket);
 

@@ -259,7 +259,7 @@ QString E2eStack::diagnostics() const
     QString text;
     for (const Proc* proc : {&m_ai, &m_backend, &m_core, &m_app})
         for (const char* stream : {"out", "err"})
-            if (const QString lines = tail(logPath(proc->name, stream), 15); !lines.trimmed().isEmpty())
+            if (const QString lines = tail(logPath(proc->name, stream), 400); !lines.trimmed().isEmpty())
                 text += QStringLiteral("--- %1 %2 ---\n%3\n").arg(proc->name, QLatin1String(stream), lines);
     return text;
 }

@@ -3,7 +3,6 @@
 // few connections at once.
 
 #include "platform/deep_links.h"
-#include "support/qcoro_test.h"
 
 #include <atomic>
 #include <QLocalSocket>
@@ -11,6 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <cstring>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 class TestDeepLinks : public QObject {
     Q_OBJECT
@@ -34,7 +42,7 @@ private Q_SLOTS:
     {
         name = dir.filePath(QStringLiteral("instance-%1").arg(++counter));
         receiver = std::make_unique<DeepLinkReceiver>(name, /*idleTimeoutMs=*/300);
-        QVERIFY(awaitTask(receiver->listen()));
+        QVERIFY(receiver->listen());
     }
     void cleanup() { receiver.reset(); }
 
@@ -78,8 +86,38 @@ private Q_SLOTS:
     void aRunningInstanceKeepsItsName()
     {
         DeepLinkReceiver second(name);
-        QVERIFY(!awaitTask(second.listen()));
+        QVERIFY(!second.listen());
+        // The running one still gets the next start.
+        QSignalSpy activations(receiver.get(), &DeepLinkReceiver::activationRequested);
+        auto client = connectClient();
+        QVERIFY(client);
+        client->write("\n");
+        QTRY_COMPARE(activations.size(), 1);
     }
+
+#ifdef Q_OS_UNIX
+    // A crash leaves the socket's name behind with nobody answering on it: the next start takes it.
+    void aNameLeftByACrashIsTakenOver()
+    {
+        const QString left = dir.filePath(QStringLiteral("crashed"));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(left);
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd); // never listened, never removed: what a killed process leaves
+        QVERIFY(QFileInfo::exists(left));
+
+        DeepLinkReceiver next(left);
+        QVERIFY(next.listen());
+        QLocalSocket client;
+        client.connectToServer(left);
+        QVERIFY(client.waitForConnected(2000));
+    }
+#endif
 
     // 200 MiB without a line end once took the app from 68 to 273 MB: a line longer than the limit
     // closes the connection, and what the socket buffers stays near the limit.
