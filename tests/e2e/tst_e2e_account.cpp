@@ -27,10 +27,13 @@ QString decodeQr(const QString& png)
 }
 
 // Whether the session keyring holds an entry for `key` (the app shares the test's bus session).
-bool keyringHolds(const QString& key)
+// Whether this stack's app holds `key` in the keyring. The keyring is shared by the tests running
+// at the same time; each stack's app files its secrets under the stack's own service name.
+bool keyringHolds(const E2eStack& stack, const QString& key)
 {
     QProcess tool;
     tool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                               QStringLiteral("server"), stack.channelPrefix(),
                                                QStringLiteral("user"), key});
     tool.waitForFinished(stepDeadlineMs);
     const QString out = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
@@ -251,7 +254,7 @@ private Q_SLOTS:
 
     void deleteWithWrongThenRightPassword()
     {
-        QVERIFY(keyringHolds(QStringLiteral("auth_token")));
+        QVERIFY(keyringHolds(*stack, QStringLiteral("auth_token")));
         QVERIFY(press("homeProfileButton"));
         QVERIFY(topPageIs(app(), QStringLiteral("ProfileSheet")));
         QVERIFY(press("profile_delete_account"));
@@ -270,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(press("delete_submit"));
         QVERIFY(press("delete_confirm_confirm"));
         QVERIFY(onlyPage(app(), QStringLiteral("AuthPage")));
-        QVERIFY(InspectorClient::waitFor([&] { return !keyringHolds(QStringLiteral("auth_token")); }));
+        QVERIFY(InspectorClient::waitFor([&] { return !keyringHolds(*stack, QStringLiteral("auth_token")); }));
         // The account is gone at the backend too.
         QVERIFY(submitSignIn(app(), email, password));
         QVERIFY(InspectorClient::waitFor([&] { return visible("authErrorText"); }));
