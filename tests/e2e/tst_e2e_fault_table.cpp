@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(InspectorClient::waitFor([&] {
             return app().pages().value(0) == QLatin1String("VpnHomePage") &&
                    textOf(app(), QStringLiteral("home_status_label")) == disconnectedTitle &&
-                   textOf(app(), QStringLiteral("home_connect_button")).size() > 0;
+                   app().find(QStringLiteral("home_connect_button")).value(QStringLiteral("enabled")).toBool();
         }));
         QVERIFY(stack->appRunning());
         QCOMPARE(storedToken(), token);
