@@ -37,3 +37,11 @@ void Notices::dismiss()
     m_text.clear();
     Q_EMIT textChanged();
 }
+
+void Notices::setClearance(qreal clearance)
+{
+    if (qFuzzyCompare(m_clearance + 1, clearance + 1))
+        return;
+    m_clearance = clearance;
+    Q_EMIT clearanceChanged();
+}

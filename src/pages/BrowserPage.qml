@@ -20,6 +20,7 @@ ZPage {
 
     focus: true
     canGoBack: true
+    bottomBarHeight: toolbar.height
     onBackRequested: Navigator.close(page.entryId)
 
     // No opening animation on this stack: the transition is over after the first frame.
@@ -185,6 +186,7 @@ ZPage {
 
         // 3. Toolbar.
         ToolBar {
+            id: toolbar
             Layout.fillWidth: true
             background: Rectangle { color: Theme.surface }
             RowLayout {

@@ -38,6 +38,7 @@ ZPage {
 
     canGoBack: true
     onBackRequested: ctl.close()
+    bottomBarHeight: inputBar.height + 2 * inputBar.Layout.margins
     Component.onCompleted: {
         input.text = page.initialText;
         input.cursorPosition = input.length;
@@ -157,6 +158,7 @@ ZPage {
 
             // Input bar: grows from one to six lines, then scrolls.
             RowLayout {
+                id: inputBar
                 Layout.fillWidth: true
                 Layout.margins: 10
                 spacing: 8

@@ -1,6 +1,7 @@
 #include "app/zembrio_app.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "navigation/tap_guard.h"
 #include "platform/deep_links.h"
 #include "platform/preference_store.h"
@@ -123,6 +124,28 @@ private Q_SLOTS:
         QTRY_COMPARE(slidesDrawingArt(), QStringList{QStringLiteral("introSlide1")});
         click(window, waitFor(QStringLiteral("introNextButton")));
         QTRY_COMPARE(slidesDrawingArt(), QStringList{QStringLiteral("introSlide2")});
+    }
+
+    // A notice shows above what runs along the page's bottom edge: a tap on the chat's send button
+    // reaches the button, not the notice; on a page without such controls it sits at the bottom.
+    void noticeLeavesThePagesBottomBarFree()
+    {
+        Notices::instance()->show(QStringLiteral("Something happened"), 60'000);
+        QQuickItem* notice = waitFor(QStringLiteral("noticeBar"));
+        const auto noticeRect = [&] { return notice->mapRectToScene(notice->boundingRect()); };
+        QVERIFY(window->height() - noticeRect().bottom() < 40);
+
+        Navigator::instance()->push(QStringLiteral("ChatPage"));
+        QQuickItem* send = waitFor(QStringLiteral("chatSendButton"));
+        QTRY_VERIFY(!noticeRect().intersects(send->mapRectToScene(send->boundingRect())));
+        QQuickItem* input = waitFor(QStringLiteral("chatInput"));
+        QVERIFY(!noticeRect().intersects(input->mapRectToScene(input->boundingRect())));
+        click(window, send);
+        QCOMPARE(Notices::instance()->text(), QStringLiteral("Something happened"));
+
+        Navigator::instance()->replaceAll(QStringLiteral("LockScreen"));
+        QTRY_VERIFY(window->height() - noticeRect().bottom() < 40);
+        Notices::instance()->dismiss();
     }
 
     void deepLinkIsOnlyLogged()
