@@ -72,23 +72,14 @@ ZPage {
                         id: emailField
                         objectName: "auth_email_field"
                         Layout.fillWidth: true
-                        placeholderText: qsTrId("authEmail")
+                        // The field's name while it waits; a sample address once the cursor is in it.
+                        placeholderText: activeFocus ? qsTrId("authEmailSample") : qsTrId("authEmail")
                         Accessible.name: qsTrId("authEmail")
                         text: ctl.email
                         onTextEdited: ctl.email = text
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         focus: true
                         onAccepted: passwordField.focusInput()
-                        // Sample address as the hint once the label has floated up.
-                        Label {
-                            anchors.right: parent.right
-                            anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: emailField.activeFocus && emailField.text.length === 0
-                            text: qsTrId("authEmailSample")
-                            color: Theme.textSecondary
-                            opacity: 0.6
-                        }
                     }
                     FieldMessage {
                         objectName: "authEmailError"

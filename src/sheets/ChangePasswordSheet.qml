@@ -23,28 +23,31 @@ ScrollingSheet {
         subtitle: qsTrId("changePasswordSubtitle")
     }
 
-    LabeledPasswordField {
-        name: "change_password_current"
+    PasswordField {
+        fieldName: "change_password_current"
         Layout.fillWidth: true
-        label: qsTrId("changePasswordCurrent")
+        placeholderText: qsTrId("changePasswordCurrent")
         error: ctl.currentError
-        onEdited: ctl.currentPassword = text
+        onEdited: (value) => ctl.currentPassword = value
+        onToggleRequested: obscured = !obscured
         onAccepted: ctl.submit()
     }
-    LabeledPasswordField {
-        name: "change_password_new"
+    PasswordField {
+        fieldName: "change_password_new"
         Layout.fillWidth: true
-        label: qsTrId("changePasswordNew")
+        placeholderText: qsTrId("changePasswordNew")
         error: ctl.newError
-        onEdited: ctl.newPassword = text
+        onEdited: (value) => ctl.newPassword = value
+        onToggleRequested: obscured = !obscured
         onAccepted: ctl.submit()
     }
-    LabeledPasswordField {
-        name: "change_password_confirm"
+    PasswordField {
+        fieldName: "change_password_confirm"
         Layout.fillWidth: true
-        label: qsTrId("changePasswordConfirm")
+        placeholderText: qsTrId("changePasswordConfirm")
         error: ctl.confirmError
-        onEdited: ctl.confirmPassword = text
+        onEdited: (value) => ctl.confirmPassword = value
+        onToggleRequested: obscured = !obscured
         onAccepted: ctl.submit()
     }
 

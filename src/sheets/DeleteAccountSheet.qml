@@ -31,11 +31,12 @@ ScrollingSheet {
         text: qsTrId("deleteAccountWarning")
     }
 
-    LabeledPasswordField {
-        name: "delete_password_field"
+    PasswordField {
+        fieldName: "delete_password_field"
         Layout.fillWidth: true
-        label: qsTrId("authPassword")
-        onEdited: ctl.password = text
+        placeholderText: qsTrId("authPassword")
+        onEdited: (value) => ctl.password = value
+        onToggleRequested: obscured = !obscured
         onAccepted: ctl.submit()
     }
 

@@ -1,20 +1,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Zembrio
 
-// A password input with a button beside it that shows or hides what was typed. The button is named
-// for what it does ("Show password" / "Hide password"); the input is named by its placeholder.
-RowLayout {
+// A password input with an eye button at its end that shows or hides what was typed, and an optional
+// error line under it. No autocorrection, no suggestions. The eye is named for what it does ("Show
+// password" / "Hide password"); the input is named by its placeholder. Whoever holds the shown/hidden
+// state binds `obscured` and answers `toggleRequested`.
+ColumnLayout {
     id: root
     property string text
     property string placeholderText
     property bool obscured: true
     property string fieldName
-    property string toggleName
+    property string toggleName: fieldName + "_eye"
+    property string error
     signal edited(string text)
     signal accepted()
     signal toggleRequested()
+    spacing: 4
 
     function focusInput() { input.forceActiveFocus() }
 
@@ -24,17 +29,64 @@ RowLayout {
         Layout.fillWidth: true
         placeholderText: root.placeholderText
         echoMode: root.obscured ? TextInput.Password : TextInput.Normal
+        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
         text: root.text
         font.pixelSize: Theme.fontBody
+        // Room for the eye at the end of the line, whichever side that is.
+        rightPadding: root.LayoutMirroring.enabled ? 0 : eye.width + 4
+        leftPadding: root.LayoutMirroring.enabled ? eye.width + 4 : 0
+        Accessible.role: Accessible.EditableText
         Accessible.name: root.placeholderText
         onTextEdited: root.edited(text)
         onAccepted: root.accepted()
+
+        IconButton {
+            id: eye
+            objectName: root.toggleName
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 40
+            implicitHeight: 40
+            label: root.obscured ? qsTrId("a11yShowPassword") : qsTrId("a11yHidePassword")
+            onActivated: root.toggleRequested()
+            contentItem: Item {
+                implicitWidth: 22
+                implicitHeight: 22
+                Shape {
+                    anchors.centerIn: parent
+                    width: 22; height: 22
+                    ShapePath { // the eye's outline
+                        strokeColor: Theme.textSecondary
+                        strokeWidth: 1.5
+                        fillColor: "transparent"
+                        startX: 2; startY: 11
+                        PathQuad { x: 20; y: 11; controlX: 11; controlY: 1 }
+                        PathQuad { x: 2; y: 11; controlX: 11; controlY: 21 }
+                    }
+                    ShapePath { // the pupil
+                        strokeColor: Theme.textSecondary
+                        strokeWidth: 1.5
+                        fillColor: "transparent"
+                        PathAngleArc { centerX: 11; centerY: 11; radiusX: 3; radiusY: 3; startAngle: 0; sweepAngle: 360 }
+                    }
+                    ShapePath { // struck through while the text shows: a tap hides it again
+                        strokeColor: root.obscured ? "transparent" : Theme.textSecondary
+                        strokeWidth: 1.5
+                        capStyle: ShapePath.RoundCap
+                        startX: 4; startY: 19
+                        PathLine { x: 18; y: 3 }
+                    }
+                }
+            }
+        }
     }
-    IconButton {
-        objectName: root.toggleName
-        text: root.obscured ? "\u25C9" : "\u25CE"
-        font.pixelSize: Theme.fontSubtitle
-        label: root.obscured ? qsTrId("a11yShowPassword") : qsTrId("a11yHidePassword")
-        onActivated: root.toggleRequested()
+    Label {
+        objectName: root.fieldName + "_error"
+        Layout.fillWidth: true
+        visible: root.error.length > 0
+        text: root.error
+        color: Theme.danger
+        font.pixelSize: Theme.fontSmall
+        wrapMode: Text.Wrap
     }
 }
