@@ -7,32 +7,13 @@
 #include "services/app_state.h"
 #include "services/chat_repository.h"
 #include "services/device_secret_service.h"
+#include "services/device_service.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
-
-namespace {
-// The backend's unlink-counter reset, proved by the stored device secret.
-QCoro::Task<> resetUnlinksAtBackend(SecureStore* secrets)
-{
-    const QString token = AppState::instance().authToken.value_or(QString());
-    if (token.isEmpty())
-        throw ZembrioError(QStringLiteral("Please sign in first."));
-    const std::optional<QString> secret = co_await DeviceSecretService(secrets).getStoredSecret();
-    if (!secret || secret->trimmed().isEmpty())
-        throw ZembrioError(QStringLiteral("device_not_initialized"));
-    HttpHeaders headers;
-    headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    headers.insert(QStringLiteral("X-Device-Auth"), *secret);
-    const ApiResponse reply =
-        co_await HTTPClient().post(QStringLiteral("/api/v1/devices/unlink-counter/reset"), QByteArray(), headers);
-    if (!reply.isSuccess())
-        throw ZembrioError(Api::errorCode(reply.body).value_or(QStringLiteral("Something went wrong.")));
-}
-} // namespace
 
 TweaksService::TweaksService(PreferenceStore* preferences, SecureStore* secrets, QString chatDatabasePath,
                              std::function<QCoro::Task<>()> resetUnlinks)
@@ -77,10 +58,16 @@ QCoro::Task<> TweaksService::setVlessCarrierOverride(VlessCarrierOverride value,
 
 QCoro::Task<> TweaksService::resetDeviceUnlinkCounter()
 {
-    if (m_resetUnlinks)
+    if (m_resetUnlinks) {
         co_await m_resetUnlinks();
-    else
-        co_await resetUnlinksAtBackend(m_secrets);
+        co_return;
+    }
+    try {
+        DeviceService devices(HTTPClient(), m_secrets);
+        co_await devices.resetUnlinkCounter();
+    } catch (const DeviceServiceException& e) {
+        throw ZembrioError(e.message); // the backend's word alone, for the notice
+    }
 }
 
 QCoro::Task<> TweaksService::resetFirstTimeUseState()
