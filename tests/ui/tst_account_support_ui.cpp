@@ -7,7 +7,7 @@
 #include "navigation/navigator.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
-#include "support/app_shell.h"
+#include "support/app_window.h"
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
 
@@ -49,8 +49,8 @@ private Q_SLOTS:
     {
         PreferenceStore::setShared(prefs);
         SecureStore::setShared(std::make_shared<InMemorySecureStore>());
-        const AppShell shell = startAppShell(prefs.get(), this);
-        QVERIFY(shell.window);
+        AppWindow shell;
+        QVERIFY(shell.open(this, prefs.get()));
         locales = shell.locales;
         window = shell.window;
     }

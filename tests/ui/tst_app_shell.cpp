@@ -5,7 +5,7 @@
 #include "navigation/tap_guard.h"
 #include "platform/deep_links.h"
 #include "platform/preference_store.h"
-#include "support/app_shell.h"
+#include "support/app_window.h"
 #include "support/fake_stores.h"
 #include "support/quick_helpers.h"
 
@@ -57,8 +57,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         PreferenceStore::setShared(prefs);
-        const AppShell shell = startAppShell(prefs.get(), this);
-        QVERIFY(shell.window);
+        AppWindow shell;
+        QVERIFY(shell.open(this, prefs.get()));
         locales = shell.locales;
         window = shell.window;
     }

@@ -6,7 +6,7 @@
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "support/fake_native_channel.h"
-#include "support/app_shell.h"
+#include "support/app_window.h"
 #include "support/fake_stores.h"
 #include "support/fake_webview_proxy_adapter.h"
 #include "support/native_replies.h"
@@ -26,23 +26,6 @@ Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
 
 namespace {
 const QString kHttp = QStringLiteral("httpRequest");
-
-// QML problems (binding errors, unknown properties) surface as warnings; the test fails on them.
-QStringList& qmlWarnings()
-{
-    static QStringList lines;
-    return lines;
-}
-QtMessageHandler previousHandler = nullptr;
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg &&
-        (message.contains(QLatin1String(".qml")) ||
-         QLatin1String(context.category ? context.category : "").startsWith(QLatin1String("qt.qml"))))
-        qmlWarnings() << message;
-    if (previousHandler && type != QtInfoMsg && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 } // namespace
 
 class TestHomeUi : public QObject {
@@ -72,11 +55,11 @@ class TestHomeUi : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(capture);
+        captureQmlWarnings();
         PreferenceStore::setShared(prefs);
         SecureStore::setShared(std::make_shared<InMemorySecureStore>());
-        const AppShell shell = startAppShell(prefs.get(), this);
-        QVERIFY(shell.window);
+        AppWindow shell;
+        QVERIFY(shell.open(this, prefs.get()));
         engine = shell.engine;
         window = shell.window;
     }
