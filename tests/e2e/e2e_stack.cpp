@@ -160,14 +160,7 @@ QString E2eStack::start(const Options& options)
         return error;
     m_backendUrl = backendLine.mid(QStringLiteral("listening on ").size()).trimmed();
 
-    error = launch(
-        m_core, qEnvironmentVariable("ZEMBRIO_CORE"),
-        QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl} +
-            options.coreArgs,
-        env);
-    if (!error.isEmpty())
-        return error;
-    waitForLine(m_core, QStringLiteral("core listening on"), options.readyDeadlineMs, &error);
+    error = startCore();
     if (!error.isEmpty())
         return error;
 
@@ -240,6 +233,29 @@ void E2eStack::terminate(Proc& proc)
     }
 }
 
+QString E2eStack::startCore()
+{
+    // A fresh log each start, so the ready line found is this start's.
+    for (const char* stream : {"out", "err"})
+        QFile::remove(logPath(m_core.name, stream));
+    QString error = launch(m_core, qEnvironmentVariable("ZEMBRIO_CORE"),
+                           QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"),
+                                       m_backendUrl} +
+                               m_options.coreArgs,
+                           isolatedEnvironment());
+    if (error.isEmpty())
+        waitForLine(m_core, QStringLiteral("core listening on"), m_options.readyDeadlineMs, &error);
+    return error;
+}
+
+void E2eStack::killCore()
+{
+    if (!m_core.process || m_core.process->state() == QProcess::NotRunning)
+        return;
+    m_core.process->kill();
+    m_core.process->waitForFinished(5'000);
+}
+
 void E2eStack::stopApp()
 {
     m_inspector.disconnect();
@@ -259,7 +275,7 @@ QString E2eStack::diagnostics() const
     QString text;
     for (const Proc* proc : {&m_ai, &m_backend, &m_core, &m_app})
         for (const char* stream : {"out", "err"})
-            if (const QString lines = tail(logPath(proc->name, stream), 400); !lines.trimmed().isEmpty())
+            if (const QString lines = tail(logPath(proc->name, stream), 40); !lines.trimmed().isEmpty())
                 text += QStringLiteral("--- %1 %2 ---\n%3\n").arg(proc->name, QLatin1String(stream), lines);
     return text;
 }

@@ -44,6 +44,10 @@ public:
     QString startApp();
     void stopApp();
     void stop();
+    // Kills the core stand-in as a crash would (its sockets left behind); startCore() starts a fresh
+    // one on the same channels, with no tunnel.
+    void killCore();
+    QString startCore();
 
     InspectorClient& inspector() { return m_inspector; }
     quint16 inspectorPort() const { return m_inspectorPort; }

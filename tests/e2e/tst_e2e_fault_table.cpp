@@ -1,7 +1,7 @@
-// The backend misbehaving on the calls a signed-in start, the sign-in and connecting make: an HTML
-// error page, truncated JSON, a server error, a dropped connection, a refused sign-in. The app stays
-// up, shows the state it should, keeps what it has stored (the session, unless the backend ended
-// it), and works again once the backend does.
+// The backend misbehaving on the calls a signed-in start, the sign-in and connecting make (an HTML
+// error page, truncated JSON, a server error, a dropped connection, a refused sign-in), and the core
+// dying mid-session. The app stays up, shows the state it should, keeps what it has stored (the
+// session, unless the backend ended it), and works again once the backend or the core does.
 
 #include "e2e_flows.h"
 
@@ -90,6 +90,34 @@ private Q_SLOTS:
                      qPrintable(stack->diagnostics()));
         backend.reset();
         stack.reset();
+    }
+
+    // The core dies while the tunnel is up (with it, the tunnel): the screen says disconnected, the
+    // session stays; a new core comes up and connecting works again, over a fresh channel.
+    void coreKilledMidSessionAndRestarted()
+    {
+        QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
+        const QString token = storedToken();
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(statusBecomes(connectedTitle));
+
+        stack->killCore();
+        QVERIFY(statusBecomes(disconnectedTitle));
+        QVERIFY(stack->appRunning());
+        QCOMPARE(storedToken(), token);
+
+        const QString error = stack->startCore();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(InspectorClient::waitFor(
+            [&] {
+                if (textOf(app(), QStringLiteral("home_status_label")) == connectedTitle)
+                    return true;
+                if (textOf(app(), QStringLiteral("home_status_label")) == disconnectedTitle &&
+                    app().find(QStringLiteral("home_connect_button")).value(QStringLiteral("enabled")).toBool())
+                    app().click(QStringLiteral("home_connect_button"));
+                return false;
+            },
+            stepDeadlineMs));
     }
 
     // Connecting while the credential call misbehaves: still on the home screen, not connected, the
