@@ -319,6 +319,39 @@ private Q_SLOTS:
         QCOMPARE(ircLog().filter(QStringLiteral("[irc] keepalive stop")).size(), 1);
     }
 
+    // The server goes away in the middle of a line, or between the fragments of one message: the
+    // connection ends, and nothing half-received reaches the chat as a message.
+    void serverDropsMidMessage_data()
+    {
+        QTest::addColumn<QByteArray>("lastBytes");
+        QTest::newRow("mid-line") << QByteArray(":bot!b@h PRIVMSG #openclaw :half a sen");
+        QTest::newRow("mid-fragment")
+            << QByteArray(":bot!b@h PRIVMSG #openclaw :\x1dqvfrag1:ab:00000000:00000002:SGVsbG8s\r\n");
+    }
+    void serverDropsMidMessage()
+    {
+        QFETCH(QByteArray, lastBytes);
+        QTemporaryDir certs;
+        ScriptedServer server;
+        QCOMPARE(server.init(certs.path()), QString());
+        auto irc = service(QStringLiteral("127.0.0.1"), server.port());
+        QSignalSpy states(irc.get(), &IrcService::connectedChanged);
+        QSignalSpy messages(irc.get(), &IrcService::messageReceived);
+        auto connecting = start(irc->connect());
+        QTRY_COMPARE_WITH_TIMEOUT(server.lines.size(), 2, deadlineMs);
+        server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
+        QTRY_VERIFY(connecting->done);
+        QCOMPARE(connecting->error, QString());
+        QTRY_COMPARE(states.size(), 1);
+
+        server.send(lastBytes);
+        server.socket->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, deadlineMs);
+        QCOMPARE(states.last().first().toBool(), false);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.size(), 0);
+    }
+
     void registrationEnds_data()
     {
         QTest::addColumn<QString>("how");
