@@ -355,7 +355,7 @@ private Q_SLOTS:
     void claims_data()
     {
         QTest::addColumn<QString>("token"); // null: signed out
-        QTest::addColumn<QString>("email"); // null: none
+        QTest::addColumn<QString>("claimedEmail"); // null: none
         QTest::addColumn<QString>("name");  // null: none
         QTest::newRow("lower-case local part")
             << tokenWith(R"({"sub":"alice@example.com"})") << "alice@example.com"
@@ -380,14 +380,14 @@ private Q_SLOTS:
     void claims()
     {
         QFETCH(QString, token);
-        QFETCH(QString, email);
+        QFETCH(QString, claimedEmail);
         QFETCH(QString, name);
         if (!token.isNull())
             AppState::instance().authToken = token;
         const auto currentEmail = AuthService::currentUserEmail();
-        QCOMPARE(currentEmail.has_value(), !email.isNull());
+        QCOMPARE(currentEmail.has_value(), !claimedEmail.isNull());
         if (currentEmail)
-            QCOMPARE(*currentEmail, email);
+            QCOMPARE(*currentEmail, claimedEmail);
         const auto displayName = AuthService::currentUserDisplayName();
         QCOMPARE(displayName.has_value(), !name.isNull());
         if (displayName)
