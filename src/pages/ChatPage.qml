@@ -185,6 +185,9 @@ ZPage {
                             page.sendInput();
                         }
                         Keys.onEnterPressed: (event) => Keys.returnPressed(event)
+                        // Tab moves on rather than typing a tab: a message has no use for one.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         FontMetrics {
                             id: fontMetrics
                             font: input.font

@@ -104,6 +104,9 @@ ZSheet {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
+                        // The texts take what the icon and the switch leave; their own length must not
+                        // widen the row (wrapped text would then re-lay out the row without end).
+                        Layout.preferredWidth: 1
                         spacing: 2
                         Label {
                             Layout.fillWidth: true

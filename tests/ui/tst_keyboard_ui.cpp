@@ -278,6 +278,14 @@ private Q_SLOTS:
                              << "AiModelSheet" << none << sheet;
             *row("device limit") << language << "VpnHomePage"
                                  << "DeviceLimitDialog" << none << dialog;
+            *row("chat") << language << "VpnHomePage"
+                         << "ChatPage" << none << page;
+            *row("help") << language << "VpnHomePage"
+                         << "HelpSupportPage" << none << page;
+            for (const char* accountSheet : {"SecuritySheet", "TwoFactorSheet", "ChangePasswordSheet",
+                                             "DevicesSheet", "DeleteAccountSheet", "NotificationSettingsSheet",
+                                             "AboutSheet"})
+                *row(accountSheet) << language << "VpnHomePage" << accountSheet << none << sheet;
         }
     }
     void everyScreenIsReachableAndNamed()
