@@ -1,5 +1,7 @@
 #include "navigation/focus_trap.h"
 
+#include "base/gui_application.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -17,14 +19,14 @@ bool inside(const QQuickItem* item, const QQuickItem* scope)
 FocusTrap::FocusTrap(QObject* parent)
     : QObject(parent)
 {
-    if (qGuiApp)
-        qGuiApp->installEventFilter(this);
+    if (QGuiApplication* app = guiApplication())
+        app->installEventFilter(this);
 }
 
 FocusTrap::~FocusTrap()
 {
-    if (qGuiApp)
-        qGuiApp->removeEventFilter(this);
+    if (QGuiApplication* app = guiApplication())
+        app->removeEventFilter(this);
 }
 
 FocusTrap* FocusTrap::instance()

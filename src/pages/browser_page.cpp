@@ -1,6 +1,7 @@
 #include "pages/browser_page.h"
 
 #include "base/async.h"
+#include "base/gui_application.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "services/browser_proxy_platform.h"
@@ -123,8 +124,8 @@ BrowserPageController::BrowserPageController(const BrowserAddressParser& parser,
 
 BrowserPageController::~BrowserPageController()
 {
-    if (qGuiApp)
-        disconnect(qGuiApp, nullptr, this, nullptr);
+    if (QGuiApplication* app = guiApplication())
+        disconnect(app, nullptr, this, nullptr);
 }
 
 void BrowserPageController::setEntryId(int id)
@@ -168,8 +169,8 @@ void BrowserPageController::open()
         return;
     m_opened = true;
     // 1. Lifecycle events.
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    if (QGuiApplication* app = guiApplication())
+        connect(app, &QGuiApplication::applicationStateChanged, this,
                 &BrowserPageController::onApplicationStateChanged);
     // 2. One tab on the start page.
     m_tabs->append(makeTab(m_parser.startPage()));

@@ -1,6 +1,7 @@
 #include "pages/vpn_home_page.h"
 
 #include "base/async.h"
+#include "base/gui_application.h"
 #include "services/auth_service.h"
 #include "services/tunnel_controller.h"
 
@@ -23,8 +24,8 @@ VpnHomePageController::VpnHomePageController(TunnelController* tunnel, QObject* 
 
 VpnHomePageController::~VpnHomePageController()
 {
-    if (qGuiApp)
-        disconnect(qGuiApp, nullptr, this, nullptr);
+    if (QGuiApplication* app = guiApplication())
+        disconnect(app, nullptr, this, nullptr);
     // The proxy ends with the screen that owns it; the stop runs on after the screen is gone.
     startDetached(m_browserProxy->stop(), QStringLiteral("browser proxy stop"));
     if (m_tunnel) {
@@ -36,8 +37,8 @@ VpnHomePageController::~VpnHomePageController()
 void VpnHomePageController::componentComplete()
 {
     updateStatsShown();
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    if (QGuiApplication* app = guiApplication())
+        connect(app, &QGuiApplication::applicationStateChanged, this,
                 &VpnHomePageController::onApplicationStateChanged);
     startDetached(checkBrowser(), QStringLiteral("browser availability"));
 }

@@ -1,5 +1,7 @@
 #include "platform/desktop_appearance.h"
 
+#include "base/gui_application.h"
+
 #include <algorithm>
 #include <cmath>
 #include <QEvent>
@@ -35,7 +37,7 @@ double platformTextScale()
     return ok && percent > 0 ? percent / 100.0 : 1.0;
 #else
     // The desktop's interface font as Qt read it, against the 10 pt that desktops use by default.
-    if (!qGuiApp)
+    if (!guiApplication())
         return 1.0;
     const double points = QGuiApplication::font().pointSizeF();
     return points > 0 ? points / 10.0 : 1.0;
@@ -81,14 +83,14 @@ DesktopAppearance::DesktopAppearance(Overrides overrides, QObject* parent)
 {
     if (m_overrides.textScale)
         m_textScale = clampTextScale(*m_overrides.textScale);
-    if (qGuiApp)
-        qGuiApp->installEventFilter(this);
+    if (QGuiApplication* app = guiApplication())
+        app->installEventFilter(this);
 }
 
 DesktopAppearance::~DesktopAppearance()
 {
-    if (qGuiApp)
-        qGuiApp->removeEventFilter(this);
+    if (QGuiApplication* app = guiApplication())
+        app->removeEventFilter(this);
 }
 
 DesktopAppearance& DesktopAppearance::instance()
@@ -177,9 +179,9 @@ void DesktopAppearance::readPlatformSettings()
 
 bool DesktopAppearance::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == qGuiApp && (event->type() == QEvent::ApplicationFontChange ||
-                               (event->type() == QEvent::ApplicationStateChange &&
-                                qGuiApp->applicationState() == Qt::ApplicationActive)))
+    if (watched == guiApplication() && (event->type() == QEvent::ApplicationFontChange ||
+                                        (event->type() == QEvent::ApplicationStateChange &&
+                                         QGuiApplication::applicationState() == Qt::ApplicationActive)))
         readPlatformSettings();
     return QObject::eventFilter(watched, event);
 }
