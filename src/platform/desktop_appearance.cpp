@@ -96,7 +96,8 @@ DesktopAppearance::~DesktopAppearance()
 DesktopAppearance& DesktopAppearance::instance()
 {
     static auto* appearance = new DesktopAppearance(
-        overridesFrom(qgetenv("ZEMBRIO_REDUCE_MOTION"), qgetenv("ZEMBRIO_TEXT_SCALE")), qApp);
+        overridesFrom(qgetenv("ZEMBRIO_REDUCE_MOTION"), qgetenv("ZEMBRIO_TEXT_SCALE")),
+        QCoreApplication::instance());
     return *appearance;
 }
 
