@@ -16,17 +16,19 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# Every label in the developer tree. `make test-asan` runs them again under the sanitizers with the
-# fuzz smoke runs; it joins `make test` once a cold run of both is timed green within CI's budget.
-test: test-dev
+# Every label in the developer tree, then again under the sanitizers with the fuzz smoke runs (a cold
+# run of both takes about 40 minutes on two cores).
+test: test-dev test-asan
 
 test-dev: build
 	@scripts/run-tests $(BUILD)
 
+# The fuzz smoke runs after the other labels: busy fuzzers would slow the end-to-end tests beside them.
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
-	@scripts/run-tests $(SAN)
+	@scripts/run-tests $(SAN) -LE fuzz
+	@scripts/run-tests $(SAN) -L fuzz
 
 # Each fuzz target for FUZZ_SECONDS (default 600) instead of the smoke run's 20.
 FUZZ_SECONDS ?= 600
