@@ -44,7 +44,8 @@ ZSheet {
             }
             Label {
                 visible: row.actionable
-                text: row.LayoutMirroring.enabled ? "\u2039" : "\u203A"
+                // A mirrored character: right to left, the text shows it pointing left.
+                text: "\u203A"
                 color: Theme.accent
                 font.pixelSize: 18
             }

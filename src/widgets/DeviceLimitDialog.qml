@@ -116,7 +116,8 @@ Item {
                         Label {
                             anchors.centerIn: parent
                             visible: !ctl.busy
-                            text: LayoutMirroring.enabled ? "\u2039" : "\u203A"
+                            // A mirrored character: right to left, the text shows it pointing left.
+                            text: "\u203A"
                             font.pixelSize: Theme.fontHeadline
                             color: Theme.textSecondary
                         }

@@ -65,7 +65,8 @@ RowButton {
         }
         Label {
             visible: row.showChevron && !row.busy
-            text: row.mirrored ? "\u2039" : "\u203A"
+            // A mirrored character: right to left, the text shows it pointing left.
+            text: "\u203A"
             color: Theme.textSecondary
             font.pixelSize: 20
             Accessible.ignored: true

@@ -64,7 +64,8 @@ ColumnLayout {
             }
             Label {
                 // Points the way the row opens: to the end of the line.
-                text: modelRow.mirrored ? "\u2039" : "\u203A"
+                // A mirrored character: right to left, the text shows it pointing left.
+                text: "\u203A"
                 color: Theme.textSecondary
                 font.pixelSize: Theme.fontTitle
                 Accessible.ignored: true
