@@ -26,6 +26,20 @@ struct HomeScreen {
     std::shared_ptr<LiveCore> core;
 };
 
+// The first controller of type T held by an item at or below `item`. Pages are loaded into the stack by
+// Loaders, so their objects hang off the item tree rather than the window's object tree.
+template <typename T> T* controllerBelow(QQuickItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (T* found = item->findChild<T*>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    for (QQuickItem* child : item->childItems())
+        if (T* found = controllerBelow<T>(child))
+            return found;
+    return nullptr;
+}
+
 // Null members when the screen did not come up connected within a few seconds.
 inline HomeScreen openHomeScreen(QGuiApplication& app, QQmlApplicationEngine& engine)
 {
@@ -55,7 +69,7 @@ inline HomeScreen openHomeScreen(QGuiApplication& app, QQmlApplicationEngine& en
     VpnHomePageController* home = nullptr;
     const bool up = runUntil(
         [&] {
-            home = window->contentItem()->findChild<VpnHomePageController*>();
+            home = controllerBelow<VpnHomePageController>(window->contentItem());
             return home && tunnel->connected();
         },
         5000);
