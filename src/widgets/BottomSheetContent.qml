@@ -169,6 +169,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "homeSheetScroller"
         visible: sheet.connected
         interactive: sheet.connected
         clip: true
@@ -182,6 +183,12 @@ Item {
         contentWidth: width
         contentHeight: sections.height + 24
         boundsBehavior: Flickable.StopAtBounds
+
+        // Each tab opens at its top: a short tab must not open scrolled to where a long one was left.
+        Connections {
+            target: sheet.controller
+            function onSelectedTabChanged() { scroller.contentY = 0 }
+        }
 
         Item {
             id: sections

@@ -11,7 +11,6 @@
 #include "e2e_flows.h"
 
 #include <functional>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -64,21 +63,12 @@ class TestE2eSecretCanary : public QObject {
 
     // Connected, with the tab `tab` open (the sheet slides open as the tunnel connects; a tap lands
     // once it is in place).
-    // Opens `tab` until `waitFor` shows. A card reads its state once when it is shown; if that read
-    // failed on a busy machine, leaving the tab and coming back reads it again, as a user would.
     bool openTab(const QString& tab, const QString& waitFor)
     {
-        const QString elsewhere = QStringLiteral("home_settings_tab");
-        QElapsedTimer sinceShown;
-        sinceShown.start();
         return InspectorClient::waitFor(
             [&] {
                 if (app().isVisible(waitFor))
                     return true;
-                if (sinceShown.elapsed() > 5'000 && tab != elsewhere) {
-                    app().click(elsewhere);
-                    sinceShown.restart();
-                }
                 if (app().isVisible(tab))
                     app().click(tab);
                 return false;

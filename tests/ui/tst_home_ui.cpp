@@ -105,8 +105,13 @@ private Q_SLOTS:
         QVERIFY(waitFor(QStringLiteral("home_stats_section")));
         QQuickItem* chart = waitFor(QStringLiteral("latencyChart"));
         QCOMPARE(chart->property("heights").toList().size(), 120);
+        // A tab opens at its top, wherever the one before was scrolled to.
+        QQuickItem* scroller = waitFor(QStringLiteral("homeSheetScroller"));
+        QTRY_VERIFY(scroller->property("contentHeight").toReal() > scroller->height() + 100);
+        scroller->setProperty("contentY", 100);
         click(window, waitFor(QStringLiteral("home_settings_tab")));
         QVERIFY(waitFor(QStringLiteral("home_settings_section")));
+        QCOMPARE(scroller->property("contentY").toReal(), 0.0);
         QTRY_VERIFY(!shown(QStringLiteral("home_stats_section"))); // after its fade
 
         core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("disconnected")));
