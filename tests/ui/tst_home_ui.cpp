@@ -107,8 +107,8 @@ private Q_SLOTS:
         QCOMPARE(chart->property("heights").toList().size(), 120);
         // A tab opens at its top, wherever the one before was scrolled to.
         QQuickItem* scroller = waitFor(QStringLiteral("homeSheetScroller"));
-        QTRY_VERIFY(scroller->property("contentHeight").toReal() > scroller->height() + 100);
         scroller->setProperty("contentY", 100);
+        QCOMPARE(scroller->property("contentY").toReal(), 100.0);
         click(window, waitFor(QStringLiteral("home_settings_tab")));
         QVERIFY(waitFor(QStringLiteral("home_settings_section")));
         QCOMPARE(scroller->property("contentY").toReal(), 0.0);
