@@ -202,6 +202,8 @@ Item {
                 spacing: 6
                 opacity: sheet.controller.selectedTab === tab ? 1 : 0
                 visible: opacity > 0
+                // A tab fading out takes no taps: they belong to the one fading in beneath it.
+                enabled: sheet.controller.selectedTab === tab
                 Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 400 } }
             }
 

@@ -184,6 +184,27 @@ inline QString textOf(InspectorClient& app, const QString& name)
     return app.find(name).value(QStringLiteral("text")).toString();
 }
 
+// Selects the home sheet's `tab` until `shown` is visible in it. Only a selected tab counts: the tab
+// left behind stays visible while it fades out.
+inline bool openHomeTab(InspectorClient& app, const QString& tab, const QString& shown,
+                        int deadlineMs = stepDeadlineMs)
+{
+    return InspectorClient::waitFor(
+        [&] {
+            const bool selected = app.request({{QStringLiteral("cmd"), QStringLiteral("property")},
+                                               {QStringLiteral("name"), tab},
+                                               {QStringLiteral("property"), QStringLiteral("selected")}})
+                                      .value(QStringLiteral("value"))
+                                      .toBool();
+            if (selected)
+                return app.isVisible(shown);
+            if (app.isVisible(tab))
+                app.click(tab);
+            return false;
+        },
+        deadlineMs);
+}
+
 inline bool ok(const QJsonObject& reply)
 {
     return reply.value(QStringLiteral("ok")).toBool();

@@ -67,15 +67,7 @@ class TestE2eAiCard : public QObject {
         if (!app().isVisible(QStringLiteral("home_ai_tab")) &&
             !ok(app().click(QStringLiteral("home_connect_button"))))
             return false;
-        return InspectorClient::waitFor(
-            [&] {
-                if (app().isVisible(waitFor))
-                    return true;
-                if (app().isVisible(tab))
-                    app().click(tab);
-                return false;
-            },
-            stepDeadlineMs);
+        return openHomeTab(app(), tab, waitFor);
     }
 
     // Clicks `name` until `until` holds (a tap made while the sheet still moves may miss).

@@ -65,15 +65,7 @@ class TestE2eSecretCanary : public QObject {
     // once it is in place).
     bool openTab(const QString& tab, const QString& waitFor)
     {
-        return InspectorClient::waitFor(
-            [&] {
-                if (app().isVisible(waitFor))
-                    return true;
-                if (app().isVisible(tab))
-                    app().click(tab);
-                return false;
-            },
-            aiDeadlineMs);
+        return openHomeTab(app(), tab, waitFor, aiDeadlineMs);
     }
 
     // ---- The flows, in the order they run. ---------------------------------------------------------
