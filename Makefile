@@ -17,8 +17,8 @@ build: configure
 	@cmake --build --preset $(PRESET)
 
 # Every label in the developer tree. `make test-asan` runs them again under the sanitizers with the
-# fuzz smoke runs (about 25 minutes cold on two cores); it joins `make test` once its end-to-end tests
-# pass there reliably (the AI card's delete flow does not yet).
+# fuzz smoke runs (about 25 minutes cold on two cores); it becomes `test: test-dev test-asan` once it
+# has passed a few full runs in a row.
 test: test-dev
 
 test-dev: build
