@@ -108,7 +108,8 @@ QCoro::Task<> UserDynamicConfigService::loadCachedForCurrentUser()
             expiresAt = *parsed;
         }
         // An expired copy is never used: the server may have moved this user to another carrier.
-        if (expiresAt * 1000 > clock().nowMs())
+        // Compared in seconds: a far-off expiry in milliseconds would not fit.
+        if (expiresAt > clock().nowMs() / 1000)
             AppState::instance().vlessCarrier =
                 Carrier::parse(carrierText(cached.value(QStringLiteral("vless_carrier"))));
         else

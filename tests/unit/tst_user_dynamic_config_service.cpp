@@ -319,6 +319,12 @@ private Q_SLOTS:
         QTest::newRow("expired copy") << userA << "user-a"
                                       << R"({"vless_carrier":"quic","expires_at":5})"
                                       << "http2" << false;
+        QTest::newRow("expiry beyond any date") << userA << "user-a"
+                                                << R"({"vless_carrier":"quic","expires_at":191111111111111111})"
+                                                << "quic" << false;
+        QTest::newRow("expiry far before any date") << userA << "user-a"
+                                                    << R"({"vless_carrier":"quic","expires_at":-191111111111111111})"
+                                                    << "http2" << false;
         QTest::newRow("no expiry") << userA << "user-a"
                                    << R"({"vless_carrier":"quic"})"
                                    << "http2" << false;
