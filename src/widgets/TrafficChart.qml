@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Zembrio
 
 // A two-minute chart of one sample buffer: an area fading from the colour at the top to nothing at the
@@ -14,35 +13,10 @@ Item {
 
     readonly property var heights: StatsFormat.normalize(samples, minimumScale)
 
-    Shape {
+    TrafficChartPlot {
         anchors.fill: parent
-        visible: chart.heights.length >= 2
-
-        ShapePath {
-            objectName: "chartArea"
-            strokeColor: "transparent"
-            strokeWidth: 0
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: 0; y2: chart.height
-                GradientStop { position: 0; color: Qt.rgba(chart.color.r, chart.color.g, chart.color.b, 0.35) }
-                GradientStop { position: 1; color: Qt.rgba(chart.color.r, chart.color.g, chart.color.b, 0) }
-            }
-            PathPolyline {
-                path: StatsFormat.areaPoints(chart.heights, chart.width, chart.height)
-            }
-        }
-
-        ShapePath {
-            objectName: "chartLine"
-            strokeColor: chart.color
-            strokeWidth: chart.lineWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            PathPolyline {
-                path: StatsFormat.linePoints(chart.heights, chart.width, chart.height)
-            }
-        }
+        heights: chart.heights
+        color: chart.color
+        lineWidth: chart.lineWidth
     }
 }

@@ -2,6 +2,10 @@
 
 #include "widgets/stats_format.h"
 
+#include <algorithm>
+#include <QLinearGradient>
+#include <QPainter>
+
 namespace StatsChart {
 QList<QPointF> linePoints(const QList<double>& heights, double width, double height)
 {
@@ -43,12 +47,65 @@ QList<double> StatsFormatHelper::normalize(const QVariantList& samples, qint64 m
     return normalizeSamples(values, minimumScale);
 }
 
-QList<QPointF> StatsFormatHelper::linePoints(const QList<double>& heights, double width, double height)
+TrafficChartPlot::TrafficChartPlot(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
-    return StatsChart::linePoints(heights, width, height);
+    setAntialiasing(true);
 }
 
-QList<QPointF> StatsFormatHelper::areaPoints(const QList<double>& heights, double width, double height)
+void TrafficChartPlot::setHeights(const QList<double>& heights)
 {
-    return StatsChart::areaPoints(heights, width, height);
+    if (m_heights == heights)
+        return;
+    m_heights = heights;
+    Q_EMIT heightsChanged();
+    update();
+}
+
+void TrafficChartPlot::setColor(const QColor& color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    Q_EMIT colorChanged();
+    update();
+}
+
+void TrafficChartPlot::setLineWidth(qreal width)
+{
+    if (qFuzzyCompare(m_lineWidth, width))
+        return;
+    m_lineWidth = width;
+    Q_EMIT lineWidthChanged();
+    update();
+}
+
+void TrafficChartPlot::paint(QPainter* painter)
+{
+    // The painter draws inside the item only: the chart sits half a line lower than the item's top
+    // and as much higher than its bottom, so the highest sample's line is drawn whole.
+    const qreal inset = m_lineWidth / 2;
+    const qreal plotHeight = std::max<qreal>(0, height() - 2 * inset);
+    const QList<QPointF> line = StatsChart::linePoints(m_heights, width(), plotHeight);
+    if (line.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(0, inset);
+
+    QColor top = m_color;
+    top.setAlphaF(0.35f);
+    QColor bottom = m_color;
+    bottom.setAlphaF(0);
+    QLinearGradient fade(0, 0, 0, plotHeight);
+    fade.setColorAt(0, top);
+    fade.setColorAt(1, bottom);
+    const QList<QPointF> area = StatsChart::areaPoints(m_heights, width(), plotHeight);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fade);
+    painter->drawPolygon(area.constData(), int(area.size()));
+
+    QPen pen(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolyline(line.constData(), int(line.size()));
 }

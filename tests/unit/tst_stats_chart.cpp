@@ -1,6 +1,8 @@
 #include "widgets/stats_chart.h"
 #include "widgets/stats_format.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 class TestStatsChart : public QObject {
@@ -31,6 +33,32 @@ private Q_SLOTS:
         for (const QPointF& p : line)
             QCOMPARE(p.y(), 200 - 0.03 * 200);
         QCOMPARE(line.last().x(), 119.0);
+    }
+
+    void plotDrawsTheWholeLineOverAFadingArea()
+    {
+        TrafficChartPlot plot;
+        plot.setSize(QSizeF(100, 40));
+        plot.setColor(QColor(255, 0, 0));
+        plot.setLineWidth(4);
+        const auto draw = [&plot] {
+            QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            plot.paint(&painter);
+            return image;
+        };
+
+        plot.setHeights({1.0, 1.0}); // the highest possible line
+        QImage image = draw();
+        QCOMPARE(image.pixelColor(50, 0), QColor(255, 0, 0)); // not cut at the top edge
+        const QColor area = image.pixelColor(50, 8);
+        QVERIFY2(area.alpha() > 40 && area.alpha() < 120, qPrintable(QString::number(area.alpha())));
+        QCOMPARE(image.pixelColor(50, 39).alpha(), 0);
+
+        plot.setHeights({0.5});
+        image = draw();
+        QCOMPARE(image.pixelColor(50, 20).alpha(), 0);
     }
 
     void qmlHelperAcceptsWhatQmlHolds()
