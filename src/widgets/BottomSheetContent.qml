@@ -196,40 +196,51 @@ Item {
             height: Math.max(aiSection.implicitHeight, skillsSection.implicitHeight,
                              statsWrapper.implicitHeight, settingsSection.implicitHeight)
 
+            // A tab's content is made the first time the tab opens and kept from then on: tabs
+            // nobody opens cost nothing, and one left and come back to keeps its state.
             component Section: ColumnLayout {
+                id: section
                 required property int tab
+                required property Component content
+                readonly property bool selected: sheet.controller.selectedTab === tab
                 width: sections.width
                 spacing: 6
-                opacity: sheet.controller.selectedTab === tab ? 1 : 0
+                opacity: selected ? 1 : 0
                 visible: opacity > 0
                 // A tab fading out takes no taps: they belong to the one fading in beneath it.
-                enabled: sheet.controller.selectedTab === tab
+                enabled: selected
                 Behavior on opacity { NumberAnimation { duration: Theme.reduceMotion ? 0 : 400 } }
+
+                readonly property bool opening: sheet.connected && selected
+                onOpeningChanged: if (opening) contentLoader.active = true
+                Component.onCompleted: if (opening) contentLoader.active = true
+
+                Loader {
+                    id: contentLoader
+                    Layout.fillWidth: true
+                    active: false // set once, never cleared
+                    sourceComponent: section.content
+                }
             }
 
             Section {
                 id: aiSection
                 objectName: "home_ai_section"
                 tab: 0
-                AiCard {
-                    Layout.fillWidth: true
-                }
+                content: AiCard {}
             }
             Section {
                 id: skillsSection
                 objectName: "home_skills_section"
                 tab: 1
-                SkillsSection {
-                    Layout.fillWidth: true
+                content: SkillsSection {
                     onReserveRequested: sheet.controller.selectedTab = 0
                 }
             }
             Section {
                 id: statsWrapper
                 tab: 2
-                StatsSection {
-                    id: stats
-                    Layout.fillWidth: true
+                content: StatsSection {
                     metrics: TunnelController.shownMetrics
                     uploadSamples: TunnelController.uploadSamples
                     downloadSamples: TunnelController.downloadSamples
@@ -240,9 +251,7 @@ Item {
                 id: settingsSection
                 objectName: "home_settings_section"
                 tab: 3
-                SettingsSection {
-                    Layout.fillWidth: true
-                }
+                content: SettingsSection {}
             }
         }
     }
