@@ -202,8 +202,12 @@ ZPage {
                 highlightMoveVelocity: -1
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                model: ctl.slideCount
-                onCurrentIndexChanged: ctl.index = currentIndex
+                // Slides are made as they come into view: the first page costs one slide, not two.
+                cacheBuffer: 0
+                // None before the list has its width: at width 0 every slide would fit, and all four
+                // would be made.
+                model: width > 0 ? ctl.slideCount : 0
+                onCurrentIndexChanged: if (currentIndex >= 0) ctl.index = currentIndex
 
                 delegate: Flickable {
                     id: slide
@@ -227,7 +231,8 @@ ZPage {
                             objectName: "introArt"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 220
-                            active: Math.abs(slide.x - slides.contentX) < slides.width
+                            // Placed by its index: a slide just made still stands at 0 for a moment.
+                            active: Math.abs(slide.index * slides.width - slides.contentX) < slides.width
                             sourceComponent: [agentArt, skillsArt, secureArt, browserArt][slide.index]
                         }
                         Label {
@@ -324,7 +329,14 @@ ZPage {
 
     Component { id: agentArt; AgentArt {} }
     Component { id: skillsArt; SkillsArt {} }
-    // Its shapes come with their own module, loaded when the slide is first seen.
-    Component { id: secureArt; IntroSecureArt { clock: page.clock } }
+    // Named by file, not by type: the shield's shapes module is read when this slide first shows,
+    // not with the page.
+    Component {
+        id: secureArt
+        Loader {
+            source: "IntroSecureArt.qml"
+            onLoaded: item.clock = Qt.binding(() => page.clock)
+        }
+    }
     Component { id: browserArt; BrowserArt {} }
 }

@@ -120,11 +120,13 @@ ZPage {
         }
     }
 
-    // Shown in this screen's place while no usable connection was found.
-    BadConnectionPage {
+    // Shown in this screen's place while no usable connection was found; made only then.
+    Loader {
         anchors.fill: parent
-        visible: ctl.badConnection
-        entryId: page.entryId
-        retryOperation: ctl.badConnectionRetry
+        active: ctl.badConnection
+        sourceComponent: BadConnectionPage {
+            entryId: page.entryId
+            retryOperation: ctl.badConnectionRetry
+        }
     }
 }
