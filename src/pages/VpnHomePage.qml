@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Zembrio
 
 // The hub after sign-in: greeting and actions, the connect button with its status, and the sheet
@@ -84,23 +83,12 @@ ZPage {
                             contentItem: Item {
                                 implicitWidth: 24
                                 implicitHeight: 24
-                                Shape {
+                                LineIcon {
                                     anchors.centerIn: parent
                                     width: 20; height: 20
-                                    ShapePath {
-                                        strokeColor: Theme.textPrimary
-                                        strokeWidth: 1.6
-                                        fillColor: "transparent"
-                                        PathAngleArc { centerX: 10; centerY: 10; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
-                                    }
-                                    ShapePath {
-                                        strokeColor: Theme.textPrimary
-                                        strokeWidth: 1.4
-                                        fillColor: "transparent"
-                                        PathAngleArc { centerX: 10; centerY: 10; radiusX: 4; radiusY: 9; startAngle: 0; sweepAngle: 360 }
-                                        PathMove { x: 1; y: 10 }
-                                        PathLine { x: 19; y: 10 }
-                                    }
+                                    shape: LineIcon.Globe
+                                    color: Theme.textPrimary
+                                    lineWidth: 1.5
                                 }
                             }
                             onActivated: Navigator.push("BrowserPage", { proxy: ctl.browserProxy })
@@ -115,23 +103,12 @@ ZPage {
                         contentItem: Item {
                             implicitWidth: 24
                             implicitHeight: 24
-                            Shape {
+                            LineIcon {
                                 anchors.centerIn: parent
                                 width: 20; height: 20
-                                ShapePath {
-                                    strokeColor: Theme.textPrimary
-                                    strokeWidth: 1.6
-                                    fillColor: "transparent"
-                                    PathAngleArc { centerX: 10; centerY: 6; radiusX: 4; radiusY: 4; startAngle: 0; sweepAngle: 360 }
-                                }
-                                ShapePath {
-                                    strokeColor: Theme.textPrimary
-                                    strokeWidth: 1.6
-                                    fillColor: "transparent"
-                                    capStyle: ShapePath.RoundCap
-                                    startX: 2; startY: 19
-                                    PathQuad { x: 18; y: 19; controlX: 10; controlY: 6 }
-                                }
+                                shape: LineIcon.Person
+                                color: Theme.textPrimary
+                                lineWidth: 1.6
                             }
                         }
                         onActivated: Navigator.push("ProfileSheet", {}, Navigator.Sheet)

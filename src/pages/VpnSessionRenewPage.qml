@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Zembrio
 
 // Renews the VPN session from an expiry warning: a spinner while reconnecting, then the result.
@@ -104,18 +103,11 @@ ZPage {
                     radius: width / 2
                     color: Theme.success
                 }
-                Shape {
+                LineIcon {
                     anchors.fill: parent
-                    ShapePath {
-                        strokeColor: Theme.background
-                        strokeWidth: 8
-                        fillColor: "transparent"
-                        capStyle: ShapePath.RoundCap
-                        joinStyle: ShapePath.RoundJoin
-                        startX: 28; startY: 50
-                        PathLine { x: 43; y: 64 }
-                        PathLine { x: 70; y: 35 }
-                    }
+                    shape: LineIcon.Tick
+                    color: Theme.background
+                    lineWidth: 8
                 }
             }
             Label {

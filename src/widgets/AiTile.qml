@@ -3,12 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zembrio
 
-// A tappable tile of the AI card: a symbol, a title and a subtitle, or a spinner while its action runs.
+// A tappable tile of the AI card: an icon, a title and a subtitle, or a spinner while its action runs.
 // Reachable with Tab; Return and Space activate it.
 CardButton {
     id: tile
     property string subtitle
-    property string symbol
+    property int iconShape: LineIcon.None
     property color tint: Theme.textPrimary
     property bool busy: false
 
@@ -19,11 +19,13 @@ CardButton {
     contentItem: RowLayout {
         id: content
         spacing: 10
-        Label {
-            visible: tile.symbol.length > 0 && !tile.busy
-            text: tile.symbol
+        LineIcon {
+            visible: tile.iconShape !== LineIcon.None && !tile.busy
+            implicitWidth: Math.round(Theme.fontIcon * 1.1)
+            implicitHeight: implicitWidth
+            shape: tile.iconShape
             color: tile.tint
-            font.pixelSize: Theme.fontIcon
+            lineWidth: 1.8
             Accessible.ignored: true
         }
         BusyIndicator {

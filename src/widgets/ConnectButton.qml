@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Zembrio
 
 // The large round connect button: a shield, filled while connected and outlined otherwise. While the
@@ -86,31 +85,16 @@ AbstractButton {
         }
     }
 
-    // The shield, drawn on a 24-unit grid and scaled to the button.
     contentItem: Item {
-        Shape {
-            id: shield
-            width: 24
-            height: 24
+        LineIcon {
             anchors.centerIn: parent
-            scale: button.diameter * 0.45 / 24
-            ShapePath {
-                strokeColor: button.connected ? Theme.success : Theme.textPrimary
-                strokeWidth: 1.6
-                fillColor: button.connected ? Theme.success : "transparent"
-                joinStyle: ShapePath.RoundJoin
-                capStyle: ShapePath.RoundCap
-                PathSvg { path: "M 12 2 L 4 5 L 4 11 C 4 16 7.5 20.5 12 22 C 16.5 20.5 20 16 20 11 L 20 5 Z" }
-            }
-            ShapePath {
-                // The check inside the filled shield.
-                strokeColor: button.connected ? Theme.background : "transparent"
-                strokeWidth: 1.8
-                fillColor: "transparent"
-                joinStyle: ShapePath.RoundJoin
-                capStyle: ShapePath.RoundCap
-                PathSvg { path: "M 8.5 12 L 11 14.5 L 15.5 9.5" }
-            }
+            width: Math.round(button.diameter * 0.45)
+            height: width
+            shape: LineIcon.Shield
+            color: button.connected ? Theme.success : Theme.textPrimary
+            fillColor: button.connected ? Theme.success : "transparent"
+            markColor: button.connected ? Theme.background : "transparent"
+            lineWidth: 1.6
         }
     }
 }

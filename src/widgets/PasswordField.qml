@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Zembrio
 
 // A password input with an eye button at its end that shows or hides what was typed, and an optional
@@ -52,30 +51,14 @@ ColumnLayout {
             contentItem: Item {
                 implicitWidth: 22
                 implicitHeight: 22
-                Shape {
+                LineIcon {
                     anchors.centerIn: parent
                     width: 22; height: 22
-                    ShapePath { // the eye's outline
-                        strokeColor: Theme.textSecondary
-                        strokeWidth: 1.5
-                        fillColor: "transparent"
-                        startX: 2; startY: 11
-                        PathQuad { x: 20; y: 11; controlX: 11; controlY: 1 }
-                        PathQuad { x: 2; y: 11; controlX: 11; controlY: 21 }
-                    }
-                    ShapePath { // the pupil
-                        strokeColor: Theme.textSecondary
-                        strokeWidth: 1.5
-                        fillColor: "transparent"
-                        PathAngleArc { centerX: 11; centerY: 11; radiusX: 3; radiusY: 3; startAngle: 0; sweepAngle: 360 }
-                    }
-                    ShapePath { // struck through while the text shows: a tap hides it again
-                        strokeColor: root.obscured ? "transparent" : Theme.textSecondary
-                        strokeWidth: 1.5
-                        capStyle: ShapePath.RoundCap
-                        startX: 4; startY: 19
-                        PathLine { x: 18; y: 3 }
-                    }
+                    shape: LineIcon.Eye
+                    // Struck through while the text shows: a tap hides it again.
+                    struck: !root.obscured
+                    color: Theme.textSecondary
+                    lineWidth: 1.5
                 }
             }
         }
