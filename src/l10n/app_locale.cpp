@@ -1,7 +1,7 @@
 #include "l10n/app_locale.h"
 
+#include <algorithm>
 #include <QHash>
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -18,14 +18,26 @@ const QHash<QString, QString>& deprecatedLanguages()
 }
 } // namespace
 
+namespace {
+// Two or three letters a to z (a regular expression here would load its engine at every start).
+bool isLanguageCode(const QString& code)
+{
+    if (code.size() < 2 || code.size() > 3)
+        return false;
+    return std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+} // namespace
+
 std::optional<AppLocale> AppLocale::parse(const QString& tag)
 {
-    const QStringList parts = tag.trimmed().split(QRegularExpression(QStringLiteral("[-_]")));
+    QString text = tag.trimmed();
+    text.replace(QLatin1Char('_'), QLatin1Char('-'));
+    const QStringList parts = text.split(QLatin1Char('-'));
     if (parts.isEmpty() || parts.first().isEmpty())
         return std::nullopt;
     AppLocale locale;
     locale.language = parts.first().toLower();
-    if (!QRegularExpression(QStringLiteral("^[a-z]{2,3}$")).match(locale.language).hasMatch())
+    if (!isLanguageCode(locale.language))
         return std::nullopt;
     locale.language = deprecatedLanguages().value(locale.language, locale.language);
     for (int i = 1; i < parts.size(); ++i) {
