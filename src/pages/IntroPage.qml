@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zembrio
 
 // First-run introduction: four slides, paged by swipe or button, then the start-up verification screen.
@@ -170,14 +169,18 @@ ZPage {
         anchors.fill: parent
         maxWidth: Theme.contentMaxWidth
 
-        ColumnLayout {
+        // Plain anchors and columns: sizes are known as items are made, so each text is laid out once
+        // (a layout sizes its items only after they are complete, and wrapped texts then lay out twice).
+        Item {
             anchors.fill: parent
             anchors.margins: 16
-            spacing: 12
 
             Item {
-                Layout.fillWidth: true
-                implicitHeight: skip.implicitHeight
+                id: skipRow
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: skip.implicitHeight
                 ZButton {
                     id: skip
                     objectName: "introSkipButton"
@@ -193,8 +196,12 @@ ZPage {
             ListView {
                 id: slides
                 objectName: "introSlides"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.top: skipRow.bottom
+                anchors.topMargin: 12
+                anchors.bottom: dots.top
+                anchors.bottomMargin: 12
+                anchors.left: parent.left
+                anchors.right: parent.right
                 orientation: ListView.Horizontal
                 snapMode: ListView.SnapOneItem
                 highlightRangeMode: ListView.StrictlyEnforceRange
@@ -220,7 +227,7 @@ ZPage {
                     flickableDirection: Flickable.VerticalFlick
                     clip: true
 
-                    ColumnLayout {
+                    Column {
                         id: slideColumn
                         width: slide.width
                         spacing: 14
@@ -229,15 +236,15 @@ ZPage {
                         // while paging the two in between.
                         Loader {
                             objectName: "introArt"
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 220
+                            width: parent.width
+                            height: 220
                             // Placed by its index: a slide just made still stands at 0 for a moment.
                             active: Math.abs(slide.index * slides.width - slides.contentX) < slides.width
                             sourceComponent: [agentArt, skillsArt, secureArt, browserArt][slide.index]
                         }
                         Label {
                             objectName: "introTitle"
-                            Layout.fillWidth: true
+                            width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             font.pixelSize: Theme.fontHeading
@@ -248,7 +255,7 @@ ZPage {
                         }
                         Label {
                             objectName: "introBody"
-                            Layout.fillWidth: true
+                            width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             color: Theme.textSecondary
@@ -257,14 +264,15 @@ ZPage {
                         }
                         Repeater {
                             model: slide.index === 1 ? 4 : 0
-                            delegate: RowLayout {
+                            delegate: Row {
                                 required property int index
-                                Layout.alignment: Qt.AlignHCenter
+                                anchors.horizontalCenter: parent.horizontalCenter
                                 spacing: 8
                                 // A drawn tick: a glyph would pull in a fallback font of its own.
                                 Item {
-                                    implicitWidth: 14
-                                    implicitHeight: 14
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 14
+                                    height: 14
                                     Rectangle {
                                         x: 1; y: 7
                                         width: 6; height: 2.5
@@ -293,8 +301,11 @@ ZPage {
             }
 
             Row {
+                id: dots
                 objectName: "introDots"
-                Layout.alignment: Qt.AlignHCenter
+                anchors.bottom: mainButton.top
+                anchors.bottomMargin: 12
+                anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 8
                 Repeater {
                     model: ctl.slideCount
@@ -315,7 +326,9 @@ ZPage {
             ZButton {
                 id: mainButton
                 objectName: "introNextButton"
-                Layout.fillWidth: true
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
                 text: ctl.lastSlide ? qsTrId("introGetStarted") : qsTrId("introNext")
                 onActivated: {
                     if (ctl.lastSlide)

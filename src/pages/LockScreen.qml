@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zembrio
 
 // Start-up verification screen: device secret, stored session, connectivity; then home or sign-in.
@@ -19,16 +18,17 @@ ZPage {
         maxWidth: Theme.contentMaxWidth
         visible: !ctl.badConnection
 
-        ColumnLayout {
+        // A plain column: no layout module for the first screen most starts show.
+        Column {
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 14
 
             Rectangle {
                 objectName: "lockLogo"
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 96
-                implicitHeight: 96
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 96
+                height: 96
                 radius: 48
                 color: Theme.accentSoft
                 border.color: Theme.accent
@@ -57,7 +57,7 @@ ZPage {
             }
             Label {
                 objectName: "lockTitle"
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTrId("appTitle")
                 font.pixelSize: Theme.fontDisplay
                 font.bold: true
@@ -65,34 +65,36 @@ ZPage {
             }
             Label {
                 objectName: "lockTagline"
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTrId("lockTagline")
                 color: Theme.textSecondary
             }
 
             // Status area.
-            ColumnLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 18
-                Layout.fillWidth: true
+            Item {
+                width: parent.width
+                height: 4 // with the spacing, 18 above the status
+            }
+            Column {
+                width: parent.width
                 spacing: 12
 
                 BusyIndicator {
                     objectName: "lockSpinner"
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     visible: ctl.verifying
                     running: visible && page.visible
                 }
                 Label {
                     objectName: "lockVerifying"
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     visible: ctl.verifying
                     text: qsTrId("lockVerifyingDevice")
                     color: Theme.textSecondary
                 }
                 Label {
                     objectName: "lockError"
-                    Layout.fillWidth: true
+                    width: parent.width
                     visible: !ctl.verifying && ctl.errorKey.length > 0
                     // Looked up here so that a language change shows at once.
                     text: ctl.errorKey.length > 0 ? qsTrId(ctl.errorKey) : ""
@@ -102,20 +104,26 @@ ZPage {
                 }
                 ZButton {
                     objectName: "lockRetryButton"
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     visible: !ctl.verifying && ctl.errorKey.length > 0 && ctl.canRetry
                     text: qsTrId("retry")
                     onActivated: ctl.retry()
                 }
             }
 
-            ZButton {
-                objectName: "languageButton"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
-                kind: ZButton.Quiet
-                text: qsTrId("language") + ": " + AppLocaleController.labelForTag(AppLocaleController.localeTag)
-                onActivated: Navigator.push("LanguageSheet", {}, Navigator.Sheet)
+            Item {
+                // 12 more than the spacing above the language button
+                width: parent.width
+                height: languageButton.height + 12
+                ZButton {
+                    id: languageButton
+                    objectName: "languageButton"
+                    y: 12
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    kind: ZButton.Quiet
+                    text: qsTrId("language") + ": " + AppLocaleController.labelForTag(AppLocaleController.localeTag)
+                    onActivated: Navigator.push("LanguageSheet", {}, Navigator.Sheet)
+                }
             }
         }
     }
