@@ -11,6 +11,7 @@
 #include "platform/local_socket_channel.h"
 #include "platform/push_channel.h"
 #include "services/api_clients.h"
+#include "services/intro_service.h"
 #include "services/server_groups_service.h"
 
 #if ZEMBRIO_DEVELOPER_BUILD
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 
 namespace {
@@ -214,6 +216,10 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
+    // The first page's compiled types load on the engine's loader thread while this thread draws the
+    // first frame and reads the server groups. The page itself is still made after those, in order.
+    const QString firstPage = IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     if (!window)
         throw std::runtime_error("the main window is not a window");

@@ -19,10 +19,15 @@ PreferenceStore& IntroService::preferences() const
     return m_preferences ? *m_preferences : PreferenceStore::shared();
 }
 
-QCoro::Task<bool> IntroService::shouldShowIntro()
+bool IntroService::introDue() const
 {
     const QVariant stored = preferences().value(seenKey);
-    co_return !stored.isValid() || stored.toString() != m_versionText;
+    return !stored.isValid() || stored.toString() != m_versionText;
+}
+
+QCoro::Task<bool> IntroService::shouldShowIntro()
+{
+    co_return introDue();
 }
 
 QCoro::Task<> IntroService::markIntroSeen()

@@ -18,6 +18,8 @@ public:
     explicit IntroService(PreferenceStore* preferences = nullptr, QString versionText = {});
 
     QCoro::Task<bool> shouldShowIntro();
+    // The same answer at once: whether the introduction was not yet seen in this version.
+    bool introDue() const;
     QCoro::Task<> markIntroSeen();
     QCoro::Task<> resetIntro();
 
