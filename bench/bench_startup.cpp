@@ -111,7 +111,9 @@ int markIntroSeen(int argc, char** argv)
     QCoreApplication core(argc, argv);
     auto mark = []() -> QCoro::Task<> {
         co_await IntroService().markIntroSeen();
-        QCoreApplication::exit(0);
+        // Queued: the task may end before the event loop runs, when exit() would do nothing.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }();
     return core.exec();
 }
