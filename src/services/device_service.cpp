@@ -5,15 +5,19 @@
 #include "services/device_secret_service.h"
 #include "services/jwt_claims.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QJsonArray>
 
 namespace {
 // A member that must be a JSON number when present: truncated to a whole number, `fallback` when
-// absent or null.
+// absent or null. Beyond ±2^53 (where a JSON number stops holding whole numbers exactly) it is held at
+// that edge: the value means nothing there, and differences of two such values still fit.
 qint64 truncatedNumber(const QJsonObject& object, const QString& name, qint64 fallback)
 {
+    constexpr double edge = 9007199254740992.0; // 2^53
     const QJsonValue v = Json::member(object, name, QJsonValue::Double, "a number");
-    return v.isUndefined() ? fallback : qint64(v.toDouble());
+    return v.isUndefined() ? fallback : qint64(std::clamp(std::trunc(v.toDouble()), -edge, edge));
 }
 
 // A member that must be a whole number when present (a fractional value is a type error).

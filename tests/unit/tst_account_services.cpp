@@ -270,6 +270,9 @@ private Q_SLOTS:
         QTest::newRow("fractions truncated")
             << QByteArray(R"({"unlink_limit":4.9,"unlinks_used_this_month":1.5,"devices":[{"linked_at":12.7}]})")
             << "1 2 4 1 3 ";
+        QTest::newRow("numbers beyond any count held at 2^53")
+            << QByteArray(R"({"unlink_limit":1e30,"unlinks_used_this_month":-1e30,"devices":[{"linked_at":1.7e28}]})")
+            << "1 2 9007199254740992 -9007199254740992 9007199254740992 ";
         QTest::newRow("non-objects skipped")
             << QByteArray(R"({"devices":[1,"x",{"device_id":"a"},null,{"device_id":"b"}],"max_devices":5})")
             << "2 5 3 0 3 a,b";
