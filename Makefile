@@ -16,20 +16,20 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# Every label in the developer tree. `make test-asan` runs them again under the sanitizers with the
-# fuzz smoke runs (about 25 minutes cold on two cores); it becomes `test: test-dev test-asan` once it
-# has passed a few full runs in a row.
-test: test-dev
+# Every label in the developer tree, then again under the sanitizers with the fuzz smoke runs (the
+# sanitizer tree takes about 25 minutes cold on two cores).
+test: test-dev test-asan
 
 test-dev: build
 	@scripts/run-tests $(BUILD)
 
 # The fuzz smoke runs after the other labels: busy fuzzers would slow the end-to-end tests beside them.
+# Its seed is fixed, so that it takes the same path on every run; `make fuzz` explores at random.
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@scripts/run-tests $(SAN) -LE fuzz
-	@scripts/run-tests $(SAN) -L fuzz
+	@ZEMBRIO_FUZZ_SEED=1 scripts/run-tests $(SAN) -L fuzz
 
 # Each fuzz target for FUZZ_SECONDS (default 600) instead of the smoke run's 20.
 FUZZ_SECONDS ?= 600
