@@ -14,7 +14,9 @@ ColumnLayout {
     AiCardController {
         id: ctl
         // Only once the whole scene is built: while it is being built, visibility is not yet final.
-        shown: card.visible && card.built
+        // A tab left is still visible while it fades out, but no longer enabled: coming back to it
+        // within the fade counts as showing it again.
+        shown: card.visible && card.enabled && card.built
     }
     property bool built: false
     Component.onCompleted: built = true

@@ -16,7 +16,9 @@ ColumnLayout {
     SkillsSectionController {
         id: ctl
         // Only once the whole scene is built: while it is being built, visibility is not yet final.
-        shown: section.visible && section.built
+        // A tab left is still visible while it fades out, but no longer enabled: coming back to it
+        // within the fade counts as showing it again.
+        shown: section.visible && section.enabled && section.built
     }
     property bool built: false
     Component.onCompleted: built = true
