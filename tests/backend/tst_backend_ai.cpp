@@ -103,10 +103,11 @@ private slots:
         QCOMPARE(r.status, 409);
         QCOMPARE(r.error(), QStringLiteral("not_ready"));
 
-        c().advanceClock(59);
+        // The stand-in's clock also runs in real whole seconds: keep a margin on both sides of the minute.
+        c().advanceClock(50);
         QCOMPARE(c().get(path("/api/v1/ai/status"), auth).json.value(QStringLiteral("status")).toString(),
                  QStringLiteral("provisioning"));
-        c().advanceClock(2);
+        c().advanceClock(11);
         r = c().get(path("/api/v1/ai/status"), auth);
         QCOMPARE(r.json.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
         QCOMPARE(qint64(r.json.value(QStringLiteral("created_at")).toDouble()), createdAt);

@@ -339,7 +339,9 @@ private slots:
                 .status,
             200);
         const QString third = c().mailCode(email);
-        c().advanceClock(599);
+        // Well inside the ten minutes: the stand-in's clock keeps running in whole real seconds, so a
+        // margin of one second could be used up by a slow machine between the two calls.
+        c().advanceClock(590);
         QCOMPARE(authPost("/api/v1/auth/verify-email",
                           {{QStringLiteral("email"), email}, {QStringLiteral("code"), third}})
                      .status,
