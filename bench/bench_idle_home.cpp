@@ -3,6 +3,10 @@
 // another tab (no redraw at all), and the window hidden in the tray. Prints the share of one core used
 // by the process in each phase, the frames drawn, and the log written per idle hour.
 //
+// While the app sits on another tab, a second process measures the floor beside it: an empty window
+// whose only work is a one-second timer. On a virtual machine a wake-up from idle costs far more than
+// the work it wakes for, so that figure shows what any once-a-second poll costs here.
+//
 //   bench_idle_home [seconds per phase]
 
 #include "base/log_file.h"
@@ -11,9 +15,11 @@
 #include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QQuickStyle>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZembrioPlugin)
@@ -84,6 +90,26 @@ Phase measure(const Bench::HomeScreen& screen, const QString& logs, int seconds)
             folderBytes(logs) - logBefore, elapsed};
 }
 
+// The floor: an empty window and a timer that wakes once a second for nothing. Prints its share of one
+// core over `seconds`, measured after the same settling time as a phase of the app.
+int runBareTimer(int argc, char** argv, int seconds)
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nimport QtQuick.Controls\nApplicationWindow { visible: true; "
+                    "width: 440; height: 860; color: \"#0A0E1A\" }");
+    QTimer tick;
+    tick.start(1000);
+    Bench::runFor(1500);
+    const double cpuBefore = Bench::cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    Bench::runFor(seconds * 1000);
+    printf("%.4f\n", 100.0 * (Bench::cpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0));
+    return 0;
+}
+
 void print(const char* name, const Phase& p, double goal)
 {
     printf(
@@ -94,6 +120,8 @@ void print(const char* name, const Phase& p, double goal)
 
 int main(int argc, char* argv[])
 {
+    if (argc > 2 && qstrcmp(argv[1], "--bare-timer") == 0)
+        return runBareTimer(argc, argv, std::max(1, atoi(argv[2])));
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
@@ -112,12 +140,19 @@ int main(int argc, char* argv[])
     screen.home->setSelectedTab(VpnHomePageController::metricsTab);
     const Phase metrics = measure(screen, logs.path(), seconds);
     screen.home->setSelectedTab(3);
+    QProcess floor;
+    floor.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--bare-timer"), QString::number(seconds)});
     const Phase other = measure(screen, logs.path(), seconds);
+    floor.waitForFinished((seconds + 30) * 1000);
+    const QByteArray floorFigure = floor.readAllStandardOutput().trimmed();
     screen.window->hide(); // closed to the tray
     const Phase hidden = measure(screen, logs.path(), seconds);
 
     print("home, Metrics tab:", metrics, 0.25);
     print("home, another tab:", other, 0.03);
+    printf("  beside it, an empty window woken once a second for nothing: %s %% of one core\n",
+           floorFigure.isEmpty() ? "(no figure)" : floorFigure.constData());
     print("window in the tray:", hidden, 0.03);
     const double logBytesPerHour = double(metrics.logBytes + other.logBytes + hidden.logBytes) * 3600.0 /
                                    (metrics.seconds + other.seconds + hidden.seconds);
