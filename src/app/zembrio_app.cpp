@@ -59,7 +59,8 @@ ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLin
 ZembrioApp::~ZembrioApp()
 {
     SessionManager::instance().onSessionInvalidated = nullptr;
-    disconnect(qGuiApp, nullptr, this, nullptr);
+    if (qGuiApp) // gone already when this goes with the application's children
+        disconnect(qGuiApp, nullptr, this, nullptr);
 }
 
 ZembrioApp* ZembrioApp::instance()

@@ -30,7 +30,9 @@ AppLocaleController::AppLocaleController(PreferenceStore* store, SystemLocales s
 
 AppLocaleController::~AppLocaleController()
 {
-    if (m_app && m_translator)
+    // As one of the application's children this goes after the application has stopped being one: its
+    // translator list went with it.
+    if (m_app && m_translator && QCoreApplication::instance() == m_app)
         m_app->removeTranslator(m_translator.get());
 }
 
