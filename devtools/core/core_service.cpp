@@ -19,7 +19,7 @@ CoreService::CoreService(const Options& options, FaultTable faults, QObject* par
     , m_faults(std::move(faults))
     , m_tunnel(options.tunnel)
     , m_proxy([this](qint64 up, qint64 down) { m_tunnel.addProxyTraffic(up, down); })
-    , m_backend(options.backendUrl)
+    , m_backend(options.backendUrl, options.backendTimeoutMs)
     , m_permission(options.pushPermission)
     , m_proxyNewPortEachStart(options.proxyNewPortEachStart)
 {

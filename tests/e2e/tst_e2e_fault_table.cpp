@@ -1,5 +1,6 @@
 // The backend misbehaving on the calls a signed-in start, the sign-in and connecting make (an HTML
-// error page, truncated JSON, a server error, a dropped connection, a refused sign-in), and the core
+// error page, truncated JSON, a server error, a dropped connection, no answer at all, a refused
+// sign-in), and the core
 // dying mid-session. The app stays up, shows the state it should, keeps what it has stored (the
 // session, unless the backend ended it), and works again once the backend or the core does.
 
@@ -31,6 +32,10 @@ QJsonObject fault(const QString& kind, const QString& path)
         f.insert(QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), QStringLiteral("internal")}});
     } else if (kind == QLatin1String("drop")) {
         f.insert(QStringLiteral("drop"), true);
+    } else if (kind == QLatin1String("timeout")) {
+        // Held far beyond the core's time-out for a backend exchange, then dropped.
+        f.insert(QStringLiteral("drop"), true);
+        f.insert(QStringLiteral("delay_ms"), 120000);
     } else if (kind == QLatin1String("invalid_auth")) {
         f.insert(QStringLiteral("status"), 401);
         f.insert(QStringLiteral("body"),
@@ -42,7 +47,7 @@ QJsonObject fault(const QString& kind, const QString& path)
 void addKinds(bool withInvalidAuth)
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"html", "truncated", "500", "drop"})
+    for (const char* kind : {"html", "truncated", "500", "drop", "timeout"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
     if (withInvalidAuth)
         QTest::newRow("invalid_auth") << QStringLiteral("invalid_auth");
@@ -76,7 +81,9 @@ private Q_SLOTS:
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
+        // A backend that does not answer fails the exchange after 1.5 s instead of the usual 30.
+        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50"),
+                                       QStringLiteral("--backend-timeout-ms"), QStringLiteral("1500")};
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         backend = std::make_unique<BackendClient>(stack->backendUrl());
@@ -113,7 +120,10 @@ private Q_SLOTS:
                 if (textOf(app(), QStringLiteral("home_status_label")) == connectedTitle)
                     return true;
                 if (textOf(app(), QStringLiteral("home_status_label")) == disconnectedTitle &&
-                    app().find(QStringLiteral("home_connect_button")).value(QStringLiteral("enabled")).toBool())
+                    app()
+                        .find(QStringLiteral("home_connect_button"))
+                        .value(QStringLiteral("enabled"))
+                        .toBool())
                     app().click(QStringLiteral("home_connect_button"));
                 return false;
             },
@@ -141,7 +151,10 @@ private Q_SLOTS:
         QVERIFY(InspectorClient::waitFor([&] {
             return app().pages().value(0) == QLatin1String("VpnHomePage") &&
                    textOf(app(), QStringLiteral("home_status_label")) == disconnectedTitle &&
-                   app().find(QStringLiteral("home_connect_button")).value(QStringLiteral("enabled")).toBool();
+                   app()
+                       .find(QStringLiteral("home_connect_button"))
+                       .value(QStringLiteral("enabled"))
+                       .toBool();
         }));
         QVERIFY(stack->appRunning());
         QCOMPARE(storedToken(), token);
