@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zembrio
 
 // The app's push button. `kind` picks the look: Primary (filled accent, the main action of a screen),
@@ -32,11 +33,14 @@ Button {
     onClicked: if (!busy && TapGuard.isTopRoute(control)) activated()
 
     contentItem: Item {
+        id: content
+        readonly property int spinnerSize: Math.round(28 * Theme.textScale)
         implicitWidth: label.implicitWidth
-        implicitHeight: Math.max(label.implicitHeight, spinner.implicitHeight * 0.6)
+        implicitHeight: Math.max(label.implicitHeight, spinnerSize * 0.6)
         Label {
             id: label
-            anchors.fill: parent
+            width: parent.width
+            height: parent.height
             text: control.text
             font: control.font
             visible: !control.busy
@@ -46,15 +50,19 @@ Button {
             color: !control.enabled ? Theme.textSecondary
                   : control.filled ? Theme.textOnAccent : Theme.accent
         }
-        BusyIndicator {
-            id: spinner
-            objectName: control.objectName.length > 0 ? control.objectName + "Busy" : ""
+        // Made only while busy: most buttons never are.
+        Loader {
             anchors.centerIn: parent
-            implicitWidth: Math.round(28 * Theme.textScale)
-            implicitHeight: implicitWidth
-            visible: control.busy
-            running: visible && control.visible
-            Accessible.ignored: true
+            active: control.busy
+            sourceComponent: BusyIndicator {
+                objectName: control.objectName.length > 0 ? control.objectName + "Busy" : ""
+                implicitWidth: content.spinnerSize
+                implicitHeight: implicitWidth
+                // On the accent fill an accent spinner would not show.
+                Material.accent: control.filled ? Theme.textOnAccent : Theme.accent
+                running: control.visible
+                Accessible.ignored: true
+            }
         }
     }
 
