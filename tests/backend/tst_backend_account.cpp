@@ -31,6 +31,12 @@ private:
     {
         return qint64(c().get(path("/dev/clock")).json.value(QStringLiteral("now")).toDouble());
     }
+    // The stand-in's clock moves on in whole seconds while a call runs: a time the call set lies
+    // between the clock read before it and the clock read after it.
+    static bool between(qint64 value, qint64 before, qint64 after)
+    {
+        return value >= before && value <= after;
+    }
     QString totpNow(const QString& secret, int stepOffset = 0)
     {
         QByteArray key;
@@ -318,11 +324,13 @@ private slots:
         const QString email = freshEmail();
         const QString token = c().signUp(email, kPassword, first);
 
+        const qint64 before = serverNow();
         Reply r = credential(token, first);
         QCOMPARE(r.status, 200);
         const QString uuid = r.json.value(QStringLiteral("uuid_hex")).toString();
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(uuid).hasMatch());
-        QCOMPARE(qint64(r.json.value(QStringLiteral("expires_at")).toDouble()), serverNow() + 3600);
+        QVERIFY(between(qint64(r.json.value(QStringLiteral("expires_at")).toDouble()) - 3600, before,
+                        serverNow()));
         QVERIFY(r.json.value(QStringLiteral("speed_limit_kbps")).isDouble());
         QVERIFY(credential(token, first).json.value(QStringLiteral("uuid_hex")).toString() != uuid);
 
@@ -362,9 +370,11 @@ private slots:
         const QString device = c().newDeviceSecret();
         const QString token = c().signUp(freshEmail(), kPassword, device);
         c().setLifetimes({{QStringLiteral("credential_seconds"), 90}});
+        const qint64 before = serverNow();
         const Reply r = credential(token, device);
+        const qint64 after = serverNow();
         c().setLifetimes({{QStringLiteral("credential_seconds"), 3600}});
-        QCOMPARE(qint64(r.json.value(QStringLiteral("expires_at")).toDouble()), serverNow() + 90);
+        QVERIFY(between(qint64(r.json.value(QStringLiteral("expires_at")).toDouble()) - 90, before, after));
     }
 
     void unlinkLimitPerMonth()
