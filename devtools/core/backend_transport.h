@@ -30,6 +30,8 @@ public:
     static QString checkBaseUrl(const QUrl& url);
 
     void send(const QCborMap& record, Done done);
+    // How long an exchange may stall before it ends with no HTTP reply; for requests sent from now on.
+    void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
 private:
     QUrl m_baseUrl;

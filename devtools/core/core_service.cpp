@@ -19,7 +19,7 @@ CoreService::CoreService(const Options& options, FaultTable faults, QObject* par
     , m_faults(std::move(faults))
     , m_tunnel(options.tunnel)
     , m_proxy([this](qint64 up, qint64 down) { m_tunnel.addProxyTraffic(up, down); })
-    , m_backend(options.backendUrl, options.backendTimeoutMs)
+    , m_backend(options.backendUrl)
     , m_permission(options.pushPermission)
     , m_proxyNewPortEachStart(options.proxyNewPortEachStart)
 {
@@ -173,6 +173,14 @@ void CoreService::control(const QCborMap& args, const Responder& reply)
         if (args.value(QLatin1String("tunnel")).toString() != QLatin1String("drop"))
             return reply.error(QStringLiteral("invalid_control"), QStringLiteral("tunnel: only \"drop\""));
         m_tunnel.drop();
+        return reply.result(true);
+    }
+    if (args.contains(QLatin1String("backendTimeoutMs"))) {
+        const qint64 ms = args.value(QLatin1String("backendTimeoutMs")).toInteger(0);
+        if (ms <= 0 || ms > 600'000)
+            return reply.error(QStringLiteral("invalid_control"),
+                               QStringLiteral("backendTimeoutMs: 1 to 600000 milliseconds"));
+        m_backend.setTransferTimeoutMs(int(ms));
         return reply.result(true);
     }
     if (args.contains(QLatin1String("pushPermission"))) {

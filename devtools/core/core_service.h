@@ -17,8 +17,6 @@ public:
 
     struct Options {
         QUrl backendUrl;
-        // How long a backend exchange may stall before it fails as "no reply".
-        int backendTimeoutMs = BackendTransport::defaultTransferTimeoutMs;
         PushPermission pushPermission = PushPermission::NotDetermined;
         SimulatedTunnel::Options tunnel;
         // Every browserProxyStart moves a running browser proxy to a new port, as a renewal may.

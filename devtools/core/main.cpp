@@ -47,9 +47,6 @@ int main(int argc, char** argv)
          QStringLiteral("250000")},
         {QStringLiteral("latency-ms"), QStringLiteral("Simulated latency."), QStringLiteral("MS"),
          QStringLiteral("42")},
-        {QStringLiteral("backend-timeout-ms"),
-         QStringLiteral("How long a backend exchange may stall before it fails as unanswered."),
-         QStringLiteral("MS"), QString::number(BackendTransport::defaultTransferTimeoutMs)},
         {QStringLiteral("proxy-new-port"),
          QStringLiteral("Every browserProxyStart moves a running browser proxy to a new port.")},
         {QStringLiteral("fault"),
@@ -73,17 +70,14 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("--push-permission: unknown state"));
     options.pushPermission = *permission;
     options.proxyNewPortEachStart = parser.isSet(QStringLiteral("proxy-new-port"));
-    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
+    bool ok1 = false, ok2 = false, ok3 = false;
     options.tunnel.transitionMs = intOption(parser, QStringLiteral("transition-ms"), &ok1);
     options.tunnel.trafficBytesPerSecond = intOption(parser, QStringLiteral("traffic-rate"), &ok2);
     options.tunnel.latencyMs = intOption(parser, QStringLiteral("latency-ms"), &ok3);
-    options.backendTimeoutMs = intOption(parser, QStringLiteral("backend-timeout-ms"), &ok4);
-    if (!ok1 || !ok2 || !ok3 || !ok4 || options.tunnel.transitionMs < 0 ||
-        options.tunnel.trafficBytesPerSecond < 0 || options.tunnel.latencyMs < 0 ||
-        options.backendTimeoutMs <= 0)
+    if (!ok1 || !ok2 || !ok3 || options.tunnel.transitionMs < 0 || options.tunnel.trafficBytesPerSecond < 0 ||
+        options.tunnel.latencyMs < 0)
         return fail(
-            QStringLiteral("--transition-ms, --traffic-rate and --latency-ms take non-negative integers, "
-                           "--backend-timeout-ms a positive one"));
+            QStringLiteral("--transition-ms, --traffic-rate and --latency-ms take non-negative integers"));
 
     FaultTable faults;
     for (const QString& rule : parser.values(QStringLiteral("fault"))) {

@@ -1,12 +1,15 @@
 #include "e2e_stack.h"
 
+#include <QCborValue>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QThread>
 #include <QUuid>
 
@@ -246,6 +249,53 @@ QString E2eStack::startCore()
     if (error.isEmpty())
         waitForLine(m_core, QStringLiteral("core listening on"), m_options.readyDeadlineMs, &error);
     return error;
+}
+
+QString E2eStack::controlCore(const QCborMap& args) const
+{
+    constexpr int deadlineMs = 10'000;
+    // The vpn channel's socket, from the core's line "... (sockets VPN, PUSH)". A bare name lives in the
+    // core's temporary folder, which is the stack's.
+    QFile out(logPath(m_core.name, "out"));
+    if (!out.open(QIODevice::ReadOnly))
+        return QStringLiteral("the core wrote no output");
+    static const QRegularExpression pattern(QStringLiteral("\\(sockets ([^,]+), "));
+    const auto match = pattern.match(QString::fromUtf8(out.readAll()));
+    if (!match.hasMatch())
+        return QStringLiteral("the core did not print its sockets");
+    const QString socketName = folder() + QStringLiteral("/tmp/") + match.captured(1).trimmed();
+
+    // One request frame: a 4-byte big-endian length, then the CBOR map.
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(deadlineMs))
+        return QStringLiteral("cannot reach the core at %1: %2").arg(socketName, socket.errorString());
+    const QByteArray body = QCborMap{{QStringLiteral("id"), 1},
+                                     {QStringLiteral("method"), QStringLiteral("_control")},
+                                     {QStringLiteral("args"), args}}
+                                .toCborValue()
+                                .toCbor();
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    socket.write(frame + body);
+    QByteArray received;
+    QDeadlineTimer deadline(deadlineMs);
+    while (true) {
+        received += socket.readAll();
+        if (received.size() >= 4) {
+            const quint32 size = qFromBigEndian<quint32>(received.constData());
+            if (quint32(received.size()) >= 4 + size) {
+                const QCborMap reply = QCborValue::fromCbor(received.mid(4, size)).toMap();
+                if (reply.contains(QStringLiteral("error")))
+                    return QStringLiteral("the core refused the control: %1")
+                        .arg(reply.value(QStringLiteral("error")).toDiagnosticNotation());
+                return {};
+            }
+        }
+        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
+            return QStringLiteral("no answer from the core to the control");
+        socket.waitForReadyRead(50);
+    }
 }
 
 void E2eStack::killCore()

@@ -3,6 +3,7 @@
 #include "inspector_client.h"
 
 #include <memory>
+#include <QCborMap>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -48,6 +49,9 @@ public:
     // one on the same channels, with no tunnel.
     void killCore();
     QString startCore();
+    // Sends `_control` with `args` to the core on its vpn channel and waits for the answer. Empty text
+    // on success.
+    QString controlCore(const QCborMap& args) const;
 
     InspectorClient& inspector() { return m_inspector; }
     quint16 inspectorPort() const { return m_inspectorPort; }

@@ -6,6 +6,7 @@
 
 #include "e2e_flows.h"
 
+#include <QCborMap>
 #include <QTest>
 
 using namespace e2e;
@@ -70,20 +71,31 @@ class TestE2eFaultTable : public QObject {
             [&] { return textOf(app(), QStringLiteral("home_status_label")) == title; }, stepDeadlineMs);
     }
 
+    // For a backend that does not answer, the core gives up after 1.5 s instead of 30; only then, so
+    // that a slow machine's honest answers are not cut off.
+    void setCoreBackendTimeout(int ms)
+    {
+        const QString error = stack->controlCore(QCborMap{{QStringLiteral("backendTimeoutMs"), ms}});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
     void injectFault(const QString& kind, const QString& path)
     {
+        if (kind == QLatin1String("timeout"))
+            setCoreBackendTimeout(1'500);
         QCOMPARE(backend->call("POST", QStringLiteral("/dev/fault"), fault(kind, path)).status, 200);
     }
-    void clearFaults() { QCOMPARE(backend->call("POST", QStringLiteral("/dev/faults/clear")).status, 200); }
+    void clearFaults()
+    {
+        setCoreBackendTimeout(30'000);
+        QCOMPARE(backend->call("POST", QStringLiteral("/dev/faults/clear")).status, 200);
+    }
 
 private Q_SLOTS:
     void init()
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
-        // A backend that does not answer fails the exchange after 1.5 s instead of the usual 30.
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50"),
-                                       QStringLiteral("--backend-timeout-ms"), QStringLiteral("1500")};
+        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         backend = std::make_unique<BackendClient>(stack->backendUrl());

@@ -4,12 +4,6 @@
 #include "e2e_flows.h"
 
 #include <QCborMap>
-#include <QCborValue>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QLocalSocket>
-#include <QRegularExpression>
-#include <QtEndian>
 #include <QTest>
 
 using namespace e2e;
@@ -18,55 +12,6 @@ namespace {
 const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
 const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
 const QString unknownTitle = QStringLiteral("VPN STATE UNKNOWN");
-
-// Sends one request on the core's vpn channel (4-byte big-endian length + CBOR map) and waits for
-// its reply. Empty text on success.
-QString coreRequest(const QString& socketName, const QString& method, const QCborMap& args)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketName);
-    if (!socket.waitForConnected(stepDeadlineMs))
-        return QStringLiteral("cannot reach the core at %1: %2").arg(socketName, socket.errorString());
-    const QByteArray body = QCborMap{{QStringLiteral("id"), 1},
-                                     {QStringLiteral("method"), method},
-                                     {QStringLiteral("args"), args}}
-                                .toCborValue()
-                                .toCbor();
-    QByteArray frame(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), frame.data());
-    socket.write(frame + body);
-    QByteArray received;
-    QDeadlineTimer deadline(stepDeadlineMs);
-    while (true) {
-        received += socket.readAll();
-        if (received.size() >= 4) {
-            const quint32 size = qFromBigEndian<quint32>(received.constData());
-            if (quint32(received.size()) >= 4 + size) {
-                const QCborMap reply = QCborValue::fromCbor(received.mid(4, size)).toMap();
-                if (reply.contains(QStringLiteral("error")))
-                    return QStringLiteral("core refused %1: %2")
-                        .arg(method, reply.value(QStringLiteral("error")).toDiagnosticNotation());
-                return {};
-            }
-        }
-        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
-            return QStringLiteral("no reply from the core to %1").arg(method);
-        socket.waitForReadyRead(50);
-    }
-}
-
-// The vpn channel's socket path, from the core's line "... (sockets VPN, PUSH)".
-QString coreVpnSocket(const E2eStack& stack)
-{
-    QFile file(stack.folder() + QStringLiteral("/logs/core.out"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression pattern(QStringLiteral("\\(sockets ([^,]+), "));
-    const auto match = pattern.match(QString::fromUtf8(file.readAll()));
-    // A bare name lives in the core's temporary folder, which is the stack's.
-    return match.hasMatch() ? stack.folder() + QStringLiteral("/tmp/") + match.captured(1).trimmed()
-                            : QString();
-}
 } // namespace
 
 class TestE2eVpn : public QObject {
@@ -129,10 +74,8 @@ private Q_SLOTS:
     void tunnelDroppedByCoreShowsDisconnected()
     {
         QVERIFY(connectFromHome());
-        const QString socket = coreVpnSocket(*stack);
-        QVERIFY2(!socket.isEmpty(), "the core did not print its sockets");
-        const QString error = coreRequest(socket, QStringLiteral("_control"),
-                                          QCborMap{{QStringLiteral("tunnel"), QStringLiteral("drop")}});
+        const QString error =
+            stack->controlCore(QCborMap{{QStringLiteral("tunnel"), QStringLiteral("drop")}});
         QVERIFY2(error.isEmpty(), qPrintable(error));
         // The home screen notices within about two seconds (some slack for a busy machine).
         QVERIFY(statusBecomes(disconnectedTitle, 3'000));
@@ -143,12 +86,9 @@ private Q_SLOTS:
     void unreadableStateIsShownAndNeverFlipped()
     {
         QVERIFY(connectFromHome());
-        const QString socket = coreVpnSocket(*stack);
-        QVERIFY2(!socket.isEmpty(), "the core did not print its sockets");
         const auto fault = [&](const char* kind) {
-            return coreRequest(socket, QStringLiteral("_control"),
-                               QCborMap{{QStringLiteral("method"), QStringLiteral("status")},
-                                        {QStringLiteral("fault"), QLatin1String(kind)}});
+            return stack->controlCore(QCborMap{{QStringLiteral("method"), QStringLiteral("status")},
+                                               {QStringLiteral("fault"), QLatin1String(kind)}});
         };
         QString error = fault("null");
         QVERIFY2(error.isEmpty(), qPrintable(error));
