@@ -1,8 +1,8 @@
 // The backend misbehaving on the calls a signed-in start, the sign-in and connecting make (an HTML
 // error page, truncated JSON, a server error, a dropped connection, no answer at all, a refused
-// sign-in), and the core
-// dying mid-session. The app stays up, shows the state it should, keeps what it has stored (the
-// session, unless the backend ended it), and works again once the backend or the core does.
+// sign-in), and the core dying mid-session. The app stays up, shows the state it should, keeps what it
+// has stored (the session, unless the backend ended it), and works again once the backend or the core
+// does.
 
 #include "e2e_flows.h"
 
