@@ -12,7 +12,9 @@ using namespace e2e;
 
 namespace {
 // A minute and a little: the 10- and 5-minute warnings are already past, the 1-minute one fires soon.
-constexpr int kCredentialSeconds = 67;
+// The little must leave more than the scheduler's minimum lead (5 s) after a slow sign-in and connect
+// (a second or two under the sanitizers), or the one warning is rightly dropped as too close.
+constexpr int kCredentialSeconds = 75;
 const QString kTitle = QStringLiteral("VPN session expiring");
 const QString kBody1min = QStringLiteral("Tap to renew — expires in 1 minute");
 
@@ -74,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(pendingWarnings(app()), 1);
 
         // A minute before the end the desktop is asked to show it.
-        QVERIFY(InspectorClient::waitFor([&] { return !server->shown.isEmpty(); }, 20'000));
+        QVERIFY(InspectorClient::waitFor([&] { return !server->shown.isEmpty(); }, 30'000));
         const FakeNotificationServer::Shown shown = server->shown.first();
         QCOMPARE(shown.summary, kTitle);
         QCOMPARE(shown.body, kBody1min);
