@@ -1,6 +1,6 @@
-// The backend misbehaving on the calls a signed-in start, the sign-in and connecting make (an HTML
-// error page, truncated JSON, a server error, a dropped connection, no answer at all, a refused
-// sign-in), and the core dying mid-session. The app stays up, shows the state it should, keeps what it
+// The backend misbehaving on the calls the sign-in, connecting and the signed-in screens make (an
+// HTML error page, truncated JSON, a server error, a dropped connection, no answer at all, a refused
+// session), and the core dying mid-session. The app stays up, shows the state it should, keeps what it
 // has stored (the session, unless the backend ended it), and works again once the backend or the core
 // does.
 
@@ -17,6 +17,7 @@ const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
 const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
 const QString credentialPath = QStringLiteral("/api/v1/vpn-auth/credential");
 const QString loginPath = QStringLiteral("/api/v1/auth/login");
+const QString registerPath = QStringLiteral("/api/v1/auth/register");
 
 // The /dev/fault body of each kind of misbehaviour.
 QJsonObject fault(const QString& kind, const QString& path)
@@ -45,14 +46,65 @@ QJsonObject fault(const QString& kind, const QString& path)
     return f;
 }
 
-void addKinds(bool withInvalidAuth)
+const QStringList allKinds{QStringLiteral("html"),    QStringLiteral("truncated"),
+                           QStringLiteral("500"),     QStringLiteral("drop"),
+                           QStringLiteral("timeout"), QStringLiteral("invalid_auth")};
+
+// A signed-in view that calls one endpoint when it opens (or on one press), and the items that show
+// how that went: `failed` holds the message; `done` is shown and enabled once a call succeeded.
+struct ViewCall {
+    QString path;
+    QString view;
+    QString kind;                              // page or sheet
+    QList<std::pair<QString, QString>> fields; // filled in before the press
+    QString press;                             // empty: the call is made on opening
+    QString failed;
+    QString done;
+    // False where a success status is the whole answer: a truncated body under it still succeeds.
+    bool readsBody = true;
+};
+
+const QMap<QString, ViewCall>& viewCalls()
 {
-    QTest::addColumn<QString>("kind");
-    for (const char* kind : {"html", "truncated", "500", "drop", "timeout"})
-        QTest::newRow(kind) << QString::fromLatin1(kind);
-    if (withInvalidAuth)
-        QTest::newRow("invalid_auth") << QStringLiteral("invalid_auth");
+    static const QMap<QString, ViewCall> calls{
+        {QStringLiteral("devices list"),
+         {QStringLiteral("/api/v1/devices"),
+          QStringLiteral("DevicesSheet"),
+          QStringLiteral("sheet"),
+          {},
+          {},
+          QStringLiteral("devices_load_error"),
+          QStringLiteral("devices_empty")}},
+        {QStringLiteral("two-factor status"),
+         {QStringLiteral("/api/v1/auth/2fa/status"),
+          QStringLiteral("SecuritySheet"),
+          QStringLiteral("sheet"),
+          {},
+          {},
+          QStringLiteral("security_error"),
+          QStringLiteral("security_two_factor_row")}},
+        {QStringLiteral("two-factor enrolment"),
+         {QStringLiteral("/api/v1/auth/2fa/enroll-start"),
+          QStringLiteral("TwoFactorSheet"),
+          QStringLiteral("sheet"),
+          {},
+          QStringLiteral("two_factor_setup"),
+          QStringLiteral("two_factor_idle_error"),
+          QStringLiteral("two_factor_secret")}},
+        {QStringLiteral("support request"),
+         {QStringLiteral("/api/v1/support"),
+          QStringLiteral("HelpSupportPage"),
+          QStringLiteral("page"),
+          {{QStringLiteral("helpSupportDescriptionField"), QStringLiteral("The tunnel drops.")},
+           {QStringLiteral("helpSupportEmailField"), QStringLiteral("reply@example.test")}},
+          QStringLiteral("helpSupportSendButton"),
+          QStringLiteral("helpSupportErrorText"),
+          QStringLiteral("helpSupportSentBanner"),
+          false}},
+    };
+    return calls;
 }
+
 } // namespace
 
 class TestE2eFaultTable : public QObject {
@@ -84,6 +136,43 @@ class TestE2eFaultTable : public QObject {
             setCoreBackendTimeout(1'500);
         QCOMPARE(backend->call("POST", QStringLiteral("/dev/fault"), fault(kind, path)).status, 200);
     }
+    bool shows(const QString& name)
+    {
+        const QJsonObject item = app().find(name);
+        return item.value(QStringLiteral("visible")).toBool() &&
+               item.value(QStringLiteral("enabled")).toBool();
+    }
+
+    // Opens the view and makes its call; the view is on top afterwards.
+    bool openAndCall(const ViewCall& call)
+    {
+        if (!ok(app().request({{QStringLiteral("cmd"), QStringLiteral("push")},
+                               {QStringLiteral("type"), call.view},
+                               {QStringLiteral("kind"), call.kind}})) ||
+            !topPageIs(app(), call.view))
+            return false;
+        if (call.press.isEmpty())
+            return true;
+        for (const auto& [field, text] : call.fields)
+            if (!ok(app().type(field, text)))
+                return false;
+        return InspectorClient::waitFor([&] { return shows(call.press); }) && ok(app().click(call.press));
+    }
+
+    // Back to the home screen alone, as the user would leave the view.
+    bool backHome()
+    {
+        return InspectorClient::waitFor(
+            [&] {
+                if (app().pages() == QStringList{QStringLiteral("VpnHomePage")})
+                    return true;
+                app().request({{QStringLiteral("cmd"), QStringLiteral("key")},
+                               {QStringLiteral("key"), QStringLiteral("Escape")}});
+                return false;
+            },
+            stepDeadlineMs);
+    }
+
     void clearFaults()
     {
         setCoreBackendTimeout(30'000);
@@ -145,7 +234,12 @@ private Q_SLOTS:
     // Connecting while the credential call misbehaves: still on the home screen, not connected, the
     // session kept; connecting works once the backend answers again. A refused sign-in ends the
     // session instead: back to sign-in, the stored token gone.
-    void credentialFaults_data() { addKinds(true); }
+    void credentialFaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : allKinds)
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
     void credentialFaults()
     {
         QFETCH(QString, kind);
@@ -184,16 +278,86 @@ private Q_SLOTS:
             2 * stepDeadlineMs));
     }
 
-    // Signing in while the sign-in call misbehaves: the sign-in screen stays with a message and the
-    // address kept; signing in works once the backend answers again.
-    void signInFaults_data() { addKinds(false); }
-    void signInFaults()
+    // Each view's call misbehaving in every way, one after the other in one session: the view stays
+    // with its message, the session is kept, and the view works once the backend answers again. A
+    // refused session, last, ends it whichever call meets it.
+    void viewCallFaults_data()
     {
+        QTest::addColumn<QString>("call");
+        for (auto it = viewCalls().cbegin(); it != viewCalls().cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+    void viewCallFaults()
+    {
+        QFETCH(QString, call);
+        const ViewCall& view = viewCalls()[call];
+        QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
+        const QString token = storedToken();
+        QVERIFY(!token.isEmpty());
+
+        for (const QString& kind : allKinds) {
+            const QByteArray what = kind.toUtf8();
+            injectFault(kind, view.path);
+            QVERIFY2(openAndCall(view), what);
+            if (kind == QLatin1String("invalid_auth")) {
+                QVERIFY2(onlyPage(app(), QStringLiteral("AuthPage")), what);
+                QVERIFY2(InspectorClient::waitFor([&] { return storedToken().isEmpty(); }), what);
+                break;
+            }
+            if (kind == QLatin1String("truncated") && !view.readsBody) {
+                QVERIFY2(InspectorClient::waitFor([&] { return shows(view.done); }), what);
+                clearFaults();
+                QVERIFY2(backHome(), what);
+                continue;
+            }
+            QVERIFY2(InspectorClient::waitFor([&] { return app().isVisible(view.failed); }), what);
+            QVERIFY2(!textOf(app(), view.failed).isEmpty(), what);
+            QCOMPARE(app().topPage(), view.view);
+            QVERIFY2(stack->appRunning(), what);
+            QCOMPARE(storedToken(), token);
+
+            clearFaults();
+            QVERIFY2(backHome(), what);
+            QVERIFY2(openAndCall(view), what);
+            QVERIFY2(
+                InspectorClient::waitFor([&] { return shows(view.done) && !app().isVisible(view.failed); }),
+                what);
+            QVERIFY2(backHome(), what);
+        }
+    }
+
+    // Signing in or registering while that call misbehaves: the sign-in screen stays with a message
+    // and the address kept, no session; it works once the backend answers again. Registering reads
+    // nothing from a success, so a truncated body under one goes on to the code.
+    void signedOutFaults_data()
+    {
+        QTest::addColumn<bool>("registering");
+        QTest::addColumn<QString>("kind");
+        for (const bool registering : {false, true})
+            for (const char* kind : {"html", "truncated", "500", "drop", "timeout"})
+                QTest::addRow("%s: %s", registering ? "registration" : "sign-in", kind)
+                    << registering << QString::fromLatin1(kind);
+    }
+    void signedOutFaults()
+    {
+        QFETCH(bool, registering);
         QFETCH(QString, kind);
-        QVERIFY(!backend->registerVerified(email, password).isEmpty());
+        if (!registering)
+            QVERIFY(!backend->registerVerified(email, password).isEmpty());
         QVERIFY(reachAuthPage(app()));
-        injectFault(kind, loginPath);
+        if (registering) {
+            QVERIFY(ok(app().click(QStringLiteral("authModeLink"))));
+            QVERIFY(InspectorClient::waitFor(
+                [&] { return app().isVisible(QStringLiteral("auth_confirm_password_field")); }));
+            QVERIFY(ok(app().type(QStringLiteral("auth_confirm_password_field"), password)));
+        }
+        injectFault(kind, registering ? registerPath : loginPath);
         QVERIFY(submitSignIn(app(), email, password));
+        const QString next = registering ? QStringLiteral("EmailVerifyPage") : QStringLiteral("VpnHomePage");
+        if (registering && kind == QLatin1String("truncated")) {
+            QVERIFY(topPageIs(app(), next));
+            return;
+        }
         QVERIFY(InspectorClient::waitFor([&] {
             return app().pages() == QStringList{QStringLiteral("AuthPage")} &&
                    app().isVisible(QStringLiteral("auth_submit_button")) &&
@@ -204,8 +368,8 @@ private Q_SLOTS:
 
         clearFaults();
         QVERIFY(ok(app().click(QStringLiteral("auth_submit_button"))));
-        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")));
-        QVERIFY(!storedToken().isEmpty());
+        QVERIFY(topPageIs(app(), next));
+        QCOMPARE(storedToken().isEmpty(), registering);
     }
 };
 
