@@ -60,8 +60,7 @@ struct ViewCall {
     QString press;                             // empty: the call is made on opening
     QString failed;
     QString done;
-    // False where a success status is the whole answer: a truncated body under it still succeeds.
-    bool readsBody = true;
+    bool readsBody = true; // see Probe
 };
 
 const QMap<QString, ViewCall>& viewCalls()
@@ -171,6 +170,49 @@ class TestE2eFaultTable : public QObject {
                 return false;
             },
             stepDeadlineMs);
+    }
+
+    // A call the signed-in app makes and how the user sees it end: `make` makes it as the user would,
+    // `failed` and `done` read what the view shows, `leave` goes back to where `make` starts.
+    struct Probe {
+        QString path;
+        std::function<bool()> make;
+        std::function<bool()> failed;
+        std::function<bool()> done;
+        std::function<bool()> leave;
+        // False where a success status is the whole answer: a truncated body under it still succeeds.
+        bool readsBody = true;
+    };
+
+    // Every kind of fault on the probe's call in turn, in one session: the failure shows, the app
+    // keeps the session and works once the backend answers again. A refused session comes last and
+    // ends it.
+    void everyFaultOn(const Probe& probe)
+    {
+        const QString token = storedToken();
+        QVERIFY(!token.isEmpty());
+        for (const QString& kind : allKinds) {
+            const QByteArray what = kind.toUtf8();
+            injectFault(kind, probe.path);
+            if (kind == QLatin1String("invalid_auth")) {
+                // The session may end before the view has settled: only where it ends counts.
+                probe.make();
+                QVERIFY2(onlyPage(app(), QStringLiteral("AuthPage")), what);
+                QVERIFY2(InspectorClient::waitFor([&] { return storedToken().isEmpty(); }), what);
+                return;
+            }
+            QVERIFY2(probe.make(), what);
+            const bool succeeds = kind == QLatin1String("truncated") && !probe.readsBody;
+            QVERIFY2(InspectorClient::waitFor(succeeds ? probe.done : probe.failed), what);
+            QVERIFY2(stack->appRunning(), what);
+            QCOMPARE(storedToken(), token);
+            clearFaults();
+            if (!succeeds) {
+                QVERIFY2(probe.leave() && probe.make(), what);
+                QVERIFY2(InspectorClient::waitFor(probe.done), what);
+            }
+            QVERIFY2(probe.leave(), what);
+        }
     }
 
     void clearFaults()
@@ -292,38 +334,68 @@ private Q_SLOTS:
         QFETCH(QString, call);
         const ViewCall& view = viewCalls()[call];
         QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
-        const QString token = storedToken();
+        everyFaultOn({view.path, [&] { return openAndCall(view); },
+                      [&] {
+                          return app().isVisible(view.failed) && !textOf(app(), view.failed).isEmpty() &&
+                                 app().topPage() == view.view;
+                      },
+                      [&] { return shows(view.done) && !app().isVisible(view.failed); },
+                      [&] { return backHome(); }, view.readsBody});
+    }
+
+    // The same for what the home sheet's AI and skills tabs read each time they are shown, with the
+    // user's AI server ready: the tab says what it could not read and offers the way to try again.
+    void homeTabFaults_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("AI server status")
+            << QStringLiteral("/api/v1/ai/status") << QStringLiteral("home_ai_tab")
+            << QStringLiteral("ai_reserve_card") << QStringLiteral("ai_assistant_tile");
+        QTest::newRow("weekly usage")
+            << QStringLiteral("/api/v1/ai/usage/weekly") << QStringLiteral("home_ai_tab") << QString()
+            << QStringLiteral("ai_usage_cost");
+        QTest::newRow("skills catalogue")
+            << QStringLiteral("/api/v1/ai/skills/catalog") << QStringLiteral("home_skills_tab")
+            << QStringLiteral("skills_load_error") << QStringLiteral("skills_search_field");
+    }
+    void homeTabFaults()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, tab);
+        QFETCH(QString, failed);
+        QFETCH(QString, done);
+        const QString token = signUpAndReachHome(app(), *backend, email, password);
         QVERIFY(!token.isEmpty());
+        QCOMPARE(backend
+                     ->call("POST", QStringLiteral("/dev/lifetimes"),
+                            {{QStringLiteral("provisioning_seconds"), 0}})
+                     .status,
+                 200);
+        QCOMPARE(backend
+                     ->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
+                            {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}})
+                     .body.value(QStringLiteral("status"))
+                     .toString(),
+                 QStringLiteral("ready"));
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(statusBecomes(connectedTitle));
 
-        for (const QString& kind : allKinds) {
-            const QByteArray what = kind.toUtf8();
-            injectFault(kind, view.path);
-            QVERIFY2(openAndCall(view), what);
-            if (kind == QLatin1String("invalid_auth")) {
-                QVERIFY2(onlyPage(app(), QStringLiteral("AuthPage")), what);
-                QVERIFY2(InspectorClient::waitFor([&] { return storedToken().isEmpty(); }), what);
-                break;
-            }
-            if (kind == QLatin1String("truncated") && !view.readsBody) {
-                QVERIFY2(InspectorClient::waitFor([&] { return shows(view.done); }), what);
-                clearFaults();
-                QVERIFY2(backHome(), what);
-                continue;
-            }
-            QVERIFY2(InspectorClient::waitFor([&] { return app().isVisible(view.failed); }), what);
-            QVERIFY2(!textOf(app(), view.failed).isEmpty(), what);
-            QCOMPARE(app().topPage(), view.view);
-            QVERIFY2(stack->appRunning(), what);
-            QCOMPARE(storedToken(), token);
-
-            clearFaults();
-            QVERIFY2(backHome(), what);
-            QVERIFY2(openAndCall(view), what);
-            QVERIFY2(
-                InspectorClient::waitFor([&] { return shows(view.done) && !app().isVisible(view.failed); }),
-                what);
-            QVERIFY2(backHome(), what);
-        }
+        const QString metricsTab = QStringLiteral("home_metrics_tab");
+        // A tab reads afresh each time it is shown: another tab first.
+        const auto show = [&] {
+            return openHomeTab(app(), metricsTab, metricsTab) && openHomeTab(app(), tab, tab);
+        };
+        // Usage that could not be read says so in the card's line.
+        const auto hasFailed = [&] {
+            return failed.isEmpty() ? textOf(app(), QStringLiteral("ai_usage_requests")) ==
+                                          QLatin1String("Usage unavailable")
+                                    : app().isVisible(failed);
+        };
+        everyFaultOn({path, show, hasFailed, [&] { return app().isVisible(done); },
+                      [&] { return openHomeTab(app(), metricsTab, metricsTab); }});
     }
 
     // Signing in or registering while that call misbehaves: the sign-in screen stays with a message
