@@ -104,6 +104,39 @@ const QMap<QString, ViewCall>& viewCalls()
     return calls;
 }
 
+// A call made before there is a session, from the screen `page`: `error` shows its failure, `next` is
+// the screen a success leads to.
+struct SignedOutCall {
+    QString path;
+    QString page;
+    QString error;
+    QString next;
+    bool readsBody; // see Probe
+    bool signsIn;
+};
+
+const QMap<QString, SignedOutCall>& signedOutCalls()
+{
+    static const QMap<QString, SignedOutCall> calls{
+        {QStringLiteral("sign-in"),
+         {loginPath, QStringLiteral("AuthPage"), QStringLiteral("authErrorText"),
+          QStringLiteral("VpnHomePage"), true, true}},
+        {QStringLiteral("registration"),
+         {registerPath, QStringLiteral("AuthPage"), QStringLiteral("authErrorText"),
+          QStringLiteral("EmailVerifyPage"), false, false}},
+        {QStringLiteral("email confirmation"),
+         {QStringLiteral("/api/v1/auth/verify-email"), QStringLiteral("EmailVerifyPage"),
+          QStringLiteral("verifyErrorText"), QStringLiteral("VpnHomePage"), true, true}},
+        {QStringLiteral("reset code"),
+         {QStringLiteral("/api/v1/auth/verify-reset-code"), QStringLiteral("EmailVerifyPage"),
+          QStringLiteral("verifyErrorText"), QStringLiteral("ResetPasswordPage"), false, false}},
+        {QStringLiteral("new password"),
+         {QStringLiteral("/api/v1/auth/reset-password"), QStringLiteral("ResetPasswordPage"),
+          QStringLiteral("resetErrorText"), QStringLiteral("AuthPage"), false, false}},
+    };
+    return calls;
+}
+
 } // namespace
 
 class TestE2eFaultTable : public QObject {
@@ -213,6 +246,63 @@ class TestE2eFaultTable : public QObject {
             }
             QVERIFY2(probe.leave(), what);
         }
+    }
+
+    // Brings the app to the screen that makes `call`, with what it needs typed in (a code: in `code`).
+    bool reachSignedOutStep(const QString& call, QString* code)
+    {
+        const bool resetting = call == QLatin1String("reset code") || call == QLatin1String("new password");
+        if (call == QLatin1String("sign-in") || resetting) {
+            if (backend->registerVerified(email, password).isEmpty())
+                return false;
+        }
+        if (!reachAuthPage(app()))
+            return false;
+        if (!resetting) {
+            if (call == QLatin1String("sign-in"))
+                return true;
+            if (!ok(app().click(QStringLiteral("authModeLink"))) || !InspectorClient::waitFor([&] {
+                    return app().isVisible(QStringLiteral("auth_confirm_password_field"));
+                }) ||
+                !ok(app().type(QStringLiteral("auth_confirm_password_field"), password)))
+                return false;
+            if (call == QLatin1String("registration"))
+                return true;
+            // Email confirmation: registered through the app, on the code screen.
+            if (!submitSignIn(app(), email, password) || !topPageIs(app(), QStringLiteral("EmailVerifyPage")))
+                return false;
+            *code = backend->lastMail(email).first;
+            return code->size() == 6;
+        }
+        // A reset: its code is mailed after the registration's (a later send time tells them apart).
+        const double registered = backend->lastMail(email).second;
+        if (backend->call("POST", QStringLiteral("/dev/clock"), {{"advance_seconds", 5}}).status != 200 ||
+            !ok(app().type(QStringLiteral("auth_email_field"), email)) ||
+            !ok(app().click(QStringLiteral("authForgotPasswordLink"))) ||
+            !topPageIs(app(), QStringLiteral("EmailVerifyPage")))
+            return false;
+        std::pair<QString, double> mail;
+        if (!InspectorClient::waitFor([&] {
+                mail = backend->lastMail(email);
+                return mail.second > registered;
+            }))
+            return false;
+        *code = mail.first;
+        if (call == QLatin1String("reset code"))
+            return true;
+        return typeCode(app(), *code) && topPageIs(app(), QStringLiteral("ResetPasswordPage")) &&
+               ok(app().type(QStringLiteral("resetPasswordField"), QStringLiteral("renewed-Fault-Pass-9"))) &&
+               ok(app().type(QStringLiteral("resetConfirmField"), QStringLiteral("renewed-Fault-Pass-9")));
+    }
+
+    // Makes the call as the user would from its screen.
+    bool makeSignedOutCall(const QString& call, const QString& code)
+    {
+        if (call == QLatin1String("sign-in") || call == QLatin1String("registration"))
+            return submitSignIn(app(), email, password);
+        if (call == QLatin1String("new password"))
+            return ok(app().click(QStringLiteral("resetSubmitButton")));
+        return typeCode(app(), code);
     }
 
     void clearFaults()
@@ -398,50 +488,45 @@ private Q_SLOTS:
                       [&] { return openHomeTab(app(), metricsTab, metricsTab); }});
     }
 
-    // Signing in or registering while that call misbehaves: the sign-in screen stays with a message
-    // and the address kept, no session; it works once the backend answers again. Registering reads
-    // nothing from a success, so a truncated body under one goes on to the code.
+    // Each call of signing in, registering and resetting a password misbehaving: the screen the call
+    // was made from stays with a message and what was typed, no session is stored, and the same step
+    // works once the backend answers again. A call that reads nothing from a success goes on even
+    // when a truncated body comes with it.
     void signedOutFaults_data()
     {
-        QTest::addColumn<bool>("registering");
+        QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("kind");
-        for (const bool registering : {false, true})
-            for (const char* kind : {"html", "truncated", "500", "drop", "timeout"})
-                QTest::addRow("%s: %s", registering ? "registration" : "sign-in", kind)
-                    << registering << QString::fromLatin1(kind);
+        for (auto it = signedOutCalls().cbegin(); it != signedOutCalls().cend(); ++it)
+            for (const QString& kind : allKinds)
+                if (kind != QLatin1String("invalid_auth"))
+                    QTest::addRow("%s: %s", qPrintable(it.key()), qPrintable(kind)) << it.key() << kind;
     }
     void signedOutFaults()
     {
-        QFETCH(bool, registering);
+        QFETCH(QString, call);
         QFETCH(QString, kind);
-        if (!registering)
-            QVERIFY(!backend->registerVerified(email, password).isEmpty());
-        QVERIFY(reachAuthPage(app()));
-        if (registering) {
-            QVERIFY(ok(app().click(QStringLiteral("authModeLink"))));
-            QVERIFY(InspectorClient::waitFor(
-                [&] { return app().isVisible(QStringLiteral("auth_confirm_password_field")); }));
-            QVERIFY(ok(app().type(QStringLiteral("auth_confirm_password_field"), password)));
-        }
-        injectFault(kind, registering ? registerPath : loginPath);
-        QVERIFY(submitSignIn(app(), email, password));
-        const QString next = registering ? QStringLiteral("EmailVerifyPage") : QStringLiteral("VpnHomePage");
-        if (registering && kind == QLatin1String("truncated")) {
-            QVERIFY(topPageIs(app(), next));
-            return;
-        }
-        QVERIFY(InspectorClient::waitFor([&] {
-            return app().pages() == QStringList{QStringLiteral("AuthPage")} &&
-                   app().isVisible(QStringLiteral("auth_submit_button")) &&
-                   !textOf(app(), QStringLiteral("authErrorText")).isEmpty();
-        }));
-        QCOMPARE(textOf(app(), QStringLiteral("auth_email_field")), email);
-        QVERIFY(storedToken().isEmpty());
+        const SignedOutCall& step = signedOutCalls()[call];
+        QString code;
+        QVERIFY(reachSignedOutStep(call, &code));
+        QCOMPARE(app().topPage(), step.page);
 
-        clearFaults();
-        QVERIFY(ok(app().click(QStringLiteral("auth_submit_button"))));
-        QVERIFY(topPageIs(app(), next));
-        QCOMPARE(storedToken().isEmpty(), registering);
+        injectFault(kind, step.path);
+        QVERIFY(makeSignedOutCall(call, code));
+        const bool succeeds = kind == QLatin1String("truncated") && !step.readsBody;
+        if (!succeeds) {
+            QVERIFY(InspectorClient::waitFor([&] {
+                return app().topPage() == step.page && app().isVisible(step.error) &&
+                       !textOf(app(), step.error).isEmpty();
+            }));
+            if (step.page == QLatin1String("AuthPage"))
+                QCOMPARE(textOf(app(), QStringLiteral("auth_email_field")), email);
+            QVERIFY(stack->appRunning());
+            QVERIFY(storedToken().isEmpty());
+            clearFaults();
+            QVERIFY(makeSignedOutCall(call, code));
+        }
+        QVERIFY(topPageIs(app(), step.next));
+        QCOMPARE(storedToken().isEmpty(), !step.signsIn);
     }
 };
 
