@@ -50,56 +50,81 @@ const QStringList allKinds{QStringLiteral("html"),    QStringLiteral("truncated"
                            QStringLiteral("500"),     QStringLiteral("drop"),
                            QStringLiteral("timeout"), QStringLiteral("invalid_auth")};
 
-// A signed-in view that calls one endpoint when it opens (or on one press), and the items that show
-// how that went: `failed` holds the message; `done` is shown and enabled once a call succeeded.
+// A signed-in view that calls one endpoint when it opens (or on its presses), and what shows how that
+// went: `failed` holds the message; `done` is shown and enabled once a call succeeded, or the app is
+// left on the one page `doneView`.
 struct ViewCall {
-    QString path;
-    QString view;
-    QString kind;                              // page or sheet
-    QList<std::pair<QString, QString>> fields; // filled in before the press
-    QString press;                             // empty: the call is made on opening
-    QString failed;
-    QString done;
-    bool readsBody = true; // see Probe
+    QString path{};
+    QString view{};
+    QString kind = QStringLiteral("sheet");      // or page
+    QList<std::pair<QString, QString>> fields{}; // filled in before the presses
+    QStringList presses{};                       // none: the call is made on opening
+    QString failed{};
+    QString done{};
+    QString doneView{};
+    bool readsBody = true;       // see Probe
+    bool successIsFinal = false; // see Probe
+    bool connected = false;      // made with the tunnel up
 };
 
 const QMap<QString, ViewCall>& viewCalls()
 {
+    const QString newPassword = QStringLiteral("changed-Fault-Pass-9");
     static const QMap<QString, ViewCall> calls{
         {QStringLiteral("devices list"),
-         {QStringLiteral("/api/v1/devices"),
-          QStringLiteral("DevicesSheet"),
-          QStringLiteral("sheet"),
-          {},
-          {},
-          QStringLiteral("devices_load_error"),
-          QStringLiteral("devices_empty")}},
+         {.path = QStringLiteral("/api/v1/devices"),
+          .view = QStringLiteral("DevicesSheet"),
+          .failed = QStringLiteral("devices_load_error"),
+          .done = QStringLiteral("devices_empty")}},
+        {QStringLiteral("unlinking this device"),
+         {.path = QStringLiteral("/api/v1/devices/unlink"),
+          .view = QStringLiteral("DevicesSheet"),
+          .presses = {QStringLiteral("devices_unlink_button"), QStringLiteral("devices_unlink_confirm")},
+          .failed = QStringLiteral("devices_unlink_error"),
+          .done = QStringLiteral("devices_unlinked"),
+          .successIsFinal = true,
+          .connected = true}},
         {QStringLiteral("two-factor status"),
-         {QStringLiteral("/api/v1/auth/2fa/status"),
-          QStringLiteral("SecuritySheet"),
-          QStringLiteral("sheet"),
-          {},
-          {},
-          QStringLiteral("security_error"),
-          QStringLiteral("security_two_factor_row")}},
+         {.path = QStringLiteral("/api/v1/auth/2fa/status"),
+          .view = QStringLiteral("SecuritySheet"),
+          .failed = QStringLiteral("security_error"),
+          .done = QStringLiteral("security_two_factor_row")}},
         {QStringLiteral("two-factor enrolment"),
-         {QStringLiteral("/api/v1/auth/2fa/enroll-start"),
-          QStringLiteral("TwoFactorSheet"),
-          QStringLiteral("sheet"),
-          {},
-          QStringLiteral("two_factor_setup"),
-          QStringLiteral("two_factor_idle_error"),
-          QStringLiteral("two_factor_secret")}},
+         {.path = QStringLiteral("/api/v1/auth/2fa/enroll-start"),
+          .view = QStringLiteral("TwoFactorSheet"),
+          .presses = {QStringLiteral("two_factor_setup")},
+          .failed = QStringLiteral("two_factor_idle_error"),
+          .done = QStringLiteral("two_factor_secret")}},
+        {QStringLiteral("password change"),
+         {.path = QStringLiteral("/api/v1/auth/change-password"),
+          .view = QStringLiteral("ChangePasswordSheet"),
+          .fields = {{QStringLiteral("change_password_current"), password},
+                     {QStringLiteral("change_password_new"), newPassword},
+                     {QStringLiteral("change_password_confirm"), newPassword}},
+          .presses = {QStringLiteral("change_password_submit")},
+          .failed = QStringLiteral("change_password_error"),
+          .doneView = QStringLiteral("AuthPage"),
+          .readsBody = false,
+          .successIsFinal = true}},
+        {QStringLiteral("account deletion"),
+         {.path = QStringLiteral("/api/v1/auth/delete-account"),
+          .view = QStringLiteral("DeleteAccountSheet"),
+          .fields = {{QStringLiteral("delete_password_field"), password}},
+          .presses = {QStringLiteral("delete_submit"), QStringLiteral("delete_confirm_confirm")},
+          .failed = QStringLiteral("delete_error"),
+          .doneView = QStringLiteral("AuthPage"),
+          .readsBody = false,
+          .successIsFinal = true}},
         {QStringLiteral("support request"),
-         {QStringLiteral("/api/v1/support"),
-          QStringLiteral("HelpSupportPage"),
-          QStringLiteral("page"),
-          {{QStringLiteral("helpSupportDescriptionField"), QStringLiteral("The tunnel drops.")},
-           {QStringLiteral("helpSupportEmailField"), QStringLiteral("reply@example.test")}},
-          QStringLiteral("helpSupportSendButton"),
-          QStringLiteral("helpSupportErrorText"),
-          QStringLiteral("helpSupportSentBanner"),
-          false}},
+         {.path = QStringLiteral("/api/v1/support"),
+          .view = QStringLiteral("HelpSupportPage"),
+          .kind = QStringLiteral("page"),
+          .fields = {{QStringLiteral("helpSupportDescriptionField"), QStringLiteral("The tunnel drops.")},
+                     {QStringLiteral("helpSupportEmailField"), QStringLiteral("reply@example.test")}},
+          .presses = {QStringLiteral("helpSupportSendButton")},
+          .failed = QStringLiteral("helpSupportErrorText"),
+          .done = QStringLiteral("helpSupportSentBanner"),
+          .readsBody = false}},
     };
     return calls;
 }
@@ -183,12 +208,13 @@ class TestE2eFaultTable : public QObject {
                                {QStringLiteral("kind"), call.kind}})) ||
             !topPageIs(app(), call.view))
             return false;
-        if (call.press.isEmpty())
-            return true;
         for (const auto& [field, text] : call.fields)
             if (!ok(app().type(field, text)))
                 return false;
-        return InspectorClient::waitFor([&] { return shows(call.press); }) && ok(app().click(call.press));
+        for (const QString& press : call.presses)
+            if (!InspectorClient::waitFor([&] { return shows(press); }) || !ok(app().click(press)))
+                return false;
+        return true;
     }
 
     // Back to the home screen alone, as the user would leave the view.
@@ -215,6 +241,9 @@ class TestE2eFaultTable : public QObject {
         std::function<bool()> leave;
         // False where a success status is the whole answer: a truncated body under it still succeeds.
         bool readsBody = true;
+        // A success changes what the next try would meet (a changed password ends the session, an
+        // unlinked device has nothing left to unlink): it is tried once, after every fault.
+        bool successIsFinal = false;
     };
 
     // Every kind of fault on the probe's call in turn, in one session: the failure shows, the app
@@ -226,6 +255,9 @@ class TestE2eFaultTable : public QObject {
         QVERIFY(!token.isEmpty());
         for (const QString& kind : allKinds) {
             const QByteArray what = kind.toUtf8();
+            const bool succeeds = kind == QLatin1String("truncated") && !probe.readsBody;
+            if (probe.successIsFinal && (succeeds || kind == QLatin1String("invalid_auth")))
+                continue;
             injectFault(kind, probe.path);
             if (kind == QLatin1String("invalid_auth")) {
                 // The session may end before the view has settled: only where it ends counts.
@@ -235,16 +267,19 @@ class TestE2eFaultTable : public QObject {
                 return;
             }
             QVERIFY2(probe.make(), what);
-            const bool succeeds = kind == QLatin1String("truncated") && !probe.readsBody;
             QVERIFY2(InspectorClient::waitFor(succeeds ? probe.done : probe.failed), what);
             QVERIFY2(stack->appRunning(), what);
             QCOMPARE(storedToken(), token);
             clearFaults();
-            if (!succeeds) {
+            if (!succeeds && !probe.successIsFinal) {
                 QVERIFY2(probe.leave() && probe.make(), what);
                 QVERIFY2(InspectorClient::waitFor(probe.done), what);
             }
             QVERIFY2(probe.leave(), what);
+        }
+        if (probe.successIsFinal) {
+            QVERIFY(probe.make());
+            QVERIFY(InspectorClient::waitFor(probe.done));
         }
     }
 
@@ -424,13 +459,20 @@ private Q_SLOTS:
         QFETCH(QString, call);
         const ViewCall& view = viewCalls()[call];
         QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
+        if (view.connected) {
+            QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+            QVERIFY(statusBecomes(connectedTitle));
+        }
         everyFaultOn({view.path, [&] { return openAndCall(view); },
                       [&] {
                           return app().isVisible(view.failed) && !textOf(app(), view.failed).isEmpty() &&
                                  app().topPage() == view.view;
                       },
-                      [&] { return shows(view.done) && !app().isVisible(view.failed); },
-                      [&] { return backHome(); }, view.readsBody});
+                      [&] {
+                          return view.doneView.isEmpty() ? shows(view.done) && !app().isVisible(view.failed)
+                                                         : app().pages() == QStringList{view.doneView};
+                      },
+                      [&] { return backHome(); }, view.readsBody, view.successIsFinal});
     }
 
     // The same for what the home sheet's AI and skills tabs read each time they are shown, with the
