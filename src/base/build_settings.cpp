@@ -86,6 +86,7 @@ QString BuildSettings::applyDevConfig(const QByteArray& json)
             {"chat_response_timeout_ms", &BuildSettings::chatResponseTimeoutMs},
             {"ai_status_poll_ms", &BuildSettings::aiStatusPollMs},
             {"skills_poll_ms", &BuildSettings::skillsPollMs},
+            {"device_secret_timeout_ms", &BuildSettings::deviceSecretTimeoutMs},
         };
         bool duration = false;
         for (const auto& [name, member] : durations) {

@@ -23,6 +23,7 @@ struct BuildSettings {
     int chatResponseTimeoutMs = 90'000; // how long the chat waits for an answer before resending once
     int aiStatusPollMs = 10'000;        // the AI card's status poll while the server is provisioned
     int skillsPollMs = 5'000;           // the installed-skills poll while installations run
+    int deviceSecretTimeoutMs = 30'000; // how long the backend may take to issue a device secret
 
     // The compiled-in values.
     static BuildSettings compiled();
@@ -32,9 +33,9 @@ struct BuildSettings {
     static void setCurrent(const BuildSettings& settings);
 
     // Applies the members of a dev-config JSON object (snake_case names of the fields above,
-    // "server_group_mirrors" an array, "chat_response_timeout_ms", "ai_status_poll_ms" and
-    // "skills_poll_ms" positive whole numbers). Unknown members are an error, so a typo cannot go
-    // unnoticed. Returns an empty text on success, else what was wrong.
+    // "server_group_mirrors" an array, "chat_response_timeout_ms", "ai_status_poll_ms",
+    // "skills_poll_ms" and "device_secret_timeout_ms" positive whole numbers). Unknown members are
+    // an error, so a typo cannot go unnoticed. Returns an empty text on success, else what was wrong.
     QString applyDevConfig(const QByteArray& json);
 
     // Path of an asset file, e.g. asset("server_groups.enc").

@@ -19,10 +19,11 @@ DeviceSecretException::DeviceSecretException(const QString& text)
     , message(text)
 {}
 
-DeviceSecretService::DeviceSecretService(SecureStore* store, const Clock* clock, int fetchTimeoutMs)
+DeviceSecretService::DeviceSecretService(SecureStore* store, const Clock* clock,
+                                         std::optional<int> fetchTimeoutMs)
     : m_store(store)
     , m_clock(clock)
-    , m_fetchTimeoutMs(fetchTimeoutMs)
+    , m_fetchTimeoutMs(fetchTimeoutMs.value_or(BuildSettings::current().deviceSecretTimeoutMs))
 {}
 
 SecureStore& DeviceSecretService::store() const

@@ -21,13 +21,12 @@ public:
 // secure store for good, verified locally (Ed25519 signature and expiry) on every start.
 class DeviceSecretService {
 public:
-    static constexpr int defaultFetchTimeoutMs = 30000;
-
     static inline const QString currentKey = QStringLiteral("device_secret_v2");
     static inline const QString legacyKey = QStringLiteral("device_secret");
 
+    // Without a fetch time-out, the build setting's.
     explicit DeviceSecretService(SecureStore* store = nullptr, const Clock* clock = nullptr,
-                                 int fetchTimeoutMs = defaultFetchTimeoutMs);
+                                 std::optional<int> fetchTimeoutMs = std::nullopt);
 
     // "Zembrio/1.0 ({os}; {osVersion})" for the running operating system; the VPN credential request
     // sends the same text.

@@ -205,6 +205,40 @@ inline bool openHomeTab(InspectorClient& app, const QString& tab, const QString&
         deadlineMs);
 }
 
+// The backend stand-in's /dev/fault body for each kind of misbehaviour on `path`: an HTML error page,
+// truncated JSON, a server error, a dropped connection, no answer at all (the core's backend time-out
+// must be shortened for it), a refused session.
+inline QJsonObject faultBody(const QString& kind, const QString& path)
+{
+    QJsonObject f{{QStringLiteral("path"), path}};
+    if (kind == QLatin1String("html")) {
+        f.insert(QStringLiteral("status"), 502);
+        f.insert(QStringLiteral("html"), true);
+    } else if (kind == QLatin1String("truncated")) {
+        f.insert(QStringLiteral("status"), 200);
+        f.insert(QStringLiteral("body"), QStringLiteral("{\"uuid_hex\":\"0123456789ab"));
+    } else if (kind == QLatin1String("500")) {
+        f.insert(QStringLiteral("status"), 500);
+        f.insert(QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), QStringLiteral("internal")}});
+    } else if (kind == QLatin1String("drop")) {
+        f.insert(QStringLiteral("drop"), true);
+    } else if (kind == QLatin1String("timeout")) {
+        // Held far beyond the core's time-out for a backend exchange, then dropped.
+        f.insert(QStringLiteral("drop"), true);
+        f.insert(QStringLiteral("delay_ms"), 120000);
+    } else if (kind == QLatin1String("invalid_auth")) {
+        f.insert(QStringLiteral("status"), 401);
+        f.insert(QStringLiteral("body"),
+                 QJsonObject{{QStringLiteral("error"), QStringLiteral("invalid_auth")}});
+    }
+    return f;
+}
+
+// Every kind faultBody() knows.
+inline const QStringList faultKinds{QStringLiteral("html"),    QStringLiteral("truncated"),
+                                    QStringLiteral("500"),     QStringLiteral("drop"),
+                                    QStringLiteral("timeout"), QStringLiteral("invalid_auth")};
+
 inline bool ok(const QJsonObject& reply)
 {
     return reply.value(QStringLiteral("ok")).toBool();

@@ -1,5 +1,6 @@
-// First start of a fresh installation against prepared stand-ins: the device-secret request failing,
-// and the push registration that follows a newly fetched secret only when notifications are permitted.
+// First start of a fresh installation against prepared stand-ins: the device-secret request failing in
+// each way, and the push registration that follows a newly fetched secret only when notifications are
+// permitted.
 
 #include "e2e_flows.h"
 #include "e2e_stack.h"
@@ -18,11 +19,12 @@ class TestE2eFirstStart : public QObject {
     InspectorClient& app() { return stack->inspector(); }
 
     // Starts the stand-ins only; the app comes after the test has prepared them.
-    void startStandIns(const QStringList& coreArgs = {})
+    void startStandIns(const QStringList& coreArgs = {}, const QJsonObject& devConfig = {})
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.coreArgs = coreArgs;
+        options.devConfig = devConfig;
         options.startApp = false;
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -56,21 +58,41 @@ private Q_SLOTS:
         stack.reset();
     }
 
-    void secretRequestAnswered500ShowsBadConnectionUntilRetried()
+    // The device-secret request failing at the first start: a refusal (an error status) leads to the
+    // bad-connection page, anything else (no answer, a body that is not JSON) to the lock screen's
+    // message; either retry goes on once the backend answers.
+    void secretRequestFailingStopsUntilRetried_data()
     {
-        startStandIns();
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("retry");
+        const QString badConnection = QStringLiteral("badConnectionRetryButton");
+        const QString lockScreen = QStringLiteral("lockRetryButton");
+        QTest::newRow("html") << QStringLiteral("html") << badConnection;
+        QTest::newRow("500") << QStringLiteral("500") << badConnection;
+        QTest::newRow("truncated") << QStringLiteral("truncated") << lockScreen;
+        QTest::newRow("drop") << QStringLiteral("drop") << lockScreen;
+        QTest::newRow("timeout") << QStringLiteral("timeout") << lockScreen;
+    }
+    void secretRequestFailingStopsUntilRetried()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, retry);
+        // The app asks for the secret itself; for a backend that does not answer it gives up after
+        // 1.5 s instead of 30.
+        startStandIns({}, {{QStringLiteral("device_secret_timeout_ms"), 1'500}});
         QCOMPARE(backend
                      ->call("POST", QStringLiteral("/dev/fault"),
-                            {{"path", "/api/v1/device-secret"}, {"status", 500}, {"body", "oops"}})
+                            faultBody(kind, QStringLiteral("/api/v1/device-secret")))
                      .status,
                  200);
         startAppPastIntro();
-        QVERIFY(InspectorClient::waitFor(
-            [&] { return app().isVisible(QStringLiteral("badConnectionRetryButton")); }, startDeadlineMs));
+        QVERIFY(InspectorClient::waitFor([&] { return app().isVisible(retry); }, startDeadlineMs));
         QCOMPARE(app().pages(), QStringList{QStringLiteral("LockScreen")});
-
+        if (retry == QLatin1String("lockRetryButton"))
+            QCOMPARE(textOf(app(), QStringLiteral("lockError")),
+                     QStringLiteral("An unexpected error occurred. Please try again."));
         QCOMPARE(backend->call("POST", QStringLiteral("/dev/faults/clear"), {}).status, 200);
-        QVERIFY(ok(app().click(QStringLiteral("badConnectionRetryButton"))));
+        QVERIFY(ok(app().click(retry)));
         QVERIFY(onlyPage(app(), QStringLiteral("AuthPage")));
     }
 

@@ -1,54 +1,18 @@
-// The backend misbehaving on the calls the sign-in, connecting and the signed-in screens make (an
-// HTML error page, truncated JSON, a server error, a dropped connection, no answer at all, a refused
-// session), and the core dying mid-session. The app stays up, shows the state it should, keeps what it
-// has stored (the session, unless the backend ended it), and works again once the backend or the core
-// does.
+// The backend misbehaving on the calls connecting and the signed-in screens make (an HTML error page,
+// truncated JSON, a server error, a dropped connection, no answer at all, a refused session), and the
+// core dying mid-session. The app stays up, shows the state it should, keeps the session unless the
+// backend ended it, and works again once the backend or the core does.
 
-#include "e2e_flows.h"
+#include "fault_fixture.h"
 
-#include <QCborMap>
-#include <QTest>
+#include <functional>
 
 using namespace e2e;
 
 namespace {
-const QString password = QStringLiteral("fault-Table-Pass-8");
 const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
 const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
 const QString credentialPath = QStringLiteral("/api/v1/vpn-auth/credential");
-const QString loginPath = QStringLiteral("/api/v1/auth/login");
-const QString registerPath = QStringLiteral("/api/v1/auth/register");
-
-// The /dev/fault body of each kind of misbehaviour.
-QJsonObject fault(const QString& kind, const QString& path)
-{
-    QJsonObject f{{QStringLiteral("path"), path}};
-    if (kind == QLatin1String("html")) {
-        f.insert(QStringLiteral("status"), 502);
-        f.insert(QStringLiteral("html"), true);
-    } else if (kind == QLatin1String("truncated")) {
-        f.insert(QStringLiteral("status"), 200);
-        f.insert(QStringLiteral("body"), QStringLiteral("{\"uuid_hex\":\"0123456789ab"));
-    } else if (kind == QLatin1String("500")) {
-        f.insert(QStringLiteral("status"), 500);
-        f.insert(QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), QStringLiteral("internal")}});
-    } else if (kind == QLatin1String("drop")) {
-        f.insert(QStringLiteral("drop"), true);
-    } else if (kind == QLatin1String("timeout")) {
-        // Held far beyond the core's time-out for a backend exchange, then dropped.
-        f.insert(QStringLiteral("drop"), true);
-        f.insert(QStringLiteral("delay_ms"), 120000);
-    } else if (kind == QLatin1String("invalid_auth")) {
-        f.insert(QStringLiteral("status"), 401);
-        f.insert(QStringLiteral("body"),
-                 QJsonObject{{QStringLiteral("error"), QStringLiteral("invalid_auth")}});
-    }
-    return f;
-}
-
-const QStringList allKinds{QStringLiteral("html"),    QStringLiteral("truncated"),
-                           QStringLiteral("500"),     QStringLiteral("drop"),
-                           QStringLiteral("timeout"), QStringLiteral("invalid_auth")};
 
 // A signed-in view that calls one endpoint when it opens (or on its presses), and what shows how that
 // went: `failed` holds the message; `done` is shown and enabled once a call succeeded, or the app is
@@ -98,7 +62,7 @@ const QMap<QString, ViewCall>& viewCalls()
         {QStringLiteral("password change"),
          {.path = QStringLiteral("/api/v1/auth/change-password"),
           .view = QStringLiteral("ChangePasswordSheet"),
-          .fields = {{QStringLiteral("change_password_current"), password},
+          .fields = {{QStringLiteral("change_password_current"), FaultFixture::password},
                      {QStringLiteral("change_password_new"), newPassword},
                      {QStringLiteral("change_password_confirm"), newPassword}},
           .presses = {QStringLiteral("change_password_submit")},
@@ -109,7 +73,7 @@ const QMap<QString, ViewCall>& viewCalls()
         {QStringLiteral("account deletion"),
          {.path = QStringLiteral("/api/v1/auth/delete-account"),
           .view = QStringLiteral("DeleteAccountSheet"),
-          .fields = {{QStringLiteral("delete_password_field"), password}},
+          .fields = {{QStringLiteral("delete_password_field"), FaultFixture::password}},
           .presses = {QStringLiteral("delete_submit"), QStringLiteral("delete_confirm_confirm")},
           .failed = QStringLiteral("delete_error"),
           .doneView = QStringLiteral("AuthPage"),
@@ -129,50 +93,10 @@ const QMap<QString, ViewCall>& viewCalls()
     return calls;
 }
 
-// A call made before there is a session, from the screen `page`: `error` shows its failure, `next` is
-// the screen a success leads to.
-struct SignedOutCall {
-    QString path;
-    QString page;
-    QString error;
-    QString next;
-    bool readsBody; // see Probe
-    bool signsIn;
-};
-
-const QMap<QString, SignedOutCall>& signedOutCalls()
-{
-    static const QMap<QString, SignedOutCall> calls{
-        {QStringLiteral("sign-in"),
-         {loginPath, QStringLiteral("AuthPage"), QStringLiteral("authErrorText"),
-          QStringLiteral("VpnHomePage"), true, true}},
-        {QStringLiteral("registration"),
-         {registerPath, QStringLiteral("AuthPage"), QStringLiteral("authErrorText"),
-          QStringLiteral("EmailVerifyPage"), false, false}},
-        {QStringLiteral("email confirmation"),
-         {QStringLiteral("/api/v1/auth/verify-email"), QStringLiteral("EmailVerifyPage"),
-          QStringLiteral("verifyErrorText"), QStringLiteral("VpnHomePage"), true, true}},
-        {QStringLiteral("reset code"),
-         {QStringLiteral("/api/v1/auth/verify-reset-code"), QStringLiteral("EmailVerifyPage"),
-          QStringLiteral("verifyErrorText"), QStringLiteral("ResetPasswordPage"), false, false}},
-        {QStringLiteral("new password"),
-         {QStringLiteral("/api/v1/auth/reset-password"), QStringLiteral("ResetPasswordPage"),
-          QStringLiteral("resetErrorText"), QStringLiteral("AuthPage"), false, false}},
-    };
-    return calls;
-}
-
 } // namespace
 
-class TestE2eFaultTable : public QObject {
+class TestE2eFaultsSignedIn : public FaultFixture {
     Q_OBJECT
-
-    std::unique_ptr<E2eStack> stack;
-    std::unique_ptr<BackendClient> backend;
-    QString email;
-
-    InspectorClient& app() { return stack->inspector(); }
-    QString storedToken() const { return storedSecret(stack->channelPrefix(), QStringLiteral("auth_token")); }
 
     bool statusBecomes(const QString& title)
     {
@@ -180,24 +104,63 @@ class TestE2eFaultTable : public QObject {
             [&] { return textOf(app(), QStringLiteral("home_status_label")) == title; }, stepDeadlineMs);
     }
 
-    // For a backend that does not answer, the core gives up after 1.5 s instead of 30; only then, so
-    // that a slow machine's honest answers are not cut off.
-    void setCoreBackendTimeout(int ms)
-    {
-        const QString error = stack->controlCore(QCborMap{{QStringLiteral("backendTimeoutMs"), ms}});
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    }
-    void injectFault(const QString& kind, const QString& path)
-    {
-        if (kind == QLatin1String("timeout"))
-            setCoreBackendTimeout(1'500);
-        QCOMPARE(backend->call("POST", QStringLiteral("/dev/fault"), fault(kind, path)).status, 200);
-    }
     bool shows(const QString& name)
     {
         const QJsonObject item = app().find(name);
         return item.value(QStringLiteral("visible")).toBool() &&
                item.value(QStringLiteral("enabled")).toBool();
+    }
+
+    // A call the signed-in app makes and how the user sees it end: `make` makes it as the user would,
+    // `failed` and `done` read what the view shows, `leave` goes back to where `make` starts.
+    struct Probe {
+        QString path;
+        std::function<bool()> make;
+        std::function<bool()> failed;
+        std::function<bool()> done;
+        std::function<bool()> leave;
+        // False where a success status is the whole answer: a truncated body under it still succeeds.
+        bool readsBody = true;
+        // A success changes what the next try would meet (a changed password ends the session, an
+        // unlinked device has nothing left to unlink): it is tried once, after every fault.
+        bool successIsFinal = false;
+    };
+
+    // Every kind of fault on the probe's call in turn, in one session: the failure shows, the app
+    // keeps the session and works once the backend answers again. A refused session comes last and
+    // ends it.
+    void everyFaultOn(const Probe& probe)
+    {
+        const QString token = storedToken();
+        QVERIFY(!token.isEmpty());
+        for (const QString& kind : faultKinds) {
+            const QByteArray what = kind.toUtf8();
+            const bool succeeds = kind == QLatin1String("truncated") && !probe.readsBody;
+            if (probe.successIsFinal && (succeeds || kind == QLatin1String("invalid_auth")))
+                continue;
+            injectFault(kind, probe.path);
+            if (kind == QLatin1String("invalid_auth")) {
+                // The session may end before the view has settled: only where it ends counts.
+                probe.make();
+                QVERIFY2(onlyPage(app(), QStringLiteral("AuthPage")), what);
+                QVERIFY2(InspectorClient::waitFor([&] { return storedToken().isEmpty(); }), what);
+                return;
+            }
+            QVERIFY2(probe.make(), what);
+            QVERIFY2(InspectorClient::waitFor(succeeds ? probe.done : probe.failed), what);
+            QVERIFY2(stack->appRunning(), what);
+            QCOMPARE(storedToken(), token);
+            clearFaults();
+            if (!succeeds && !probe.successIsFinal) {
+                QVERIFY2(probe.leave() && probe.make(), what);
+                QVERIFY2(InspectorClient::waitFor(probe.done), what);
+            }
+            QVERIFY2(probe.leave(), what);
+        }
+        if (probe.successIsFinal) {
+            QVERIFY(probe.make());
+            QVERIFY(InspectorClient::waitFor(probe.done));
+        }
     }
 
     // Opens the view and makes its call; the view is on top afterwards.
@@ -231,141 +194,9 @@ class TestE2eFaultTable : public QObject {
             stepDeadlineMs);
     }
 
-    // A call the signed-in app makes and how the user sees it end: `make` makes it as the user would,
-    // `failed` and `done` read what the view shows, `leave` goes back to where `make` starts.
-    struct Probe {
-        QString path;
-        std::function<bool()> make;
-        std::function<bool()> failed;
-        std::function<bool()> done;
-        std::function<bool()> leave;
-        // False where a success status is the whole answer: a truncated body under it still succeeds.
-        bool readsBody = true;
-        // A success changes what the next try would meet (a changed password ends the session, an
-        // unlinked device has nothing left to unlink): it is tried once, after every fault.
-        bool successIsFinal = false;
-    };
-
-    // Every kind of fault on the probe's call in turn, in one session: the failure shows, the app
-    // keeps the session and works once the backend answers again. A refused session comes last and
-    // ends it.
-    void everyFaultOn(const Probe& probe)
-    {
-        const QString token = storedToken();
-        QVERIFY(!token.isEmpty());
-        for (const QString& kind : allKinds) {
-            const QByteArray what = kind.toUtf8();
-            const bool succeeds = kind == QLatin1String("truncated") && !probe.readsBody;
-            if (probe.successIsFinal && (succeeds || kind == QLatin1String("invalid_auth")))
-                continue;
-            injectFault(kind, probe.path);
-            if (kind == QLatin1String("invalid_auth")) {
-                // The session may end before the view has settled: only where it ends counts.
-                probe.make();
-                QVERIFY2(onlyPage(app(), QStringLiteral("AuthPage")), what);
-                QVERIFY2(InspectorClient::waitFor([&] { return storedToken().isEmpty(); }), what);
-                return;
-            }
-            QVERIFY2(probe.make(), what);
-            QVERIFY2(InspectorClient::waitFor(succeeds ? probe.done : probe.failed), what);
-            QVERIFY2(stack->appRunning(), what);
-            QCOMPARE(storedToken(), token);
-            clearFaults();
-            if (!succeeds && !probe.successIsFinal) {
-                QVERIFY2(probe.leave() && probe.make(), what);
-                QVERIFY2(InspectorClient::waitFor(probe.done), what);
-            }
-            QVERIFY2(probe.leave(), what);
-        }
-        if (probe.successIsFinal) {
-            QVERIFY(probe.make());
-            QVERIFY(InspectorClient::waitFor(probe.done));
-        }
-    }
-
-    // Brings the app to the screen that makes `call`, with what it needs typed in (a code: in `code`).
-    bool reachSignedOutStep(const QString& call, QString* code)
-    {
-        const bool resetting = call == QLatin1String("reset code") || call == QLatin1String("new password");
-        if (call == QLatin1String("sign-in") || resetting) {
-            if (backend->registerVerified(email, password).isEmpty())
-                return false;
-        }
-        if (!reachAuthPage(app()))
-            return false;
-        if (!resetting) {
-            if (call == QLatin1String("sign-in"))
-                return true;
-            if (!ok(app().click(QStringLiteral("authModeLink"))) || !InspectorClient::waitFor([&] {
-                    return app().isVisible(QStringLiteral("auth_confirm_password_field"));
-                }) ||
-                !ok(app().type(QStringLiteral("auth_confirm_password_field"), password)))
-                return false;
-            if (call == QLatin1String("registration"))
-                return true;
-            // Email confirmation: registered through the app, on the code screen.
-            if (!submitSignIn(app(), email, password) || !topPageIs(app(), QStringLiteral("EmailVerifyPage")))
-                return false;
-            *code = backend->lastMail(email).first;
-            return code->size() == 6;
-        }
-        // A reset: its code is mailed after the registration's (a later send time tells them apart).
-        const double registered = backend->lastMail(email).second;
-        if (backend->call("POST", QStringLiteral("/dev/clock"), {{"advance_seconds", 5}}).status != 200 ||
-            !ok(app().type(QStringLiteral("auth_email_field"), email)) ||
-            !ok(app().click(QStringLiteral("authForgotPasswordLink"))) ||
-            !topPageIs(app(), QStringLiteral("EmailVerifyPage")))
-            return false;
-        std::pair<QString, double> mail;
-        if (!InspectorClient::waitFor([&] {
-                mail = backend->lastMail(email);
-                return mail.second > registered;
-            }))
-            return false;
-        *code = mail.first;
-        if (call == QLatin1String("reset code"))
-            return true;
-        return typeCode(app(), *code) && topPageIs(app(), QStringLiteral("ResetPasswordPage")) &&
-               ok(app().type(QStringLiteral("resetPasswordField"), QStringLiteral("renewed-Fault-Pass-9"))) &&
-               ok(app().type(QStringLiteral("resetConfirmField"), QStringLiteral("renewed-Fault-Pass-9")));
-    }
-
-    // Makes the call as the user would from its screen.
-    bool makeSignedOutCall(const QString& call, const QString& code)
-    {
-        if (call == QLatin1String("sign-in") || call == QLatin1String("registration"))
-            return submitSignIn(app(), email, password);
-        if (call == QLatin1String("new password"))
-            return ok(app().click(QStringLiteral("resetSubmitButton")));
-        return typeCode(app(), code);
-    }
-
-    void clearFaults()
-    {
-        setCoreBackendTimeout(30'000);
-        QCOMPARE(backend->call("POST", QStringLiteral("/dev/faults/clear")).status, 200);
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        stack = std::make_unique<E2eStack>();
-        E2eStack::Options options;
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
-        const QString error = stack->start(options);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
-        email = uniqueEmail("faults");
-    }
-
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void init() { startStack(); }
+    void cleanup() { stopStack(); }
 
     // The core dies while the tunnel is up (with it, the tunnel): the screen says disconnected, the
     // session stays; a new core comes up and connecting works again, over a fresh channel.
@@ -404,7 +235,7 @@ private Q_SLOTS:
     void credentialFaults_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const QString& kind : allKinds)
+        for (const QString& kind : faultKinds)
             QTest::newRow(qPrintable(kind)) << kind;
     }
     void credentialFaults()
@@ -529,48 +360,7 @@ private Q_SLOTS:
         everyFaultOn({path, show, hasFailed, [&] { return app().isVisible(done); },
                       [&] { return openHomeTab(app(), metricsTab, metricsTab); }});
     }
-
-    // Each call of signing in, registering and resetting a password misbehaving: the screen the call
-    // was made from stays with a message and what was typed, no session is stored, and the same step
-    // works once the backend answers again. A call that reads nothing from a success goes on even
-    // when a truncated body comes with it.
-    void signedOutFaults_data()
-    {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QString>("kind");
-        for (auto it = signedOutCalls().cbegin(); it != signedOutCalls().cend(); ++it)
-            for (const QString& kind : allKinds)
-                if (kind != QLatin1String("invalid_auth"))
-                    QTest::addRow("%s: %s", qPrintable(it.key()), qPrintable(kind)) << it.key() << kind;
-    }
-    void signedOutFaults()
-    {
-        QFETCH(QString, call);
-        QFETCH(QString, kind);
-        const SignedOutCall& step = signedOutCalls()[call];
-        QString code;
-        QVERIFY(reachSignedOutStep(call, &code));
-        QCOMPARE(app().topPage(), step.page);
-
-        injectFault(kind, step.path);
-        QVERIFY(makeSignedOutCall(call, code));
-        const bool succeeds = kind == QLatin1String("truncated") && !step.readsBody;
-        if (!succeeds) {
-            QVERIFY(InspectorClient::waitFor([&] {
-                return app().topPage() == step.page && app().isVisible(step.error) &&
-                       !textOf(app(), step.error).isEmpty();
-            }));
-            if (step.page == QLatin1String("AuthPage"))
-                QCOMPARE(textOf(app(), QStringLiteral("auth_email_field")), email);
-            QVERIFY(stack->appRunning());
-            QVERIFY(storedToken().isEmpty());
-            clearFaults();
-            QVERIFY(makeSignedOutCall(call, code));
-        }
-        QVERIFY(topPageIs(app(), step.next));
-        QCOMPARE(storedToken().isEmpty(), !step.signsIn);
-    }
 };
 
-QTEST_GUILESS_MAIN(TestE2eFaultTable)
-#include "tst_e2e_fault_table.moc"
+QTEST_GUILESS_MAIN(TestE2eFaultsSignedIn)
+#include "tst_e2e_faults_signed_in.moc"

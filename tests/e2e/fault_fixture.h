@@ -1,0 +1,64 @@
+#pragma once
+// What the fault tables share: a fresh stack per test, with the backend's faults set and cleared
+// through its /dev/ endpoints.
+
+#include "e2e_flows.h"
+
+#include <QCborMap>
+#include <QTest>
+
+namespace e2e {
+
+class FaultFixture : public QObject {
+public:
+    static inline const QString password = QStringLiteral("fault-Table-Pass-8");
+
+protected:
+    std::unique_ptr<E2eStack> stack;
+    std::unique_ptr<BackendClient> backend;
+    QString email;
+
+    InspectorClient& app() { return stack->inspector(); }
+    QString storedToken() const { return storedSecret(stack->channelPrefix(), QStringLiteral("auth_token")); }
+
+    // For a backend that does not answer, the core gives up after 1.5 s instead of 30; only then, so
+    // that a slow machine's honest answers are not cut off.
+    void setCoreBackendTimeout(int ms)
+    {
+        const QString error = stack->controlCore(QCborMap{{QStringLiteral("backendTimeoutMs"), ms}});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    void injectFault(const QString& kind, const QString& path)
+    {
+        if (kind == QLatin1String("timeout"))
+            setCoreBackendTimeout(1'500);
+        QCOMPARE(backend->call("POST", QStringLiteral("/dev/fault"), faultBody(kind, path)).status, 200);
+    }
+    void clearFaults()
+    {
+        setCoreBackendTimeout(30'000);
+        QCOMPARE(backend->call("POST", QStringLiteral("/dev/faults/clear")).status, 200);
+    }
+
+    void startStack()
+    {
+        stack = std::make_unique<E2eStack>();
+        E2eStack::Options options;
+        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
+        const QString error = stack->start(options);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        backend = std::make_unique<BackendClient>(stack->backendUrl());
+        email = uniqueEmail("faults");
+    }
+
+    void stopStack()
+    {
+        if (QTest::currentTestFailed())
+            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
+                     qPrintable(stack->diagnostics()));
+        backend.reset();
+        stack.reset();
+    }
+};
+
+} // namespace e2e
