@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QCborMap>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -104,10 +105,11 @@ class TestKeyboardUi : public QObject {
         return controls;
     }
 
-    // Presses Tab until the focus comes back to where it started; the controls in the order visited.
-    QList<QQuickItem*> tabCycle(const QList<QQuickItem*>& controls)
+    // Presses Tab until the focus comes back to where it started; the controls in the order visited
+    // (held weakly: a screen still settling may delete them).
+    QList<QPointer<QQuickItem>> tabCycle(const QList<QQuickItem*>& controls)
     {
-        QList<QQuickItem*> visited;
+        QList<QPointer<QQuickItem>> visited;
         for (int i = 0; i < 3 * controls.size() + 6; ++i) {
             QTest::keyClick(window, Qt::Key_Tab);
             QQuickItem* now = focusedControl(window, controls);
@@ -136,9 +138,24 @@ class TestKeyboardUi : public QObject {
     void checkTopScreen(bool rightToLeft)
     {
         QTest::qWait(0);
-        const QList<QQuickItem*> controls = controlsOfTop();
-        QVERIFY2(!controls.isEmpty(), "no control on the screen");
-        const QList<QQuickItem*> visited = tabCycle(controls);
+        // A screen still settling (a reply swapping one view for another) may replace its controls
+        // while Tab goes round: then the cycle is made again on what it shows now.
+        QList<QQuickItem*> controls;
+        QList<QQuickItem*> visited;
+        for (int attempt = 1;; ++attempt) {
+            controls = controlsOfTop();
+            QVERIFY2(!controls.isEmpty(), "no control on the screen");
+            const QList<QPointer<QQuickItem>> watched(controls.cbegin(), controls.cend());
+            const QList<QPointer<QQuickItem>> cycle = tabCycle(controls);
+            const auto gone = [](const QPointer<QQuickItem>& item) { return item.isNull(); };
+            if (std::none_of(watched.cbegin(), watched.cend(), gone) &&
+                std::none_of(cycle.cbegin(), cycle.cend(), gone) && controlsOfTop() == controls) {
+                visited = QList<QQuickItem*>(cycle.cbegin(), cycle.cend());
+                break;
+            }
+            QVERIFY2(attempt < 5, "the screen kept changing its controls");
+            QTest::qWait(50);
+        }
 
         QStringList faults;
         for (QQuickItem* control : controls) {
@@ -282,9 +299,9 @@ private Q_SLOTS:
                          << "ChatPage" << none << page;
             *row("help") << language << "VpnHomePage"
                          << "HelpSupportPage" << none << page;
-            for (const char* accountSheet : {"SecuritySheet", "TwoFactorSheet", "ChangePasswordSheet",
-                                             "DevicesSheet", "DeleteAccountSheet", "NotificationSettingsSheet",
-                                             "AboutSheet"})
+            for (const char* accountSheet :
+                 {"SecuritySheet", "TwoFactorSheet", "ChangePasswordSheet", "DevicesSheet",
+                  "DeleteAccountSheet", "NotificationSettingsSheet", "AboutSheet"})
                 *row(accountSheet) << language << "VpnHomePage" << accountSheet << none << sheet;
         }
     }
