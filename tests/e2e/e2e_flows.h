@@ -113,6 +113,17 @@ public:
         return verified.body.value(QStringLiteral("token")).toString();
     }
 
+    // Gives the account of `token` an AI server that is ready at once; true when it is.
+    bool createReadyAiServer(const QString& token)
+    {
+        if (call("POST", QStringLiteral("/dev/lifetimes"), {{QStringLiteral("provisioning_seconds"), 0}})
+                .status != 200)
+            return false;
+        const Reply created = call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
+                                   {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}});
+        return created.body.value(QStringLiteral("status")).toString() == QLatin1String("ready");
+    }
+
 private:
     QString m_base;
     QNetworkAccessManager m_network;

@@ -95,15 +95,7 @@ private Q_SLOTS:
 
         const QString token = signUpAndReachHome(app(), *backend, uniqueEmail("chat"), password);
         QVERIFY(!token.isEmpty());
-        QCOMPARE(backend
-                     ->call("POST", QStringLiteral("/dev/lifetimes"),
-                            {{QStringLiteral("provisioning_seconds"), 0}})
-                     .status,
-                 200);
-        const auto created =
-            backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
-                          {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}});
-        QCOMPARE(created.body.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        QVERIFY(backend->createReadyAiServer(token));
     }
 
     void cleanup()

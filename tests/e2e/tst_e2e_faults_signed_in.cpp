@@ -332,17 +332,7 @@ private Q_SLOTS:
         QFETCH(QString, done);
         const QString token = signUpAndReachHome(app(), *backend, email, password);
         QVERIFY(!token.isEmpty());
-        QCOMPARE(backend
-                     ->call("POST", QStringLiteral("/dev/lifetimes"),
-                            {{QStringLiteral("provisioning_seconds"), 0}})
-                     .status,
-                 200);
-        QCOMPARE(backend
-                     ->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
-                            {{QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()}})
-                     .body.value(QStringLiteral("status"))
-                     .toString(),
-                 QStringLiteral("ready"));
+        QVERIFY(backend->createReadyAiServer(token));
         QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
         QVERIFY(statusBecomes(connectedTitle));
 

@@ -12,15 +12,13 @@ const QString loginPath = QStringLiteral("/api/v1/auth/login");
 const QString registerPath = QStringLiteral("/api/v1/auth/register");
 
 // A call made before there is a session, from the screen `page`: `error` shows its failure, `next` is
-// the screen a success leads to (showing `done`, where given). A call made on opening is faulted
-// before its screen opens and tried again with the `retry` press.
+// the screen a success leads to (showing `done`, where given).
 struct SignedOutCall {
     QString path{};
     QString page{};
     QString error{};
     QString next{};
     QString done{};
-    QString retry{};
     bool readsBody = true; // false: a success status is the whole answer
     bool signsIn = false;
 };
@@ -48,7 +46,6 @@ const QMap<QString, SignedOutCall>& signedOutCalls()
           .error = QStringLiteral("verifyErrorText"),
           .next = codePage,
           .done = QStringLiteral("verifyResendCountdown"),
-          .retry = QStringLiteral("verifyResendLink"),
           .readsBody = false}},
         {QStringLiteral("email confirmation"),
          {.path = QStringLiteral("/api/v1/auth/verify-email"),
@@ -87,10 +84,17 @@ class TestE2eFaultsSignedOut : public FaultFixture {
                 return false;
         }
         if (call == QLatin1String("code resend")) {
-            // Signing in before confirming the address opens the code screen, which sends a code.
-            return backend->registerUnverified(email, password) == 200 && reachAuthPage(app()) &&
-                   submitSignIn(app(), email, password) &&
-                   topPageIs(app(), QStringLiteral("EmailVerifyPage"));
+            // Signing in before confirming the address opens the code screen, which sends a code at
+            // once. That send is refused, so the screen offers to resend without the minute's wait.
+            QJsonObject refused =
+                faultBody(QStringLiteral("500"), QStringLiteral("/api/v1/auth/resend-code"));
+            refused.insert(QStringLiteral("times"), 1);
+            return backend->registerUnverified(email, password) == 200 &&
+                   backend->call("POST", QStringLiteral("/dev/fault"), refused).status == 200 &&
+                   reachAuthPage(app()) && submitSignIn(app(), email, password) &&
+                   topPageIs(app(), QStringLiteral("EmailVerifyPage")) && InspectorClient::waitFor([&] {
+                       return app().isVisible(QStringLiteral("verifyResendLink"));
+                   });
         }
         if (!reachAuthPage(app()))
             return false;
@@ -138,6 +142,8 @@ class TestE2eFaultsSignedOut : public FaultFixture {
             return submitSignIn(app(), email, password);
         if (call == QLatin1String("new password"))
             return ok(app().click(QStringLiteral("resetSubmitButton")));
+        if (call == QLatin1String("code resend"))
+            return ok(app().click(QStringLiteral("verifyResendLink")));
         return typeCode(app(), code);
     }
 
@@ -164,15 +170,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         const SignedOutCall& step = signedOutCalls()[call];
         QString code;
-        if (step.retry.isEmpty()) {
-            QVERIFY(reachSignedOutStep(call, &code));
-            QCOMPARE(app().topPage(), step.page);
-            injectFault(kind, step.path);
-            QVERIFY(makeSignedOutCall(call, code));
-        } else {
-            injectFault(kind, step.path);
-            QVERIFY(reachSignedOutStep(call, &code));
-        }
+        QVERIFY(reachSignedOutStep(call, &code));
+        QCOMPARE(app().topPage(), step.page);
+        injectFault(kind, step.path);
+        QVERIFY(makeSignedOutCall(call, code));
         const bool succeeds = kind == QLatin1String("truncated") && !step.readsBody;
         if (!succeeds) {
             QVERIFY(InspectorClient::waitFor([&] {
@@ -184,10 +185,7 @@ private Q_SLOTS:
             QVERIFY(stack->appRunning());
             QVERIFY(storedToken().isEmpty());
             clearFaults();
-            if (step.retry.isEmpty())
-                QVERIFY(makeSignedOutCall(call, code));
-            else
-                QVERIFY(ok(app().click(step.retry)));
+            QVERIFY(makeSignedOutCall(call, code));
         }
         QVERIFY(topPageIs(app(), step.next));
         if (!step.done.isEmpty())

@@ -58,7 +58,6 @@ class TestE2eSecretCanary : public QObject {
         canaries << Canary{what, value, isCode, isChatText};
     }
 
-    QByteArray bearer() const { return "Bearer " + storedSecretOf(QStringLiteral("auth_token")).toUtf8(); }
     QString storedSecretOf(const QString& key) const { return storedSecret(stack->channelPrefix(), key); }
 
     // Connected, with the tab `tab` open (the sheet slides open as the tunnel connects; a tap lands
@@ -158,14 +157,7 @@ class TestE2eSecretCanary : public QObject {
 
     void skills()
     {
-        QCOMPARE(backend
-                     ->call("POST", QStringLiteral("/dev/lifetimes"),
-                            {{QStringLiteral("provisioning_seconds"), 0}})
-                     .status,
-                 200);
-        const auto created = backend->call("POST", QStringLiteral("/api/v1/ai/droplets"), {},
-                                           {{QByteArrayLiteral("Authorization"), bearer()}});
-        QCOMPARE(created.body.value(QStringLiteral("status")).toString(), QStringLiteral("ready"));
+        QVERIFY(backend->createReadyAiServer(storedSecretOf(QStringLiteral("auth_token"))));
         const auto server =
             backend->call("GET", QStringLiteral("/dev/ai/server?email=%1")
                                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(email))));
