@@ -306,6 +306,63 @@ private Q_SLOTS:
                       [&] { return backHome(); }, view.readsBody, view.successIsFinal});
     }
 
+    // Turning two-factor sign-in on, then off again, while each call misbehaves: the sheet stays with
+    // its message, and once the backend answers the authenticator's code is taken. Each code is for a
+    // later step of the backend's clock, so that none is refused as used before.
+    void twoFactorOnAndOffFaults()
+    {
+        QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
+        QByteArray key;
+        const auto nextCode = [&] {
+            return totp(key, serverNow(backend->call("POST", QStringLiteral("/dev/clock"),
+                                                     {{"advance_seconds", 30}})));
+        };
+        const auto press = [&](const QString& name) {
+            return InspectorClient::waitFor([&] { return shows(name); }) && ok(app().click(name));
+        };
+        // As a user gets there: the security sheet tells the two-factor sheet whether it is on.
+        const auto openSheet = [&] {
+            return ok(app().request({{QStringLiteral("cmd"), QStringLiteral("push")},
+                                     {QStringLiteral("type"), QStringLiteral("SecuritySheet")},
+                                     {QStringLiteral("kind"), QStringLiteral("sheet")}})) &&
+                   press(QStringLiteral("security_two_factor_row")) &&
+                   topPageIs(app(), QStringLiteral("TwoFactorSheet"));
+        };
+        const auto failedWith = [&](const QString& name) {
+            return app().isVisible(name) && !textOf(app(), name).isEmpty() &&
+                   app().topPage() == QLatin1String("TwoFactorSheet");
+        };
+        const auto leave = [&] { return backHome(); };
+
+        // Each try enrols afresh, with a new secret.
+        everyFaultOn({QStringLiteral("/api/v1/auth/2fa/enroll-verify"),
+                      [&] {
+                          if (!openSheet() || !press(QStringLiteral("two_factor_setup")) ||
+                              !InspectorClient::waitFor(
+                                  [&] { return app().isVisible(QStringLiteral("two_factor_secret")); }))
+                              return false;
+                          key = base32Decode(textOf(app(), QStringLiteral("two_factor_secret")));
+                          return ok(app().type(QStringLiteral("two_factor_code_field"), nextCode())) &&
+                                 press(QStringLiteral("two_factor_verify"));
+                      },
+                      [&] { return failedWith(QStringLiteral("two_factor_error")); },
+                      [&] { return shows(QStringLiteral("two_factor_turn_off")); }, leave, false, true});
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(leave());
+
+        everyFaultOn(
+            {QStringLiteral("/api/v1/auth/2fa/disable"),
+             [&] {
+                 return openSheet() && press(QStringLiteral("two_factor_turn_off")) &&
+                        InspectorClient::waitFor(
+                            [&] { return shows(QStringLiteral("two_factor_disable_code_field")); }) &&
+                        ok(app().type(QStringLiteral("two_factor_disable_code_field"), nextCode())) &&
+                        press(QStringLiteral("two_factor_disable_submit"));
+             },
+             [&] { return failedWith(QStringLiteral("two_factor_disable_error")); },
+             [&] { return shows(QStringLiteral("two_factor_setup")); }, leave, false, true});
+    }
+
     // The same for what the home sheet's AI and skills tabs read each time they are shown, with the
     // user's AI server ready: the tab says what it could not read and offers the way to try again.
     void homeTabFaults_data()
