@@ -157,7 +157,7 @@ ZPage {
                 LinkButton {
                     objectName: "verifyResendLink"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: !ctl.busy && ctl.resendSeconds === 0
+                    visible: !ctl.busy && !ctl.resending && ctl.resendSeconds === 0
                     text: qsTrId("verifyResendCode")
                     underline: true
                     onActivated: ctl.resend()

@@ -97,6 +97,14 @@ void EmailVerifyPageController::setBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
+void EmailVerifyPageController::setResending(bool resending)
+{
+    if (m_resending == resending)
+        return;
+    m_resending = resending;
+    Q_EMIT resendingChanged();
+}
+
 void EmailVerifyPageController::setError(const QString& key, const QString& text)
 {
     if (m_errorKey == key && m_errorText == text)
@@ -184,7 +192,7 @@ QCoro::Task<> EmailVerifyPageController::runResend(bool silent)
     const QString email = m_email;
     const VerifyPurpose purpose =
         m_purpose == QLatin1String("reset") ? VerifyPurpose::reset : VerifyPurpose::register_;
-    m_resending = true;
+    setResending(true);
     setError({});
     try {
         co_await auth->resendCode(email, purpose);
@@ -203,7 +211,7 @@ QCoro::Task<> EmailVerifyPageController::runResend(bool silent)
             setError(QStringLiteral(QT_TRID_NOOP("verifyResendError")));
     }
     if (self)
-        self->m_resending = false;
+        self->setResending(false);
 }
 
 QCoro::Task<> EmailVerifyPageController::runSubmit()

@@ -27,6 +27,8 @@ class EmailVerifyPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString errorKey READ errorKey NOTIFY errorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY resendSecondsChanged)
+    // A code is on its way; the resend link waits for its answer rather than ignore a tap.
+    Q_PROPERTY(bool resending READ resending NOTIFY resendingChanged)
 
 public:
     static constexpr int codeLength = 6;
@@ -53,6 +55,7 @@ public:
     QString errorKey() const { return m_errorKey; }
     QString errorText() const;
     int resendSeconds() const { return m_resendSeconds; }
+    bool resending() const { return m_resending; }
     bool countdownRunning() const { return m_timer.isActive(); }
 
     // The digits of a typed or pasted text, at most six.
@@ -81,6 +84,7 @@ Q_SIGNALS:
     void busyChanged();
     void errorChanged();
     void resendSecondsChanged();
+    void resendingChanged();
     // The code input should take the keyboard focus.
     void focusRequested();
 
@@ -89,6 +93,7 @@ private:
     void tick();
     void setResendSeconds(int seconds);
     void setBusy(bool busy);
+    void setResending(bool resending);
     void setError(const QString& key, const QString& text = {});
     void clearDigits();
 

@@ -245,9 +245,13 @@ private Q_SLOTS:
         auto ctl = page(QStringLiteral("register"), true);
         ctl->open();
         QCOMPARE(ctl->resendSeconds(), 0);
+        // While the first code is on its way the link is hidden, and a tap sends no second one.
+        QVERIFY(ctl->resending());
+        ctl->resend();
         QCOMPARE(bodiesSentTo(QStringLiteral("/api/v1/auth/resend-code")).size(), 1);
         core->releaseHangs(QCborValue(envelope(status, body)));
-        QTRY_COMPARE(ctl->resendSeconds(), seconds);
+        QTRY_VERIFY(!ctl->resending());
+        QCOMPARE(ctl->resendSeconds(), seconds);
         QCOMPARE(ctl->errorText(), error);
         QVERIFY(Notices::instance()->text().isEmpty());
     }
