@@ -40,6 +40,14 @@ protected:
         QCOMPARE(backend->call("POST", QStringLiteral("/dev/faults/clear")).status, 200);
     }
 
+    // One row, "kind", for each kind of fault.
+    static void addFaultKindRows()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : faultKinds)
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+
     void startStack()
     {
         stack = std::make_unique<E2eStack>();

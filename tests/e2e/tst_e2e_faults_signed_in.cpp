@@ -111,6 +111,23 @@ class TestE2eFaultsSignedIn : public FaultFixture {
                item.value(QStringLiteral("enabled")).toBool();
     }
 
+    // Presses connect whenever the home screen offers it, until the tunnel is up: the first presses
+    // may still meet a core or a backend that is only coming back.
+    bool connectsAgain(int deadlineMs)
+    {
+        return InspectorClient::waitFor(
+            [&] {
+                const QString status = textOf(app(), QStringLiteral("home_status_label"));
+                if (status == connectedTitle)
+                    return true;
+                if (app().topPage() == QLatin1String("VpnHomePage") && status == disconnectedTitle &&
+                    shows(QStringLiteral("home_connect_button")))
+                    app().click(QStringLiteral("home_connect_button"));
+                return false;
+            },
+            deadlineMs);
+    }
+
     // A call the signed-in app makes and how the user sees it end: `make` makes it as the user would,
     // `failed` and `done` read what the view shows, `leave` goes back to where `make` starts.
     struct Probe {
@@ -214,30 +231,13 @@ private Q_SLOTS:
 
         const QString error = stack->startCore();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(InspectorClient::waitFor(
-            [&] {
-                if (textOf(app(), QStringLiteral("home_status_label")) == connectedTitle)
-                    return true;
-                if (textOf(app(), QStringLiteral("home_status_label")) == disconnectedTitle &&
-                    app()
-                        .find(QStringLiteral("home_connect_button"))
-                        .value(QStringLiteral("enabled"))
-                        .toBool())
-                    app().click(QStringLiteral("home_connect_button"));
-                return false;
-            },
-            stepDeadlineMs));
+        QVERIFY(connectsAgain(stepDeadlineMs));
     }
 
     // Connecting while the credential call misbehaves: still on the home screen, not connected, the
     // session kept; connecting works once the backend answers again. A refused sign-in ends the
     // session instead: back to sign-in, the stored token gone.
-    void credentialFaults_data()
-    {
-        QTest::addColumn<QString>("kind");
-        for (const QString& kind : faultKinds)
-            QTest::newRow(qPrintable(kind)) << kind;
-    }
+    void credentialFaults_data() { addFaultKindRows(); }
     void credentialFaults()
     {
         QFETCH(QString, kind);
@@ -264,16 +264,7 @@ private Q_SLOTS:
         QCOMPARE(storedToken(), token);
 
         clearFaults();
-        QVERIFY(InspectorClient::waitFor(
-            [&] {
-                if (textOf(app(), QStringLiteral("home_status_label")) == connectedTitle)
-                    return true;
-                if (app().topPage() == QLatin1String("VpnHomePage") &&
-                    textOf(app(), QStringLiteral("home_status_label")) == disconnectedTitle)
-                    app().click(QStringLiteral("home_connect_button"));
-                return false;
-            },
-            2 * stepDeadlineMs));
+        QVERIFY(connectsAgain(2 * stepDeadlineMs));
     }
 
     // Each view's call misbehaving in every way, one after the other in one session: the view stays

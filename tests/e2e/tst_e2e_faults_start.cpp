@@ -38,12 +38,7 @@ private Q_SLOTS:
     void init() { startStack(); }
     void cleanup() { stopStack(); }
 
-    void dynamicConfigFaultsAtStart_data()
-    {
-        QTest::addColumn<QString>("kind");
-        for (const QString& kind : faultKinds)
-            QTest::newRow(qPrintable(kind)) << kind;
-    }
+    void dynamicConfigFaultsAtStart_data() { addFaultKindRows(); }
     void dynamicConfigFaultsAtStart()
     {
         QFETCH(QString, kind);
