@@ -24,8 +24,8 @@
 #include "services/tweaks_service.h"
 #include "services/vpn_session_notification_service.h"
 
+#include "base/signal_wait.h"
 #include <chrono>
-#include <QCoroSignal>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
@@ -198,7 +198,8 @@ bool claimInstance(QGuiApplication& app, const Options& options)
         return true;
     // Taken: by a running instance, which takes this start over, or by one that cannot be reached
     // (this one then runs without links from other processes).
-    return !DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(), options.deepLink);
+    return !DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
+                                                       options.deepLink);
 }
 
 QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, const Options& options)
@@ -218,7 +219,8 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
         throw std::runtime_error("the main window failed to load");
     // The first page's compiled types load on the engine's loader thread while this thread draws the
     // first frame and reads the server groups. The page itself is still made after those, in order.
-    const QString firstPage = IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    const QString firstPage =
+        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
     new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     if (!window)
@@ -235,7 +237,7 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
 
 QCoro::Task<> firstFrame(QQuickWindow* window, int limitMs)
 {
-    co_await qCoro(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(limitMs));
+    co_await waitForSignal(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(limitMs));
 }
 
 QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)

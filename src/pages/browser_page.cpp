@@ -7,8 +7,8 @@
 #include "services/browser_proxy_platform.h"
 #include "services/vpn_credential_service.h"
 
+#include "base/signal_wait.h"
 #include <QBuffer>
-#include <QCoroSignal>
 #include <QGuiApplication>
 
 namespace {
@@ -409,8 +409,8 @@ QCoro::Task<> BrowserPageController::showTabSheet()
     if (browsing() && m_tabs->at(m_active).viewCreated) {
         // The view answers with thumbnailTaken(); a view that cannot grab must not hold the sheet.
         Q_EMIT thumbnailRequested(key);
-        co_await qCoro(this, &BrowserPageController::thumbnailDone,
-                       std::chrono::milliseconds(thumbnailWaitMs));
+        co_await waitForSignal(this, &BrowserPageController::thumbnailDone,
+                               std::chrono::milliseconds(thumbnailWaitMs));
         if (!self)
             co_return;
     }

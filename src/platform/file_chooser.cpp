@@ -1,6 +1,6 @@
 #include "platform/file_chooser.h"
 
-#include <QCoroSignal>
+#include "base/signal_wait.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -18,7 +18,8 @@ public:
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty())
             folder = QDir::homePath();
-        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, folder + QLatin1Char('/') + suggestedName);
+        QPointer<QFileDialog> dialog =
+            new QFileDialog(nullptr, title, folder + QLatin1Char('/') + suggestedName);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -26,7 +27,7 @@ public:
         dialog->setDefaultSuffix(QStringLiteral("txt"));
         dialog->selectFile(suggestedName);
         dialog->open();
-        const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+        const auto result = co_await waitForSignal(dialog.data(), &QDialog::finished);
         if (!dialog || result != QDialog::Accepted)
             co_return std::nullopt;
         const QStringList files = dialog->selectedFiles();

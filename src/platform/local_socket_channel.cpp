@@ -2,9 +2,9 @@
 
 #include "base/logging.h"
 
+#include "base/signal_wait.h"
 #include <chrono>
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -170,10 +170,11 @@ QCoro::Task<> LocalSocketChannel::ensureConnected()
         co_return;
     if (m_state == State::Connecting) {
         // Join the attempt already under way.
-        const bool ok = co_await qCoro(this, &LocalSocketChannel::connectAttemptFinished);
+        const std::optional<bool> ok =
+            co_await waitForSignal(this, &LocalSocketChannel::connectAttemptFinished);
         if (!self)
             throw NativeChannelError(Kind::Disconnected);
-        if (!ok || m_state != State::Connected)
+        if (!ok.value_or(false) || m_state != State::Connected)
             throw NativeChannelError(Kind::MissingImplementation);
         co_return;
     }
@@ -218,7 +219,7 @@ QCoro::Task<bool> LocalSocketChannel::connectSocket(QLocalSocket* socket)
     deadline.start(m_connectTimeoutMs);
     while (guard && socket->state() == QLocalSocket::ConnectingState && deadline.isActive()) {
         const auto remaining = std::chrono::milliseconds(std::max(1, deadline.remainingTime()));
-        co_await qCoro(socket, &QLocalSocket::stateChanged, remaining);
+        co_await waitForSignal(socket, &QLocalSocket::stateChanged, remaining);
     }
     if (!guard || socket->state() != QLocalSocket::ConnectedState) {
         if (guard)

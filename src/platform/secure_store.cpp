@@ -3,7 +3,7 @@
 #include "base/build_settings.h"
 #include "base/errors.h"
 
-#include <QCoroSignal>
+#include "base/signal_wait.h"
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -24,7 +24,7 @@ template <typename Job> QCoro::Task<> finish(Job& job)
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await waitForSignal(&job, &QKeychain::Job::finished);
 }
 } // namespace
 

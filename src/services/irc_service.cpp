@@ -5,7 +5,7 @@
 #include "base/logging.h"
 #include "services/irc_framing.h"
 
-#include <QCoroSignal>
+#include "base/signal_wait.h"
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -190,7 +190,7 @@ QCoro::Task<> IrcService::connect()
         });
     socket->connectToHostEncrypted(m_host, quint16(m_port));
     while (m_tls == Wait::Pending)
-        co_await qCoro(this, &IrcService::tlsSettled);
+        co_await waitForSignal(this, &IrcService::tlsSettled);
     // The handshake's handlers are done with; later socket events go to the receive path.
     socket->disconnect(this);
 
@@ -250,8 +250,8 @@ QCoro::Task<> IrcService::connect()
             settleRegistration(Wait::Failed, QStringLiteral("IRC registration timed out"));
             break;
         }
-        co_await qCoro(this, &IrcService::registrationSettled,
-                       std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        co_await waitForSignal(this, &IrcService::registrationSettled,
+                               std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
     }
     if (m_registration == Wait::Failed) {
         qCWarning(lcIrc).noquote() << QStringLiteral("[irc] registration failed elapsed=%1ms error=%2")

@@ -8,9 +8,9 @@
 #include "crypto/hex.h"
 #include "crypto/server_groups_blob.h"
 
+#include "base/signal_wait.h"
 #include <algorithm>
 #include <QCoroNetworkReply>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,7 +119,7 @@ QCoro::Task<> ServerGroupsService::init()
         startDetached(firstLoad(), QStringLiteral("[server-groups] first load"));
     }
     if (!m_loadDone)
-        co_await qCoro(this, &ServerGroupsService::firstLoadFinished);
+        co_await waitForSignal(this, &ServerGroupsService::firstLoadFinished);
 }
 
 QCoro::Task<> ServerGroupsService::ready()

@@ -9,8 +9,8 @@
 #include "services/vpn_credential_service.h"
 #include "services/vpn_session_notification_service.h"
 
+#include "base/signal_wait.h"
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -366,7 +366,7 @@ QCoro::Task<VpnPlatform::ReconnectResult> TunnelController::renew()
     QPointer<TunnelController> self(this);
     // Polls stay out of the way while the tunnel is switched off and on again.
     while (m_busy) {
-        co_await qCoro(this, &TunnelController::busyChanged);
+        co_await waitForSignal(this, &TunnelController::busyChanged);
         if (!self)
             throw ZembrioError(QStringLiteral("the tunnel controller is gone"));
     }
@@ -396,7 +396,7 @@ QCoro::Task<> TunnelController::stopForSessionEnd()
     QPointer<TunnelController> self(this);
     cancelWarnings();
     while (m_busy) {
-        co_await qCoro(this, &TunnelController::busyChanged);
+        co_await waitForSignal(this, &TunnelController::busyChanged);
         if (!self)
             co_return;
     }

@@ -7,7 +7,7 @@
 #include "support/qcoro_test.h"
 #include "widgets/ai_card.h"
 
-#include <QCoroSignal>
+#include "base/signal_wait.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -20,7 +20,7 @@ public:
     QCoro::Task<> pass()
     {
         if (closed)
-            co_await qCoro(this, &Gate::opened);
+            co_await waitForSignal(this, &Gate::opened);
     }
     void open()
     {
