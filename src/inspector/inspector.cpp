@@ -214,6 +214,12 @@ QJsonObject Inspector::windowState(const QJsonObject& request)
         return failure(QStringLiteral("no window"));
     if (request.value(QStringLiteral("hide")).toBool())
         w->hide();
+    // As a click on the window would: a display without a window manager activates nothing itself.
+    if (request.value(QStringLiteral("activate")).toBool())
+        w->requestActivate();
+    // As the window's close button does; after this reply is on its way, since closing may end the app.
+    if (request.value(QStringLiteral("close")).toBool())
+        QMetaObject::invokeMethod(w, &QWindow::close, Qt::QueuedConnection);
     return success({{QStringLiteral("visible"), w->isVisible()}, {QStringLiteral("active"), w->isActive()}});
 }
 

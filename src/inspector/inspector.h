@@ -31,8 +31,10 @@ class QTcpSocket;
 //   tapNotification payload        → what a user's tap on a notification with that payload does
 //   push type [kind] [replaceAll]  → entryId: shows a view (kind page, sheet or dialog)
 //   language tag                   → the language choice ("automatic", "en", "es", "zh_Hans", "fa", "ru")
-//   window [hide]                  → visible, active: the main window (hidden first, as into the tray,
-//                                    when hide is true)
+//   window [hide] [activate] [close] → visible, active: the main window (hidden first, as into the
+//                                    tray, when hide is true; asked to become the active window when
+//                                    activate is true; closed as by its close button right after the
+//                                    reply, when close is true)
 //   saveAs path                    → from now on every save dialog is answered with this absolute
 //                                    path (empty: the user cancels)
 class Inspector : public QObject {

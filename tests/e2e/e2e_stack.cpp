@@ -60,7 +60,9 @@ QProcessEnvironment E2eStack::isolatedEnvironment() const
                                                            {"TMPDIR", "tmp"}};
     for (const auto& [variable, folder] : folders)
         env.insert(QLatin1String(variable), m_dir.filePath(QLatin1String(folder)));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Offscreen unless the run has a display for it (the display label: xcb on a private X server).
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               qEnvironmentVariable("ZEMBRIO_E2E_PLATFORM", QStringLiteral("offscreen")));
     return env;
 }
 
@@ -217,6 +219,19 @@ QString E2eStack::startApp()
     m_inspectorPort = quint16(match.captured(1).toUInt());
     if (!m_inspector.connectTo(m_inspectorPort))
         return QStringLiteral("cannot connect to the inspector\n%1").arg(diagnostics());
+    // On an X server without a window manager no window becomes active by itself; a user at a desktop
+    // types into the window they look at, so the window is activated as a click on it would.
+    if (!qEnvironmentVariableIsEmpty("ZEMBRIO_E2E_PLATFORM") &&
+        !InspectorClient::waitFor(
+            [&] {
+                return m_inspector
+                    .request({{QStringLiteral("cmd"), QStringLiteral("window")},
+                              {QStringLiteral("activate"), true}})
+                    .value(QStringLiteral("active"))
+                    .toBool();
+            },
+            m_options.readyDeadlineMs))
+        return QStringLiteral("the window never became active\n%1").arg(diagnostics());
     return {};
 }
 
@@ -241,11 +256,11 @@ QString E2eStack::startCore()
     // A fresh log each start, so the ready line found is this start's.
     for (const char* stream : {"out", "err"})
         QFile::remove(logPath(m_core.name, stream));
-    QString error = launch(m_core, qEnvironmentVariable("ZEMBRIO_CORE"),
-                           QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"),
-                                       m_backendUrl} +
-                               m_options.coreArgs,
-                           isolatedEnvironment());
+    QString error = launch(
+        m_core, qEnvironmentVariable("ZEMBRIO_CORE"),
+        QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl} +
+            m_options.coreArgs,
+        isolatedEnvironment());
     if (error.isEmpty())
         waitForLine(m_core, QStringLiteral("core listening on"), m_options.readyDeadlineMs, &error);
     return error;
