@@ -242,8 +242,9 @@ private Q_SLOTS:
         core->setError(kHttp, NativeChannelError(NativeChannelError::Kind::MissingImplementation));
         Navigator::instance()->push(QStringLiteral("VpnSessionRenewPage"));
         QVERIFY(waitFor(QStringLiteral("renewErrorText")));
-        QCOMPARE(waitFor(QStringLiteral("renewErrorDetail"))->property("text").toString(),
-                 QStringLiteral("VpnCredentialException: network_connection_issue"));
+        QCOMPARE(
+            waitFor(QStringLiteral("renewErrorDetail"))->property("text").toString(),
+            QStringLiteral("Network connection issue. Please check your connection and try again later."));
         QVERIFY(waitFor(QStringLiteral("renewRetryButton")));
         click(window, waitFor(QStringLiteral("renewBackButton")));
         QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
