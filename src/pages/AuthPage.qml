@@ -77,9 +77,14 @@ ZPage {
                         Accessible.name: qsTrId("authEmail")
                         text: ctl.email
                         onTextEdited: ctl.email = text
+                        maximumLength: FieldLimits.email
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         focus: true
                         onAccepted: passwordField.focusInput()
+                    }
+                    LimitNote {
+                        objectName: "auth_email_field_limit"
+                        field: emailField
                     }
                     FieldMessage {
                         objectName: "authEmailError"
