@@ -39,8 +39,9 @@ const QHash<QString, const char*>& table()
         {QStringLiteral("password must be at least 8 characters"), QT_TRID_NOOP("resetPasswordTooShort")},
         {QStringLiteral("password_too_long"), QT_TRID_NOOP("errorPasswordTooLong")},
         {QStringLiteral("push_unavailable"), QT_TRID_NOOP("errorPushUnavailable")},
-        // A refusal whose reply named no code.
+        // A refusal whose reply named no code, as the devices service and the sign-in service say it.
         {QStringLiteral("request_failed"), QT_TRID_NOOP("authGenericError")},
+        {QStringLiteral("Something went wrong. Please try again."), QT_TRID_NOOP("authGenericError")},
         // The client holds no token or device secret for the call: a fresh start sets them up again.
         {QStringLiteral("state_not_initialized"), QT_TRID_NOOP("authDeviceNotReady")},
         {QStringLiteral("totp_invalid"), QT_TRID_NOOP("twoFactorLoginInvalidCode")},
