@@ -149,8 +149,9 @@ private Q_SLOTS:
         QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
         QVERIFY(!browser->isEnabled());
         QCOMPARE(browser->opacity(), 0.45);
+        // Said for this device, not for another platform.
         QCOMPARE(browser->property("label").toString(),
-                 QStringLiteral("Browser is available on Android and iOS 17 or later."));
+                 QStringLiteral("The private browser is not available on this device."));
         click(window, browser);
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
     }

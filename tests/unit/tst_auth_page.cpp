@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(core->callCount(QStringLiteral("httpRequest")), 1);
         core->releaseHangs(QCborValue(envelope(400, R"({"error":"nope"})")));
         QTRY_VERIFY(!ctl->busy());
-        QCOMPARE(ctl->errorText(), QStringLiteral("nope"));
+        QCOMPARE(ctl->errorText(), QStringLiteral("Something went wrong. Please try again."));
     }
 
     void toggleKeepsEmailAndPassword()

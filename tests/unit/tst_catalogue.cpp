@@ -334,6 +334,20 @@ private Q_SLOTS:
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u' ')));
     }
 
+    // The desktop client speaks of this device, never of another platform's versions.
+    void noTextSpeaksOfAnotherPlatform_data() { addLanguageColumn(true); }
+    void noTextSpeaksOfAnotherPlatform()
+    {
+        QFETCH(QString, language);
+        static const QRegularExpression otherPlatform(QStringLiteral(R"(\b(?:Android|iOS|iPhone|macOS)\b)"));
+        QStringList faults;
+        const Catalogue& cat = m_catalogues[language];
+        for (auto it = cat.messages.cbegin(); it != cat.messages.cend(); ++it)
+            if (it->translation.contains(otherPlatform))
+                faults << it.key() + QStringLiteral(": ") + it->translation;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // Each language puts the argument where its grammar wants it.
     void placementByLanguage_data()
     {

@@ -262,8 +262,9 @@ private Q_SLOTS:
         reset.setPassword(QStringLiteral("new-password"));
         reset.setConfirmPassword(QStringLiteral("new-password"));
         awaitTask(reset.runSubmit());
-        QVERIFY(reset.errorKey().isEmpty());
-        QCOMPARE(reset.errorText(), QStringLiteral("weak password"));
+        // The backend's own words, unknown to the catalogue, read as the generic sentence in Persian.
+        QCOMPARE(reset.errorKey(), QStringLiteral("authGenericError"));
+        QCOMPARE(reset.errorText(), QString::fromUtf8("مشکلی پیش آمد. لطفاً دوباره تلاش کنید."));
     }
 };
 
