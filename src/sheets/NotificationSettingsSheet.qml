@@ -163,9 +163,12 @@ ZSheet {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
+                        // As above: what the icon and the status leave, whatever the texts' length.
+                        Layout.preferredWidth: 1
                         spacing: 2
                         Label {
                             Layout.fillWidth: true
+                            wrapMode: Text.Wrap
                             text: qsTrId("notificationsSystemPermissionTitle")
                             color: Theme.textPrimary
                             font.bold: true
