@@ -147,21 +147,21 @@ private Q_SLOTS:
     void longPasteStopsAtTheLimit_data()
     {
         QTest::addColumn<QString>("page");
+        QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("limit");
-        QTest::newRow("sign-in address") << "AuthPage"
-                                         << "auth_email_field" << 254;
-        QTest::newRow("sign-in password") << "AuthPage"
-                                          << "auth_password_field" << 1024;
-        QTest::newRow("new password") << "ResetPasswordPage"
-                                      << "resetPasswordField" << 1024;
+        const QVariantMap reset{{"email", "ann@example.com"}, {"code", "123456"}};
+        QTest::newRow("sign-in address") << "AuthPage" << QVariantMap() << "auth_email_field" << 254;
+        QTest::newRow("sign-in password") << "AuthPage" << QVariantMap() << "auth_password_field" << 1024;
+        QTest::newRow("new password") << "ResetPasswordPage" << reset << "resetPasswordField" << 1024;
     }
     void longPasteStopsAtTheLimit()
     {
         QFETCH(QString, page);
+        QFETCH(QVariantMap, properties);
         QFETCH(QString, field);
         QFETCH(int, limit);
-        Navigator::instance()->replaceAll(page, {{"email", "ann@example.com"}, {"code", "123456"}});
+        Navigator::instance()->replaceAll(page, properties);
         QQuickItem* input = waitFor(field);
         QVERIFY(input);
         input->forceActiveFocus();
