@@ -461,8 +461,13 @@ QJsonObject Inspector::push(const QJsonObject& request)
     const bool replaceAll = request.value(QStringLiteral("replaceAll")).toBool();
     if (replaceAll && kind != Navigator::Kind::Page)
         return failure(QStringLiteral("only a page can replace the whole stack"));
+    // What the view is opened with (the code screen's address and purpose, for instance).
+    const QJsonValue properties = request.value(QStringLiteral("properties"));
+    if (!properties.isUndefined() && !properties.isObject())
+        return failure(QStringLiteral("properties is an object"));
+    const QVariantMap values = properties.toObject().toVariantMap();
     Navigator* navigator = Navigator::instance();
-    const int id = replaceAll ? navigator->replaceAll(type) : navigator->push(type, {}, kind);
+    const int id = replaceAll ? navigator->replaceAll(type, values) : navigator->push(type, values, kind);
     return success({{QStringLiteral("entryId"), id}});
 }
 

@@ -54,8 +54,12 @@ ZPage {
                     anchors.margins: 24
                     spacing: 10
 
+                    // Headings wrap: a longer one (Spanish, Russian at a large text size) would widen the
+                    // card past the window.
                     Label {
                         objectName: "authHeading"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         text: ctl.registerMode ? qsTrId("authJoinUs") : qsTrId("authWelcome")
                         font.pixelSize: Theme.fontHeading
                         font.bold: true
@@ -63,7 +67,9 @@ ZPage {
                     }
                     Label {
                         objectName: "authSubtitle"
+                        Layout.fillWidth: true
                         Layout.bottomMargin: 8
+                        wrapMode: Text.Wrap
                         text: ctl.registerMode ? qsTrId("authRegisterSubtitle") : qsTrId("authSignInSubtitle")
                         color: Theme.textSecondary
                     }
@@ -77,9 +83,14 @@ ZPage {
                         Accessible.name: qsTrId("authEmail")
                         text: ctl.email
                         onTextEdited: ctl.email = text
+                        maximumLength: FieldLimits.email
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         focus: true
                         onAccepted: passwordField.focusInput()
+                    }
+                    LimitNote {
+                        objectName: "auth_email_field_limit"
+                        field: emailField
                     }
                     FieldMessage {
                         objectName: "authEmailError"
@@ -207,10 +218,13 @@ ZPage {
                         objectName: "authModeToggle"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
+                        // The link goes to a second line when the question and it do not fit (Russian at
+                        // a large text size) instead of widening the form.
+                        Layout.maximumWidth: form.width
                         text: (ctl.registerMode ? qsTrId("authHaveAccount") : qsTrId("authNoAccount"))
                               + (ctl.registerMode ? qsTrId("authSignIn") : qsTrId("authRegister"))
                         onActivated: ctl.toggleMode()
-                        contentItem: Row {
+                        contentItem: Flow {
                             Label {
                                 text: ctl.registerMode ? qsTrId("authHaveAccount") : qsTrId("authNoAccount")
                                 color: Theme.textSecondary

@@ -51,7 +51,7 @@ ZPage {
                     objectName: "helpSupportTitle"
                     Layout.fillWidth: true
                     text: qsTrId("profileHelpSupport")
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontTitle
                     font.bold: true
                     color: Theme.textPrimary
                     Accessible.role: Accessible.Heading
@@ -81,7 +81,7 @@ ZPage {
                         spacing: 12
                         Label {
                             text: "\u2753"
-                            font.pixelSize: 28
+                            font.pixelSize: Theme.fontHeading
                             color: Theme.accent
                             Accessible.ignored: true
                         }
@@ -91,7 +91,7 @@ ZPage {
                             Label {
                                 Layout.fillWidth: true
                                 text: qsTrId("helpSupportContactTitle")
-                                font.pixelSize: 18
+                                font.pixelSize: Theme.fontEmphasis
                                 font.bold: true
                                 color: Theme.textPrimary
                                 Accessible.role: Accessible.Heading
@@ -244,9 +244,14 @@ ZPage {
                         placeholderText: qsTrId("helpSupportAlternativeEmailLabel")
                         Accessible.name: qsTrId("helpSupportAlternativeEmailLabel")
                         Accessible.description: ctl.emailError.length > 0 ? qsTrId(ctl.emailError) : ""
+                        maximumLength: FieldLimits.email
                         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                         LayoutMirroring.enabled: false
                         onAccepted: page.send()
+                    }
+                    LimitNote {
+                        objectName: "helpSupportEmailLimit"
+                        field: emailField
                     }
                     Label {
                         objectName: "helpSupportEmailError"

@@ -40,6 +40,9 @@ ZPage {
 
             Label {
                 objectName: "resetTitle"
+                // Wraps rather than widening the column past the window (Spanish, Russian).
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
                 text: qsTrId("resetTitle")
                 font.pixelSize: Theme.fontHeading
                 font.bold: true

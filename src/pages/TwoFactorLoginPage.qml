@@ -38,12 +38,12 @@ ZPage {
             width: parent.width - 48
             spacing: 14
 
-            // Shield badge.
+            // Shield badge; it grows with the symbol when the desktop's text is larger.
             Rectangle {
                 Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 84
-                implicitHeight: 84
-                radius: 42
+                implicitWidth: Math.round(84 * Theme.textScale)
+                implicitHeight: implicitWidth
+                radius: implicitWidth / 2
                 color: Theme.accentSoft
                 Label {
                     anchors.centerIn: parent
@@ -54,7 +54,10 @@ ZPage {
             }
             Label {
                 objectName: "twoFactorTitle"
-                Layout.alignment: Qt.AlignHCenter
+                // Longer titles (Russian) wrap inside the column instead of running off the window.
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 text: qsTrId("twoFactorLoginTitle")
                 font.pixelSize: Theme.fontHeadline
                 font.bold: true

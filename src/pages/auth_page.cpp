@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/build_settings.h"
+#include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "platform/url_opener.h"
@@ -188,13 +189,8 @@ QCoro::Task<> AuthPageController::runSubmit()
             Navigator::instance()->push(
                 QStringLiteral("TwoFactorLoginPage"),
                 {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
-        } else if (e.message == QLatin1String("device_not_initialized")) {
-            setError(QStringLiteral(QT_TRID_NOOP("authDeviceNotReady")));
-        } else if (e.message == QLatin1String("invalid_device") ||
-                   e.message == QLatin1String("missing_device")) {
-            setError(QStringLiteral(QT_TRID_NOOP("authDeviceFailed")));
         } else {
-            setError({}, e.message);
+            setError(ErrorTexts::idFor(e.message));
         }
     } catch (const ApiNetworkException&) {
         if (!shown(self))

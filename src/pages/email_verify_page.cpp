@@ -1,6 +1,7 @@
 #include "pages/email_verify_page.h"
 
 #include "base/async.h"
+#include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "services/auth_service.h"
@@ -121,15 +122,7 @@ QString EmailVerifyPageController::errorText() const
 
 QString EmailVerifyPageController::keyForMessage(const QString& message)
 {
-    if (message == QLatin1String("invalid or expired code"))
-        return QStringLiteral(QT_TRID_NOOP("verifyInvalidCode"));
-    if (message == QLatin1String("already_verified"))
-        return QStringLiteral(QT_TRID_NOOP("verifyAlreadyVerified"));
-    if (message == QLatin1String("device_not_initialized"))
-        return QStringLiteral(QT_TRID_NOOP("authDeviceNotReady"));
-    if (message == QLatin1String("invalid_device") || message == QLatin1String("missing_device"))
-        return QStringLiteral(QT_TRID_NOOP("authDeviceFailed"));
-    return {};
+    return ErrorTexts::idFor(message);
 }
 
 void EmailVerifyPageController::setResendSeconds(int seconds)
@@ -203,8 +196,7 @@ QCoro::Task<> EmailVerifyPageController::runResend(bool silent)
         }
     } catch (const AuthException& e) {
         if (shown(self)) {
-            const QString key = keyForMessage(e.message);
-            setError(key, key.isEmpty() ? e.message : QString());
+            setError(keyForMessage(e.message));
         }
     } catch (const std::exception&) {
         if (shown(self))
@@ -243,8 +235,7 @@ QCoro::Task<> EmailVerifyPageController::runSubmit()
     } catch (const AuthException& e) {
         if (!shown(self))
             co_return;
-        const QString key = keyForMessage(e.message);
-        setError(key, key.isEmpty() ? e.message : QString());
+        setError(keyForMessage(e.message));
     } catch (const std::exception&) {
         if (!shown(self))
             co_return;

@@ -60,7 +60,7 @@ public:
 
     // The digits of a typed or pasted text, at most six.
     static QString digitsOf(const QString& text);
-    // The code screen's catalogue id for an error message; empty when the message is shown as received.
+    // The code screen's catalogue id for an error message (the generic sentence for an unknown one).
     static QString keyForMessage(const QString& message);
 
     // What happens as the screen opens (QML calls it after the first frame).

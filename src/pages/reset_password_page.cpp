@@ -1,6 +1,7 @@
 #include "pages/reset_password_page.h"
 
 #include "base/async.h"
+#include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "services/auth_service.h"
@@ -126,15 +127,8 @@ bool ResetPasswordPageController::validate()
 
 QString ResetPasswordPageController::keyForMessage(const QString& message)
 {
-    if (message == QLatin1String("invalid or expired code"))
-        return QStringLiteral(QT_TRID_NOOP("resetCodeExpired"));
-    if (message == QLatin1String("password must be at least 8 characters"))
-        return QStringLiteral(QT_TRID_NOOP("resetPasswordTooShort"));
-    if (message == QLatin1String("device_not_initialized"))
-        return QStringLiteral(QT_TRID_NOOP("authDeviceNotReady"));
-    if (message == QLatin1String("invalid_device") || message == QLatin1String("missing_device"))
-        return QStringLiteral(QT_TRID_NOOP("authDeviceFailed"));
-    return {};
+    // Here an expired code can only be replaced by going back for a new one.
+    return ErrorTexts::idFor(message, {{"invalid or expired code", QT_TRID_NOOP("resetCodeExpired")}});
 }
 
 void ResetPasswordPageController::submit()
@@ -165,7 +159,7 @@ QCoro::Task<> ResetPasswordPageController::runSubmit()
     } catch (const AuthException& e) {
         if (!shown(self))
             co_return;
-        setError(keyForMessage(e.message), e.message);
+        setError(keyForMessage(e.message));
     } catch (const std::exception&) {
         if (!shown(self))
             co_return;

@@ -56,7 +56,7 @@ public:
     QString passwordError() const { return m_passwordError; }
     QString confirmError() const { return m_confirmError; }
 
-    // The catalogue id shown for a refused reset; empty when the backend's text is shown as it is.
+    // The catalogue id shown for a refused reset (the generic sentence for an unknown message).
     static QString keyForMessage(const QString& message);
     bool validate();
 

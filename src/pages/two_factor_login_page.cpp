@@ -1,6 +1,7 @@
 #include "pages/two_factor_login_page.h"
 
 #include "base/async.h"
+#include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "pages/email_verify_page.h"
 #include "services/auth_service.h"
@@ -84,11 +85,7 @@ QString TwoFactorLoginPageController::errorText() const
 
 QString TwoFactorLoginPageController::keyForMessage(const QString& message)
 {
-    if (message == QLatin1String("totp_invalid"))
-        return QStringLiteral(QT_TRID_NOOP("twoFactorLoginInvalidCode"));
-    if (message == QLatin1String("totp_required"))
-        return QStringLiteral(QT_TRID_NOOP("twoFactorLoginCodeRequired"));
-    return {};
+    return ErrorTexts::idFor(message);
 }
 
 void TwoFactorLoginPageController::submit()
@@ -121,7 +118,7 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
     } catch (const AuthException& e) {
         if (!shown(self))
             co_return;
-        setError(keyForMessage(e.message), e.message);
+        setError(keyForMessage(e.message));
     } catch (const std::exception&) {
         if (!shown(self))
             co_return;

@@ -39,7 +39,7 @@ public:
     QString errorKey() const { return m_errorKey; }
     QString errorText() const;
 
-    // The catalogue id shown for a refused sign-in; empty when the backend's text is shown as it is.
+    // The catalogue id shown for a refused sign-in (the generic sentence for an unknown message).
     static QString keyForMessage(const QString& message);
 
     Q_INVOKABLE void submit();

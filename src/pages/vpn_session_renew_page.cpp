@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "services/error_code.h"
 #include "services/tunnel_controller.h"
 
 #include <QPointer>
@@ -96,8 +97,9 @@ QCoro::Task<> VpnSessionRenewPageController::runRenewal()
                                          .arg(VpnState::toString(result.state),
                                               result.expiresAt.toString(Qt::ISODateWithMs));
     } catch (const std::exception& e) {
-        failure = errorText(e);
-        qCWarning(lcRenew).noquote() << QStringLiteral("[renew] error: %1").arg(*failure);
+        qCWarning(lcRenew).noquote() << QStringLiteral("[renew] error: %1").arg(errorText(e));
+        // The user reads a sentence in their language; the error's text form stays in the log.
+        failure = userTextFor(e);
     }
     if (!self)
         co_return;

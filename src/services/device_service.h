@@ -30,7 +30,7 @@ struct DevicesInfo {
     static DevicesInfo fromJson(const QByteArray& body);
 };
 
-// A refused device call. `message` is the backend's code or "Something went wrong.".
+// A refused device call. `message` is a code: the backend's, or one of the service's own below.
 // Text form: "DeviceServiceException: {message}".
 class DeviceServiceException : public ZembrioError {
 public:
@@ -51,9 +51,10 @@ public:
 // monthly unlink counter. The two POSTs prove the device with the secret from the secure store.
 class DeviceService {
 public:
-    static inline const QString signInFirst = QStringLiteral("Please sign in first.");
+    // The codes of the failures the service finds itself; the sheet shows the text for each.
+    static inline const QString signInFirst = QStringLiteral("not_signed_in");
     static inline const QString deviceNotInitialized = QStringLiteral("device_not_initialized");
-    static inline const QString genericError = QStringLiteral("Something went wrong.");
+    static inline const QString genericError = QStringLiteral("request_failed");
 
     // Null store: the process's secure store.
     explicit DeviceService(HTTPClient client = HTTPClient(), SecureStore* store = nullptr);

@@ -176,8 +176,7 @@ PushNotificationService::setNotificationsEnabled(bool enable, const QString& dev
 
     if (!co_await registerFirstLaunchDevice(deviceSecret)) {
         co_await setAppNotificationsEnabled(false);
-        throw PushNotificationException(
-            QStringLiteral("Push notifications are not available on this device."));
+        throw PushNotificationException(QStringLiteral("push_unavailable"));
     }
     co_await setAppNotificationsEnabled(true);
     co_return PushNotificationSettings{true, PushNotificationPermissionStatus::authorized};

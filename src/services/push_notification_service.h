@@ -25,7 +25,8 @@ struct PushNotificationSettings {
     }
 };
 
-// Text form: "PushNotificationException: {message}".
+// `message` is a code ("device_not_initialized", "push_unavailable") that the sheet turns into a
+// sentence. Text form: "PushNotificationException: {message}".
 class PushNotificationException : public ZembrioError {
 public:
     explicit PushNotificationException(const QString& message);

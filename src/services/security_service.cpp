@@ -4,6 +4,8 @@
 #include "services/droplet_client.h"
 #include "services/jwt_claims.h"
 
+#include "l10n/error_texts.h"
+
 namespace {
 const QString kStatusPath = QStringLiteral("/api/v1/auth/2fa/status");
 const QString kEnrollStartPath = QStringLiteral("/api/v1/auth/2fa/enroll-start");
@@ -11,23 +13,6 @@ const QString kEnrollVerifyPath = QStringLiteral("/api/v1/auth/2fa/enroll-verify
 const QString kDisablePath = QStringLiteral("/api/v1/auth/2fa/disable");
 const QString kChangePasswordPath = QStringLiteral("/api/v1/auth/change-password");
 const QString kDeleteAccountPath = QStringLiteral("/api/v1/auth/delete-account");
-
-// The backend's codes and the sentences shown for them; English in every interface language.
-QString sentenceFor(const QString& code)
-{
-    static const QHash<QString, QString> sentences{
-        {QStringLiteral("invalid_code"), QStringLiteral("That code is incorrect or expired. Try again.")},
-        {QStringLiteral("already_enrolled"), QStringLiteral("Two-factor is already enabled.")},
-        {QStringLiteral("no_pending_enrollment"),
-         QStringLiteral("Start enrollment again \u2014 no pending setup found.")},
-        {QStringLiteral("not_enrolled"), QStringLiteral("Two-factor is not enabled.")},
-        {QStringLiteral("missing_auth"), QStringLiteral("Your session has expired. Please sign in again.")},
-        {QStringLiteral("invalid_auth"), QStringLiteral("Your session has expired. Please sign in again.")},
-        {QStringLiteral("old password is incorrect"), QStringLiteral("Old password is incorrect.")},
-        {QStringLiteral("invalid_password"), QStringLiteral("Password is incorrect.")},
-    };
-    return sentences.value(code, code);
-}
 
 QByteArray codeBody(const QString& code)
 {
@@ -42,8 +27,8 @@ SecurityService::SecurityService(HTTPClient client)
 QString SecurityService::errorMessage(const ApiResponse& reply)
 {
     if (const auto code = Api::errorCode(reply.body))
-        return sentenceFor(*code);
-    return QStringLiteral("Request failed (%1).").arg(reply.statusCode);
+        return ErrorTexts::textFor(*code);
+    return ErrorTexts::requestFailed(reply.statusCode);
 }
 
 QString SecurityService::messageOr(const std::exception& error, const QString& fallback)
@@ -58,12 +43,12 @@ HttpHeaders SecurityService::headers(bool includeDevice)
     const AppState& state = AppState::instance();
     const QString token = state.authToken.value_or(QString());
     if (token.isEmpty())
-        throw SecurityServiceException(signInFirst);
+        throw SecurityServiceException(ErrorTexts::textFor(QStringLiteral("not_signed_in")));
     HttpHeaders h{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}};
     if (includeDevice) {
         const QString secret = state.deviceAuth.value_or(QString());
         if (secret.isEmpty())
-            throw SecurityServiceException(deviceNotInitialized);
+            throw SecurityServiceException(ErrorTexts::textFor(QStringLiteral("device_not_initialized")));
         h.insert(QStringLiteral("X-Device-Auth"), secret);
     }
     return h;

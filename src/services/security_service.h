@@ -29,9 +29,6 @@ public:
 // secret) from AppState.
 class SecurityService {
 public:
-    static inline const QString signInFirst = QStringLiteral("Please sign in first.");
-    static inline const QString deviceNotInitialized = QStringLiteral("Device is not initialized.");
-
     explicit SecurityService(HTTPClient client = HTTPClient());
 
     QCoro::Task<bool> twoFactorStatus();
@@ -42,8 +39,8 @@ public:
     QCoro::Task<> changePassword(QString oldPassword, QString newPassword);
     QCoro::Task<> deleteAccount(QString password);
 
-    // The sentence shown for a refused reply: the backend's code through the table, or
-    // "Request failed ({status})." when the body carries no text code.
+    // The sentence shown for a refused reply, in the language in effect: the text for the backend's
+    // code, or "Request failed ({status})." when the body carries no text code.
     static QString errorMessage(const ApiResponse& reply);
     // What a sheet shows for a failure: a SecurityServiceException's message, else `fallback`.
     static QString messageOr(const std::exception& error, const QString& fallback);

@@ -3,7 +3,7 @@
 #include "services/app_state.h"
 #include "services/droplet_client.h"
 
-#include <QHash>
+#include "l10n/error_texts.h"
 
 SupportServiceException::SupportServiceException(const QString& text)
     : ZembrioError(QStringLiteral("SupportServiceException: ") + text)
@@ -17,25 +17,14 @@ SupportService::SupportService(HTTPClient client)
 QString SupportService::messageForReply(const ApiResponse& reply)
 {
     const std::optional<QString> code = Api::errorCode(reply.body);
-    if (!code)
-        return QStringLiteral("Request failed (%1).").arg(reply.statusCode);
-    static const QHash<QString, QString> known = {
-        {QStringLiteral("description_required"), QStringLiteral("Enter a description of the issue.")},
-        {QStringLiteral("description_too_long"), QStringLiteral("Keep the description under 4,000 characters.")},
-        {QStringLiteral("alternative_email_required"), QStringLiteral("Enter an alternative reply email address.")},
-        {QStringLiteral("invalid_alternative_email"), QStringLiteral("Enter a valid alternative email address.")},
-        {QStringLiteral("alternative_email_too_long"), QStringLiteral("The alternative email address is too long.")},
-        {QStringLiteral("missing_auth"), QStringLiteral("Your session has expired. Please sign in again.")},
-        {QStringLiteral("invalid_auth"), QStringLiteral("Your session has expired. Please sign in again.")},
-    };
-    return known.value(*code, *code);
+    return code ? ErrorTexts::textFor(*code) : ErrorTexts::requestFailed(reply.statusCode);
 }
 
 QCoro::Task<> SupportService::submitRequest(QString alternativeEmail, QString description)
 {
     const QString token = AppState::instance().authToken.value_or(QString());
     if (token.isEmpty())
-        throw SupportServiceException(QStringLiteral("Please sign in first."));
+        throw SupportServiceException(ErrorTexts::textFor(QStringLiteral("not_signed_in")));
 
     // Members in this order: description, then alternative_email.
     const QByteArray body = DropletClient::encode(

@@ -47,7 +47,7 @@ ZSheet {
                 // A mirrored character: right to left, the text shows it pointing left.
                 text: "\u203A"
                 color: Theme.accent
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontEmphasis
             }
         }
     }
@@ -72,7 +72,7 @@ ZSheet {
                 spacing: 12
                 Label {
                     text: "\u2139"
-                    font.pixelSize: 26
+                    font.pixelSize: Theme.fontSymbol
                     color: Theme.accent
                     Accessible.ignored: true
                 }
@@ -83,7 +83,7 @@ ZSheet {
                         objectName: "aboutTitle"
                         Layout.fillWidth: true
                         text: qsTrId("profileAbout")
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitle
                         font.bold: true
                         color: Theme.textPrimary
                         Accessible.role: Accessible.Heading

@@ -76,7 +76,7 @@ ScrollingSheet {
                 Label {
                     Layout.alignment: Qt.AlignTop
                     text: sheet.icons[deviceRow.modelData.icon] || sheet.icons.devices
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontIcon
                     color: Theme.accent
                     Accessible.ignored: true
                 }
@@ -100,7 +100,7 @@ ScrollingSheet {
                             visible: deviceRow.modelData.current
                             text: qsTrId("devicesThisDevice")
                             color: Theme.accent
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontCaption
                             font.bold: true
                         }
                     }
@@ -109,14 +109,14 @@ ScrollingSheet {
                         visible: text.length > 0
                         text: deviceRow.modelData.osLine
                         color: Theme.textSecondary
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSmall
                     }
                     Label {
                         Layout.fillWidth: true
                         visible: deviceRow.modelData.linkedDate.length > 0
                         text: qsTrId("devicesLinkedDate").arg(deviceRow.modelData.linkedDate)
                         color: Theme.textSecondary
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSmall
                     }
                 }
             }

@@ -27,7 +27,7 @@ ZSheet {
             spacing: 12
             Label {
                 text: "\uD83D\uDD14"
-                font.pixelSize: 26
+                font.pixelSize: Theme.fontSymbol
                 Accessible.ignored: true
             }
             ColumnLayout {
@@ -37,7 +37,7 @@ ZSheet {
                     objectName: "notificationsTitle"
                     Layout.fillWidth: true
                     text: qsTrId("profileNotifications")
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontTitle
                     font.bold: true
                     color: Theme.textPrimary
                     Accessible.role: Accessible.Heading
@@ -99,7 +99,7 @@ ZSheet {
                     spacing: 12
                     Label {
                         text: ctl.enabled ? "\uD83D\uDD14" : "\uD83D\uDD15"
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitle
                         Accessible.ignored: true
                     }
                     ColumnLayout {
@@ -157,15 +157,18 @@ ZSheet {
                     spacing: 12
                     Label {
                         text: "\u2714"
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitle
                         color: Theme.accent
                         Accessible.ignored: true
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
+                        // As above: what the icon and the status leave, whatever the texts' length.
+                        Layout.preferredWidth: 1
                         spacing: 2
                         Label {
                             Layout.fillWidth: true
+                            wrapMode: Text.Wrap
                             text: qsTrId("notificationsSystemPermissionTitle")
                             color: Theme.textPrimary
                             font.bold: true

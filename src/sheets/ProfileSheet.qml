@@ -26,7 +26,7 @@ ScrollingSheet {
         Label {
             anchors.centerIn: parent
             text: "\u{1F464}"
-            font.pixelSize: 32
+            font.pixelSize: Theme.fontDisplay
             color: Theme.textPrimary
             Accessible.ignored: true
         }
@@ -36,7 +36,7 @@ ScrollingSheet {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         text: ctl.displayName.length > 0 ? ctl.displayName : qsTrId("profileAccount")
-        font.pixelSize: 20
+        font.pixelSize: Theme.fontTitle
         font.bold: true
         color: Theme.textPrimary
         elide: Text.ElideRight

@@ -28,7 +28,7 @@ ScrollingSheet {
         horizontalAlignment: TextInput.AlignHCenter
         placeholderText: "\u2022\u2022\u2022\u2022\u2022\u2022"
         inputMethodHints: Qt.ImhDigitsOnly
-        font.pixelSize: 22
+        font.pixelSize: Theme.fontIcon
         font.letterSpacing: 6
         text: controller.code
         Accessible.name: qsTrId("twoFactorEnterCode")
@@ -144,7 +144,7 @@ ScrollingSheet {
                     Layout.fillWidth: true
                     text: ctl.groupedSecret
                     font.family: "monospace"
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontLarge
                     color: Theme.textPrimary
                     wrapMode: Text.WrapAnywhere
                     // A key reads left to right in every language.
@@ -154,7 +154,7 @@ ScrollingSheet {
                 Label {
                     text: "\u{1F4CB}"
                     color: Theme.accent
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontEmphasis
                     Accessible.ignored: true
                 }
             }

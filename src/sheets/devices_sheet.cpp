@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/logging.h"
+#include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "services/app_state.h"
@@ -101,7 +102,7 @@ QCoro::Task<> DevicesSheetController::load()
     } catch (const DeviceServiceException& e) {
         if (!stillOpen(self))
             co_return;
-        m_loadError = e.message;
+        m_loadError = ErrorTexts::textFor(e.message);
     } catch (const std::exception&) {
         if (!stillOpen(self))
             co_return;

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/logging.h"
+#include "l10n/error_texts.h"
 #include "platform/push_channel.h"
 #include "services/app_state.h"
 
@@ -121,7 +122,8 @@ QCoro::Task<> NotificationSettingsSheetController::load()
     try {
         loaded = co_await push->loadSettings();
     } catch (const std::exception& e) {
-        qCWarning(lcDebug).noquote() << QStringLiteral("Notification settings load failed: %1").arg(errorText(e));
+        qCWarning(lcDebug).noquote()
+            << QStringLiteral("Notification settings load failed: %1").arg(errorText(e));
     }
     if (!self || !m_open)
         co_return;
@@ -153,7 +155,7 @@ QCoro::Task<> NotificationSettingsSheetController::change(bool enable)
     try {
         result = co_await push->setNotificationsEnabled(enable, secret);
     } catch (const PushNotificationException& e) {
-        failure = e.message;
+        failure = ErrorTexts::textFor(e.message);
     } catch (const std::exception& e) {
         qCWarning(lcDebug).noquote() << QStringLiteral("Notification switch failed: %1").arg(errorText(e));
         failure = qtTrId("notificationsUpdateFailed");

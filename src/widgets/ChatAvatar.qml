@@ -1,7 +1,8 @@
 import QtQuick
 import Zembrio
 
-// The assistant's round avatar.
+// The assistant's round avatar: a drawn mark rather than a word, so that it fits the circle in every
+// language.
 Rectangle {
     implicitWidth: Theme.chatAvatarSize
     implicitHeight: Theme.chatAvatarSize
@@ -10,11 +11,11 @@ Rectangle {
     radius: width / 2
     color: Theme.accentSoft
     Accessible.ignored: true
-    Text {
+    LineIcon {
         anchors.centerIn: parent
-        text: qsTrId("navAi")
-        font.pixelSize: Theme.fontCaption
-        font.bold: true
+        width: Math.round(parent.width * 0.55)
+        height: width
+        shape: LineIcon.Sparkle
         color: Theme.accent
     }
 }

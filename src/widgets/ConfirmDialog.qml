@@ -57,7 +57,7 @@ Item {
                 objectName: dialog.namePrefix + "_title"
                 Layout.fillWidth: true
                 text: dialog.title
-                font.pixelSize: 19
+                font.pixelSize: Theme.fontEmphasis
                 font.bold: true
                 color: Theme.textPrimary
                 wrapMode: Text.Wrap

@@ -34,7 +34,7 @@ RowButton {
                 anchors.centerIn: parent
                 text: row.glyph
                 color: row.iconColor
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontSubtitle
                 Accessible.ignored: true
             }
         }
@@ -53,7 +53,7 @@ RowButton {
                 visible: text.length > 0
                 text: row.subtitle
                 color: Theme.textSecondary
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSmall
                 wrapMode: Text.Wrap
             }
         }
@@ -68,7 +68,7 @@ RowButton {
             // A mirrored character: right to left, the text shows it pointing left.
             text: "\u203A"
             color: Theme.textSecondary
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             Accessible.ignored: true
         }
         BusyIndicator {

@@ -25,7 +25,7 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             text: box.icon
             color: box.tone
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontEmphasis
             Accessible.ignored: true
         }
         Label {

@@ -15,6 +15,8 @@ ColumnLayout {
     property string fieldName
     property string toggleName: fieldName + "_eye"
     property string error
+    // Passwords longer than the backend takes stop here.
+    property int maximumLength: FieldLimits.password
     signal edited(string text)
     signal accepted()
     signal toggleRequested()
@@ -30,6 +32,7 @@ ColumnLayout {
         echoMode: root.obscured ? TextInput.Password : TextInput.Normal
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
         text: root.text
+        maximumLength: root.maximumLength
         font.pixelSize: Theme.fontBody
         // Room for the eye at the end of the line, whichever side that is.
         rightPadding: root.LayoutMirroring.enabled ? 0 : eye.width + 4
@@ -62,6 +65,10 @@ ColumnLayout {
                 }
             }
         }
+    }
+    LimitNote {
+        objectName: root.fieldName + "_limit"
+        field: input
     }
     Label {
         objectName: root.fieldName + "_error"

@@ -22,7 +22,7 @@ RowLayout {
             anchors.centerIn: parent
             text: header.icon
             color: header.iconColor
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontIcon
             Accessible.ignored: true
         }
     }
@@ -32,7 +32,7 @@ RowLayout {
         Label {
             Layout.fillWidth: true
             text: header.title
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             color: Theme.textPrimary
             wrapMode: Text.Wrap

@@ -7,6 +7,7 @@
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "services/ai_model_service.h"
+#include "services/error_code.h"
 
 #include <cmath>
 #include <QPointer>
@@ -263,7 +264,8 @@ QCoro::Task<> AiCardController::runRestart()
         co_await m_deps.restartDroplet();
     } catch (const std::exception& e) {
         failed = true;
-        failure = errorText(e);
+        qCWarning(lcAi).noquote() << QStringLiteral("[ai] restart failed: %1").arg(errorText(e));
+        failure = userTextFor(e);
     }
     // The notice belongs to the window, not the card: it shows even when the card went meanwhile.
     Notices::instance()->show(failed ? qtTrId("aiBackendRestartFailed").arg(failure)
@@ -312,7 +314,8 @@ QCoro::Task<> AiCardController::runDelete()
         Q_EMIT statusChanged();
         Q_EMIT progressChanged();
     } catch (const std::exception& e) {
-        Notices::instance()->show(qtTrId("aiBackendDeleteFailed").arg(errorText(e)));
+        qCWarning(lcAi).noquote() << QStringLiteral("[ai] delete failed: %1").arg(errorText(e));
+        Notices::instance()->show(qtTrId("aiBackendDeleteFailed").arg(userTextFor(e)));
     }
     if (!self || !current(epoch))
         co_return;

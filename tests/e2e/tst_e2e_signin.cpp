@@ -132,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(reachAuthPage(app()));
         QVERIFY(submitSignIn(app(), email, QStringLiteral("wrong-Password-3")));
         QVERIFY(InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("authErrorText")); }));
-        QCOMPARE(textOf(app(), QStringLiteral("authErrorText")), QStringLiteral("invalid email or password"));
+        QCOMPARE(textOf(app(), QStringLiteral("authErrorText")),
+                 QStringLiteral("Incorrect email or password."));
         QCOMPARE(textOf(app(), QStringLiteral("auth_email_field")), email);
         QCOMPARE(app().pages(), QStringList{QStringLiteral("AuthPage")});
     }

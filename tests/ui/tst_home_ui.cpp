@@ -149,8 +149,9 @@ private Q_SLOTS:
         QQuickItem* browser = waitFor(QStringLiteral("homeBrowserButton"));
         QVERIFY(!browser->isEnabled());
         QCOMPARE(browser->opacity(), 0.45);
+        // Said for this device, not for another platform.
         QCOMPARE(browser->property("label").toString(),
-                 QStringLiteral("Browser is available on Android and iOS 17 or later."));
+                 QStringLiteral("The private browser is not available on this device."));
         click(window, browser);
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});
     }
@@ -242,8 +243,9 @@ private Q_SLOTS:
         core->setError(kHttp, NativeChannelError(NativeChannelError::Kind::MissingImplementation));
         Navigator::instance()->push(QStringLiteral("VpnSessionRenewPage"));
         QVERIFY(waitFor(QStringLiteral("renewErrorText")));
-        QCOMPARE(waitFor(QStringLiteral("renewErrorDetail"))->property("text").toString(),
-                 QStringLiteral("VpnCredentialException: network_connection_issue"));
+        QCOMPARE(
+            waitFor(QStringLiteral("renewErrorDetail"))->property("text").toString(),
+            QStringLiteral("Network connection issue. Please check your connection and try again later."));
         QVERIFY(waitFor(QStringLiteral("renewRetryButton")));
         click(window, waitFor(QStringLiteral("renewBackButton")));
         QTRY_COMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("VpnHomePage")});

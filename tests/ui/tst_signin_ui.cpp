@@ -142,6 +142,42 @@ private Q_SLOTS:
         QTRY_COMPARE(codesSent(), QStringList{QStringLiteral("987654")});
     }
 
+    // A paste longer than the backend takes stops at the field's limit, with a sentence under it (a
+    // 10 KB new password used to be sent, and came back as a raw code).
+    void longPasteStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        const QVariantMap reset{{"email", "ann@example.com"}, {"code", "123456"}};
+        QTest::newRow("sign-in address") << "AuthPage" << QVariantMap() << "auth_email_field" << 254;
+        QTest::newRow("sign-in password") << "AuthPage" << QVariantMap() << "auth_password_field" << 1024;
+        QTest::newRow("new password") << "ResetPasswordPage" << reset << "resetPasswordField" << 1024;
+    }
+    void longPasteStopsAtTheLimit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        Navigator::instance()->replaceAll(page, properties);
+        QQuickItem* input = waitFor(field);
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QVERIFY(!shown(field + QStringLiteral("_limit")));
+
+        QGuiApplication::clipboard()->setText(QString(10 * 1024, u'k'));
+        QTest::keySequence(window, QKeySequence::Paste);
+        QTRY_COMPARE(input->property("text").toString().size(), limit);
+        QVERIFY(waitFor(field + QStringLiteral("_limit")));
+        QCOMPARE(textOf(field + QStringLiteral("_limit")),
+                 QStringLiteral("You have reached the maximum length for this field."));
+
+        QTest::keyClick(window, Qt::Key_Backspace);
+        QTRY_VERIFY(!shown(field + QStringLiteral("_limit")));
+    }
+
     void formShowsItsMessagesOnSubmitOnly()
     {
         Navigator::instance()->replaceAll(QStringLiteral("AuthPage"));

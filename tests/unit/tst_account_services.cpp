@@ -9,6 +9,7 @@
 #include "services/jwt_claims.h"
 #include "services/parsed_device.h"
 #include "services/security_service.h"
+#include "support/english_catalogue.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/qcoro_test.h"
@@ -48,6 +49,9 @@ class TestAccountServices : public QObject {
     }
 
 private Q_SLOTS:
+    // The sentences come from the catalogue; here, the English one.
+    void initTestCase() { QVERIFY(installEnglishCatalogue()); }
+
     void init()
     {
         core = std::make_shared<FakeNativeChannel>();
@@ -80,8 +84,9 @@ private Q_SLOTS:
                                       << "Old password is incorrect.";
         QTest::newRow("invalid_password") << 400 << QByteArray(R"({"error":"invalid_password"})")
                                           << "Password is incorrect.";
-        QTest::newRow("code not in the table") << 403 << QByteArray(R"({"error":"rate_limited"})")
-                                               << "rate_limited";
+        // The user never reads a raw code.
+        QTest::newRow("code not in the table")
+            << 403 << QByteArray(R"({"error":"rate_limited"})") << "Something went wrong. Please try again.";
         QTest::newRow("html 500") << 500 << QByteArray("<html><body>Internal error</body></html>")
                                   << "Request failed (500).";
         QTest::newRow("error not text") << 400 << QByteArray(R"({"error":42})") << "Request failed (400).";
@@ -168,9 +173,9 @@ private Q_SLOTS:
     {
         AppState::instance().deviceAuth = QString();
         QCOMPARE(securityMessage(security().changePassword(QStringLiteral("a"), QStringLiteral("b"))),
-                 QStringLiteral("Device is not initialized."));
+                 QStringLiteral("Device not ready. Restart the app and try again."));
         QCOMPARE(securityMessage(security().deleteAccount(QStringLiteral("a"))),
-                 QStringLiteral("Device is not initialized."));
+                 QStringLiteral("Device not ready. Restart the app and try again."));
         // The two-factor calls do not need it.
         reply(200, R"({})");
         QCOMPARE(awaitTask(security().twoFactorStatus()), false);
@@ -309,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(lastRequest().value(QStringLiteral("path")).toString(), QStringLiteral("/api/v1/devices"));
     }
 
-    // 429 is the monthly limit; other refusals carry the backend's code unchanged.
+    // 429 is the monthly limit; other refusals carry the backend's code unchanged, or "request_failed"
+    // when the reply names none.
     void unlinkRefusals_data()
     {
         QTest::addColumn<int>("status");
@@ -318,9 +324,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("limit") << 429 << QByteArray(R"({"error":"unlink_limit_reached"})") << true
                                << "unlink_limit_reached";
-        QTest::newRow("limit, html") << 429 << QByteArray("<html>") << true << "Something went wrong.";
+        QTest::newRow("limit, html") << 429 << QByteArray("<html>") << true << "request_failed";
         QTest::newRow("invalid_auth") << 401 << QByteArray(R"({"error":"invalid_auth"})") << false << "invalid_auth";
-        QTest::newRow("500 html") << 500 << QByteArray("<html>") << false << "Something went wrong.";
+        QTest::newRow("500 html") << 500 << QByteArray("<html>") << false << "request_failed";
         QTest::newRow("success of another shape") << 200 << QByteArray(R"({"unlinked":"yes"})") << false << "";
     }
     void unlinkRefusals()

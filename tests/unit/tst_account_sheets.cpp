@@ -567,9 +567,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("invalid_auth") << 401 << refusal("invalid_auth") << "invalid_auth";
-        QTest::newRow("html 500") << 500 << QByteArray("<html>") << "Something went wrong.";
+        // The backend's code reads as a sentence, never as it came.
+        QTest::newRow("invalid_auth")
+            << 401 << refusal("invalid_auth") << "Your session has expired. Please sign in again.";
+        QTest::newRow("html 500") << 500 << QByteArray("<html>") << "Something went wrong. Please try again.";
         QTest::newRow("wrong types") << 200 << QByteArray(R"({"devices":"none"})") << "Failed to load devices.";
+        QTest::newRow("signed out") << -1 << QByteArray() << "Please sign in first.";
     }
     void devicesLoadFailures()
     {
@@ -577,7 +580,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         DevicesSheetController sheet;
-        reply(status, body);
+        if (status < 0)
+            AppState::instance().authToken.reset();
+        else
+            reply(status, body);
         sheet.open();
         QTRY_VERIFY(!sheet.loading());
         QCOMPARE(sheet.loadError(), error);

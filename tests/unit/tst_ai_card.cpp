@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::newRow("done") << ""
                               << "AI backend restarting…";
         QTest::newRow("refused") << "restart_failed"
-                                 << "Restart failed: Exception: restart_failed";
+                                 << "Restart failed: Something went wrong. Please try again.";
     }
     void restart()
     {
@@ -305,7 +305,8 @@ private Q_SLOTS:
         QCOMPARE(cacheClears, 0);
         QCOMPARE(card.view(), AiCardController::Ready);
         QVERIFY(!card.deleting());
-        QCOMPARE(Notices::instance()->text(), QStringLiteral("Delete failed: Exception: no_ai_server"));
+        QCOMPARE(Notices::instance()->text(),
+                 QStringLiteral("Delete failed: Something went wrong. Please try again."));
     }
 
     void usageFigures_data()

@@ -15,6 +15,7 @@
 #include <QCborMap>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 
@@ -193,8 +194,15 @@ private Q_SLOTS:
                                         << "Device authentication failed. Restart the app.";
         QTest::newRow("missing_device") << true << 400 << QByteArray(R"({"error":"missing_device"})")
                                         << "Device authentication failed. Restart the app.";
-        QTest::newRow("backend sentence")
-            << false << 401 << QByteArray(R"({"error":"invalid credentials"})") << "invalid credentials";
+        // The backend's own words go through the catalogue; what it has no text for reads as the
+        // generic sentence, never as it came.
+        QTest::newRow("wrong password")
+            << false << 401 << QByteArray(R"({"error":"invalid email or password"})")
+            << "Incorrect email or password.";
+        QTest::newRow("address taken") << true << 409 << QByteArray(R"({"error":"email_already_registered"})")
+                                       << "An account with this email already exists.";
+        QTest::newRow("unknown code") << false << 401 << QByteArray(R"({"error":"invalid credentials"})")
+                                      << "Something went wrong. Please try again.";
         QTest::newRow("html 500") << false << 500 << QByteArray("<html>oops</html>")
                                   << "Something went wrong. Please try again.";
         QTest::newRow("no reply")
@@ -226,6 +234,28 @@ private Q_SLOTS:
         QCOMPARE(ctl->email(), QStringLiteral("ann@example.com"));
         QCOMPARE(ctl->password(), QStringLiteral("password1"));
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{QStringLiteral("AuthPage")});
+    }
+
+    // A Persian user who types a wrong password reads Persian, not the backend's English.
+    void refusalReadsInTheUsersLanguage()
+    {
+        QTranslator persian;
+        QVERIFY(persian.load(QStringLiteral(":/i18n/zembrio_fa.qm")));
+        QCoreApplication::removeTranslator(&english);
+        QCoreApplication::installTranslator(&persian);
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&persian);
+            QCoreApplication::installTranslator(&english);
+        });
+        core->pushResult(QStringLiteral("httpRequest"),
+                         QCborValue(envelope(401, R"({"error":"invalid email or password"})")));
+        auto ctl = page();
+        fill(*ctl, QStringLiteral("ann@example.com"), QStringLiteral("password1"));
+        awaitTask(ctl->runSubmit());
+
+        const QString expected = persian.translate(nullptr, "errorInvalidCredentials");
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(ctl->errorText(), expected);
     }
 
     void noDeviceSecretSendsNothing()
@@ -309,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(core->callCount(QStringLiteral("httpRequest")), 1);
         core->releaseHangs(QCborValue(envelope(400, R"({"error":"nope"})")));
         QTRY_VERIFY(!ctl->busy());
-        QCOMPARE(ctl->errorText(), QStringLiteral("nope"));
+        QCOMPARE(ctl->errorText(), QStringLiteral("Something went wrong. Please try again."));
     }
 
     void toggleKeepsEmailAndPassword()

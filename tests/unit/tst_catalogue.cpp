@@ -22,8 +22,10 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
 // export, 14 for the developer tweaks' own texts, 24 for the two-factor and password reset screens,
 // the network error, the notification action and the accessible names, four for an unreadable tunnel
-// state and a core that is not running, and six for the account sheets' marks and screen-reader names.
-constexpr int kKeyCount = 390;
+// state and a core that is not running, six for the account sheets' marks and screen-reader names, and
+// 15 for the backend's and the services' error codes (one table turns each code into a text) and one
+// for a field that takes no more characters.
+constexpr int kKeyCount = 406;
 
 struct Message {
     QString source;
@@ -243,6 +245,7 @@ private Q_SLOTS:
             {"devicesLinkedDate", 1},
             {"devicesUnlinkConfirmBody", 2},
             {"devicesUnlinksLeft", 1},
+            {"errorRequestFailed", 1},
             {"helpSupportSignedInAs", 1},
             {"homeHiUser", 1},
             {"metricsAverage10s", 1},
@@ -275,14 +278,14 @@ private Q_SLOTS:
     }
 
     // The twenty product texts with parameters, the tweaks' current group and the three of the
-    // two-factor and reset screens and the latency unit; no other.
+    // two-factor and reset screens, the latency unit and the status of a refused request; no other.
     void onlyTheListedTextsTakeParameters()
     {
         QStringList withParameters;
         for (auto it = english().messages.cbegin(); it != english().messages.cend(); ++it)
             if (!placeholders(it->source).isEmpty())
                 withParameters << it.key();
-        QCOMPARE(withParameters.size(), 24);
+        QCOMPARE(withParameters.size(), 25);
     }
 
     // Same placeholders as English (each language may move them) and the same line structure.
@@ -329,6 +332,20 @@ private Q_SLOTS:
             if (!identicalEverywhere().contains(it.key()) && it->translation == it->source)
                 untranslated << it.key();
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u' ')));
+    }
+
+    // The desktop client speaks of this device, never of another platform's versions.
+    void noTextSpeaksOfAnotherPlatform_data() { addLanguageColumn(true); }
+    void noTextSpeaksOfAnotherPlatform()
+    {
+        QFETCH(QString, language);
+        static const QRegularExpression otherPlatform(QStringLiteral(R"(\b(?:Android|iOS|iPhone|macOS)\b)"));
+        QStringList faults;
+        const Catalogue& cat = m_catalogues[language];
+        for (auto it = cat.messages.cbegin(); it != cat.messages.cend(); ++it)
+            if (it->translation.contains(otherPlatform))
+                faults << it.key() + QStringLiteral(": ") + it->translation;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // Each language puts the argument where its grammar wants it.

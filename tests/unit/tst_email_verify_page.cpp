@@ -145,8 +145,8 @@ private Q_SLOTS:
                                         << "Device authentication failed. Restart the app.";
         QTest::newRow("missing_device") << 403 << QByteArray(R"({"error":"missing_device"})")
                                         << "Device authentication failed. Restart the app.";
-        QTest::newRow("other message as received")
-            << 429 << QByteArray(R"({"error":"slow down"})") << "slow down";
+        QTest::newRow("other message")
+            << 429 << QByteArray(R"({"error":"slow down"})") << "Something went wrong. Please try again.";
         QTest::newRow("no reply") << 0 << QByteArray() << "Something went wrong. Please try again.";
     }
     void refusedCode()

@@ -103,7 +103,8 @@ private Q_SLOTS:
                                       << "Your session has expired. Please sign in again.";
         QTest::newRow("invalid_auth") << 401 << QByteArray(R"({"error":"invalid_auth"})")
                                       << "Your session has expired. Please sign in again.";
-        QTest::newRow("other code as it is") << 429 << QByteArray(R"({"error":"slow_down"})") << "slow_down";
+        QTest::newRow("other code") << 429 << QByteArray(R"({"error":"slow_down"})")
+                                    << "Something went wrong. Please try again.";
         QTest::newRow("HTML 502") << 502 << QByteArray("<html><body>Bad gateway</body></html>")
                                   << "Request failed (502).";
         QTest::newRow("500 without error") << 500 << QByteArray(R"({"detail":"x"})") << "Request failed (500).";

@@ -188,6 +188,9 @@ private Q_SLOTS:
                                      << "has no property zz";
         QTest::newRow("push unknown view")
             << QByteArray(R"({"cmd":"push","type":"Nowhere"})") << "no view named Nowhere";
+        QTest::newRow("push properties not an object")
+            << QByteArray(R"({"cmd":"push","type":"EmailVerifyPage","properties":["a"]})")
+            << "properties is an object";
         QTest::newRow("bad language") << QByteArray(R"({"cmd":"language","tag":"de"})") << "tag is one of";
     }
 
@@ -477,6 +480,20 @@ private Q_SLOTS:
         QCOMPARE(pages(), QStringList{"LockScreen"});
         QVERIFY(ask(*app, QJsonObject{{"cmd", "language"}, {"tag", "ru"}}).value("ok").toBool());
         QCOMPARE(AppLocaleController::instance()->effectiveLocale(), QStringLiteral("ru"));
+        QVERIFY(ask(*app, QJsonObject{{"cmd", "language"}, {"tag", "en"}}).value("ok").toBool());
+
+        // A view opens with what it is given: the code screen names the address the code went to.
+        const QJsonObject properties{{"email", "maria.lopez@example.com"}, {"purpose", "reset"}};
+        reply = ask(*app, QJsonObject{{"cmd", "push"},
+                                      {"type", "EmailVerifyPage"},
+                                      {"replaceAll", true},
+                                      {"properties", properties}});
+        QVERIFY(reply.value("ok").toBool());
+        QTRY_VERIFY(ask(*app, QJsonObject{{"cmd", "find"}, {"name", "verifySubtitle"}})
+                        .value("text")
+                        .toString()
+                        .contains("maria.lopez@example.com to continue"));
+        ask(*app, QJsonObject{{"cmd", "push"}, {"type", "LockScreen"}, {"replaceAll", true}});
     }
 
     void notificationsScheduledAndShownAndTheirTap()

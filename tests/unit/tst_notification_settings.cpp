@@ -149,12 +149,12 @@ private Q_SLOTS:
         QTest::newRow("on, no provider") << true << "unsupported" << "" << "" << "s" << 200 << false
                                          << "notificationsPermissionNotGranted" << 0 << QVariant(false);
         QTest::newRow("on, empty token") << true << "authorized" << "" << "  " << "s" << 200 << false
-                                         << "Push notifications are not available on this device." << 0 << QVariant(false);
+                                         << "errorPushUnavailable" << 0 << QVariant(false);
         // A failure leaves the switch unchosen; reloaded, that reads as on while granted.
         QTest::newRow("on, no device secret") << true << "authorized" << "" << "tok" << " " << 200 << true
-                                              << "device_not_initialized" << 0 << QVariant();
+                                              << "authDeviceNotReady" << 0 << QVariant();
         QTest::newRow("on, registration refused") << true << "authorized" << "" << "tok" << "s" << 500 << true
-                                                  << "SNS registration failed with status 500" << 1 << QVariant();
+                                                  << "authGenericError" << 1 << QVariant();
         QTest::newRow("on, backend unreachable") << true << "authorized" << "" << "tok" << "s" << 0 << true
                                                  << "notificationsUpdateFailed" << 0 << QVariant();
         QTest::newRow("off") << false << "authorized" << "" << "tok" << "s" << 200 << false << "" << 0 << QVariant(false);
@@ -203,7 +203,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!s->busy());
 
         QCOMPARE(s->enabled(), enabledAfter);
-        const QString expected = error.startsWith(QLatin1String("notifications")) ? qtTrId(qPrintable(error)) : error;
+        // Every failure reads as a catalogue text, in the user's language.
+        const QString expected = error.isEmpty() ? error : qtTrId(qPrintable(error));
         QCOMPARE(s->error(), expected);
         QCOMPARE(registrations.size(), sent);
         QCOMPARE(prefs.values.value(PushNotificationService::enabledKey), stored);

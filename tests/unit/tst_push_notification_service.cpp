@@ -392,7 +392,7 @@ private Q_SLOTS:
             awaitTask(s.setNotificationsEnabled(true, secret));
             QFAIL("turning on should have failed");
         } catch (const PushNotificationException& e) {
-            QCOMPARE(e.message, QStringLiteral("Push notifications are not available on this device."));
+            QCOMPARE(e.message, QStringLiteral("push_unavailable"));
         }
         QCOMPARE(storedSwitch(), QVariant(false));
     }

@@ -94,8 +94,8 @@ private Q_SLOTS:
                                       << "Invalid or expired code. Try again.";
         QTest::newRow("totp_required") << "123456" << 401 << QByteArray(R"({"error":"totp_required"})")
                                        << "Enter the 6-digit code from your authenticator app.";
-        QTest::newRow("other message")
-            << "123456" << 423 << QByteArray(R"({"error":"account locked"})") << "account locked";
+        QTest::newRow("other message") << "123456" << 423 << QByteArray(R"({"error":"account locked"})")
+                                       << "Something went wrong. Please try again.";
         QTest::newRow("no reply") << "123456" << 0 << QByteArray()
                                   << "Something went wrong. Please try again.";
     }
@@ -193,7 +193,10 @@ private Q_SLOTS:
                                         << "Device authentication failed. Restart the app.";
         QTest::newRow("missing_device") << 403 << QByteArray(R"({"error":"missing_device"})")
                                         << "Device authentication failed. Restart the app.";
-        QTest::newRow("other") << 400 << QByteArray(R"({"error":"weak password"})") << "weak password";
+        QTest::newRow("too long for the backend")
+            << 400 << QByteArray(R"({"error":"password_too_long"})") << "Password is too long.";
+        QTest::newRow("other") << 400 << QByteArray(R"({"error":"weak password"})")
+                               << "Something went wrong. Please try again.";
         QTest::newRow("no reply") << 0 << QByteArray() << "Something went wrong. Please try again.";
     }
     void resetRefused()
@@ -259,8 +262,9 @@ private Q_SLOTS:
         reset.setPassword(QStringLiteral("new-password"));
         reset.setConfirmPassword(QStringLiteral("new-password"));
         awaitTask(reset.runSubmit());
-        QVERIFY(reset.errorKey().isEmpty());
-        QCOMPARE(reset.errorText(), QStringLiteral("weak password"));
+        // The backend's own words, unknown to the catalogue, read as the generic sentence in Persian.
+        QCOMPARE(reset.errorKey(), QStringLiteral("authGenericError"));
+        QCOMPARE(reset.errorText(), QString::fromUtf8("مشکلی پیش آمد. لطفاً دوباره تلاش کنید."));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "services/vpn_credential_service.h"
 #include "services/vpn_platform.h"
 #include "services/vpn_session_notification_service.h"
+#include "support/english_catalogue.h"
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_notifications.h"
@@ -42,6 +43,8 @@ class TestRenewPage : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(installEnglishCatalogue()); }
+
     void init()
     {
         AppState::instance().reset();
@@ -143,12 +146,23 @@ private Q_SLOTS:
         QVERIFY(notifications.pendingById.isEmpty());
     }
 
+    // Without a sign-in token there is nothing to renew with; the user reads why, in a sentence.
+    void renewalWithoutASessionReadsASentence()
+    {
+        AppState::instance().authToken.reset();
+        awaitTask(page->runRenewal());
+        QCOMPARE(page->state(), VpnSessionRenewPageController::Error);
+        QCOMPARE(page->errorDetail(), QStringLiteral("Device not ready. Restart the app and try again."));
+        QCOMPARE(core->callCount(kHttp), 0);
+    }
+
     void failedRenewalShowsTheErrorTextAndRetryWorks()
     {
         core->pushResult(kHttp, QCborValue(envelope(403, R"({"error":"device_limit_exceeded"})")));
         awaitTask(page->runRenewal());
         QCOMPARE(page->state(), VpnSessionRenewPageController::Error);
-        QCOMPARE(page->errorDetail(), QStringLiteral("VpnCredentialException: device_limit_exceeded"));
+        // A sentence in the user's language, not the error's text form.
+        QCOMPARE(page->errorDetail(), QStringLiteral("Device limit reached"));
 
         replyCredential(3600);
         core->pushResult(QStringLiteral("toggle"), QCborValue(QStringLiteral("connected")));

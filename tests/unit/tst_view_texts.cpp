@@ -1,6 +1,7 @@
 // Every text a view shows or gives a screen reader comes from the catalogue. A quoted word assigned to
 // a shown property (text, placeholder, title, tool tip, accessible name, …) is an English leftover that
-// a Persian or Chinese user would read as it stands.
+// a Persian or Chinese user would read as it stands. Font sizes come from the theme, which follows the
+// desktop's text size.
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,6 +39,36 @@ QStringList literalTexts(const QString& source)
             if (QString(quoted).remove(escape).contains(letter))
                 found << QStringLiteral("%1: %2: \"%3\"").arg(i + 1).arg(match.captured(1), quoted);
         }
+    }
+    return found;
+}
+
+// "LINE: size" for every font size given as a fixed number in `source`: such text stays the same size
+// when the desktop's text is made larger.
+QStringList fixedFontSizes(const QString& source)
+{
+    static const QRegularExpression fixed(
+        QStringLiteral(R"(^\s*(?:font\.)?(?:pixelSize|pointSize)\s*:\s*([0-9.]+)\s*(?:$|;|//))"));
+    QStringList found;
+    const QStringList lines = source.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (const auto match = fixed.match(lines[i]); match.hasMatch())
+            found << QStringLiteral("%1: %2").arg(i + 1).arg(match.captured(1));
+    return found;
+}
+
+// Every QML file under src/ but the theme, which holds the sizes, as (relative path, contents).
+QList<std::pair<QString, QString>> views(const QString& root)
+{
+    QList<std::pair<QString, QString>> found;
+    QDirIterator it(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            found.append({QDir(root).relativeFilePath(path), QString::fromUtf8(file.readAll())});
+        else
+            found.append({QDir(root).relativeFilePath(path), QString()});
     }
     return found;
 }
@@ -82,20 +113,45 @@ private Q_SLOTS:
     {
         const QString root = qEnvironmentVariable("ZEMBRIO_SOURCE_DIR") + QStringLiteral("/src");
         QVERIFY2(QDir(root).exists(), qPrintable(root));
+        const auto files = views(root);
+        QVERIFY(files.size() > 20);
         QStringList faults;
-        int views = 0;
-        QDirIterator it(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
-            ++views;
-            for (const QString& fault : literalTexts(QString::fromUtf8(file.readAll())))
-                faults << QDir(root).relativeFilePath(path) + QLatin1Char(':') + fault;
-        }
-        QVERIFY(views > 20);
+        for (const auto& [path, source] : files)
+            for (const QString& fault : literalTexts(source))
+                faults << path + QLatin1Char(':') + fault;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("texts outside the catalogue:\n") +
                                               faults.join(QLatin1Char('\n'))));
+    }
+
+    void fixedSizeScan_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("pixel size") << "        font.pixelSize: 22" << true;
+        QTest::newRow("point size") << "font.pointSize: 10.5" << true;
+        QTest::newRow("grouped") << "    pixelSize: 13 // small" << true;
+        QTest::newRow("from the theme") << "font.pixelSize: Theme.fontIcon" << false;
+        QTest::newRow("from another item") << "font.pixelSize: label.font.pixelSize" << false;
+        QTest::newRow("scaled") << "font.pixelSize: 22 * Theme.textScale" << false;
+    }
+    void fixedSizeScan()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, reported);
+        QCOMPARE(!fixedFontSizes(line).isEmpty(), reported);
+    }
+
+    // Text sizes come from the theme, which follows the desktop's text size.
+    void fontSizesFollowTheDesktop()
+    {
+        const QString root = qEnvironmentVariable("ZEMBRIO_SOURCE_DIR") + QStringLiteral("/src");
+        QStringList faults;
+        for (const auto& [path, source] : views(root))
+            if (!path.endsWith(QLatin1String("Theme.qml")))
+                for (const QString& fault : fixedFontSizes(source))
+                    faults << path + QLatin1Char(':') + fault;
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QStringLiteral("fixed font sizes:\n") + faults.join(QLatin1Char('\n'))));
     }
 };
 

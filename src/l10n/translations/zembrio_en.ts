@@ -356,8 +356,8 @@
         <translation>Browser proxy failed to start.</translation>
     </message>
     <message id="browserProxyUnsupported">
-        <source>Browser proxy is available on Android and iOS 17 or later.</source>
-        <translation>Browser proxy is available on Android and iOS 17 or later.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>The private browser is not available on this device.</translation>
     </message>
     <message id="browserReload">
         <source>Reload</source>
@@ -591,9 +591,73 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message id="errorAlreadyEnrolled">
+        <source>Two-factor is already enabled.</source>
+        <translation>Two-factor is already enabled.</translation>
+    </message>
+    <message id="errorAlternativeEmailTooLong">
+        <source>The alternative email address is too long.</source>
+        <translation>The alternative email address is too long.</translation>
+    </message>
+    <message id="errorEmailAlreadyRegistered">
+        <source>An account with this email already exists.</source>
+        <translation>An account with this email already exists.</translation>
+    </message>
+    <message id="errorInvalidAlternativeEmail">
+        <source>Enter a valid alternative email address.</source>
+        <translation>Enter a valid alternative email address.</translation>
+    </message>
+    <message id="errorInvalidCode">
+        <source>That code is incorrect or expired. Try again.</source>
+        <translation>That code is incorrect or expired. Try again.</translation>
+    </message>
+    <message id="errorInvalidCredentials">
+        <source>Incorrect email or password.</source>
+        <translation>Incorrect email or password.</translation>
+    </message>
+    <message id="errorNoPendingEnrollment">
+        <source>Start enrollment again — no pending setup found.</source>
+        <translation>Start enrollment again — no pending setup found.</translation>
+    </message>
+    <message id="errorNotEnrolled">
+        <source>Two-factor is not enabled.</source>
+        <translation>Two-factor is not enabled.</translation>
+    </message>
+    <message id="errorOldPasswordIncorrect">
+        <source>Old password is incorrect.</source>
+        <translation>Old password is incorrect.</translation>
+    </message>
+    <message id="errorPasswordIncorrect">
+        <source>Password is incorrect.</source>
+        <translation>Password is incorrect.</translation>
+    </message>
+    <message id="errorPasswordTooLong">
+        <source>Password is too long.</source>
+        <translation>Password is too long.</translation>
+    </message>
+    <message id="errorPushUnavailable">
+        <source>Push notifications are not available on this device.</source>
+        <translation>Push notifications are not available on this device.</translation>
+    </message>
+    <message id="errorRequestFailed">
+        <source>Request failed (%1).</source>
+        <translation>Request failed (%1).</translation>
+    </message>
+    <message id="errorSessionExpired">
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>Your session has expired. Please sign in again.</translation>
+    </message>
+    <message id="errorSignInFirst">
+        <source>Please sign in first.</source>
+        <translation>Please sign in first.</translation>
+    </message>
     <message id="farsi">
         <source>فارسی</source>
         <translation>فارسی</translation>
+    </message>
+    <message id="fieldLimitReached">
+        <source>You have reached the maximum length for this field.</source>
+        <translation>You have reached the maximum length for this field.</translation>
     </message>
     <message id="helpSupportAlternativeEmailLabel">
         <source>Alternative reply email</source>
@@ -688,8 +752,8 @@
         <translation>Browser</translation>
     </message>
     <message id="homeBrowserUnavailable">
-        <source>Browser is available on Android and iOS 17 or later.</source>
-        <translation>Browser is available on Android and iOS 17 or later.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>The private browser is not available on this device.</translation>
     </message>
     <message id="homeClosingTunnel">
         <source>Closing tunnel...</source>

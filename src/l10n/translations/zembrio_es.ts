@@ -356,8 +356,8 @@
         <translation>No se pudo iniciar el proxy del navegador.</translation>
     </message>
     <message id="browserProxyUnsupported">
-        <source>Browser proxy is available on Android and iOS 17 or later.</source>
-        <translation>El proxy del navegador está disponible en Android y en iOS 17 o posterior.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>El navegador privado no está disponible en este dispositivo.</translation>
     </message>
     <message id="browserReload">
         <source>Reload</source>
@@ -591,9 +591,73 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message id="errorAlreadyEnrolled">
+        <source>Two-factor is already enabled.</source>
+        <translation>La verificación en dos pasos ya está activada.</translation>
+    </message>
+    <message id="errorAlternativeEmailTooLong">
+        <source>The alternative email address is too long.</source>
+        <translation>El correo alternativo es demasiado largo.</translation>
+    </message>
+    <message id="errorEmailAlreadyRegistered">
+        <source>An account with this email already exists.</source>
+        <translation>Ya existe una cuenta con este correo electrónico.</translation>
+    </message>
+    <message id="errorInvalidAlternativeEmail">
+        <source>Enter a valid alternative email address.</source>
+        <translation>Introduce un correo alternativo válido.</translation>
+    </message>
+    <message id="errorInvalidCode">
+        <source>That code is incorrect or expired. Try again.</source>
+        <translation>Ese código es incorrecto o ha caducado. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="errorInvalidCredentials">
+        <source>Incorrect email or password.</source>
+        <translation>Correo electrónico o contraseña incorrectos.</translation>
+    </message>
+    <message id="errorNoPendingEnrollment">
+        <source>Start enrollment again — no pending setup found.</source>
+        <translation>Vuelve a iniciar la configuración: no hay ninguna pendiente.</translation>
+    </message>
+    <message id="errorNotEnrolled">
+        <source>Two-factor is not enabled.</source>
+        <translation>La verificación en dos pasos no está activada.</translation>
+    </message>
+    <message id="errorOldPasswordIncorrect">
+        <source>Old password is incorrect.</source>
+        <translation>La contraseña actual es incorrecta.</translation>
+    </message>
+    <message id="errorPasswordIncorrect">
+        <source>Password is incorrect.</source>
+        <translation>La contraseña es incorrecta.</translation>
+    </message>
+    <message id="errorPasswordTooLong">
+        <source>Password is too long.</source>
+        <translation>La contraseña es demasiado larga.</translation>
+    </message>
+    <message id="errorPushUnavailable">
+        <source>Push notifications are not available on this device.</source>
+        <translation>Las notificaciones push no están disponibles en este dispositivo.</translation>
+    </message>
+    <message id="errorRequestFailed">
+        <source>Request failed (%1).</source>
+        <translation>La solicitud ha fallado (%1).</translation>
+    </message>
+    <message id="errorSessionExpired">
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>Tu sesión ha caducado. Vuelve a iniciar sesión.</translation>
+    </message>
+    <message id="errorSignInFirst">
+        <source>Please sign in first.</source>
+        <translation>Primero inicia sesión.</translation>
+    </message>
     <message id="farsi">
         <source>فارسی</source>
         <translation>فارسی</translation>
+    </message>
+    <message id="fieldLimitReached">
+        <source>You have reached the maximum length for this field.</source>
+        <translation>Has alcanzado la longitud máxima de este campo.</translation>
     </message>
     <message id="helpSupportAlternativeEmailLabel">
         <source>Alternative reply email</source>
@@ -688,8 +752,8 @@
         <translation>Navegador</translation>
     </message>
     <message id="homeBrowserUnavailable">
-        <source>Browser is available on Android and iOS 17 or later.</source>
-        <translation>El navegador está disponible en Android y en iOS 17 o posterior.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>El navegador privado no está disponible en este dispositivo.</translation>
     </message>
     <message id="homeClosingTunnel">
         <source>Closing tunnel...</source>

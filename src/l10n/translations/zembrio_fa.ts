@@ -356,8 +356,8 @@
         <translation>پروکسی مرورگر راه‌اندازی نشد.</translation>
     </message>
     <message id="browserProxyUnsupported">
-        <source>Browser proxy is available on Android and iOS 17 or later.</source>
-        <translation>پروکسی مرورگر در اندروید و iOS 17 یا جدیدتر در دسترس است.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>مرورگر خصوصی در این دستگاه در دسترس نیست.</translation>
     </message>
     <message id="browserReload">
         <source>Reload</source>
@@ -591,9 +591,73 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message id="errorAlreadyEnrolled">
+        <source>Two-factor is already enabled.</source>
+        <translation>تأیید دومرحله‌ای از قبل فعال است.</translation>
+    </message>
+    <message id="errorAlternativeEmailTooLong">
+        <source>The alternative email address is too long.</source>
+        <translation>ایمیل جایگزین بیش از حد طولانی است.</translation>
+    </message>
+    <message id="errorEmailAlreadyRegistered">
+        <source>An account with this email already exists.</source>
+        <translation>حسابی با این ایمیل از قبل وجود دارد.</translation>
+    </message>
+    <message id="errorInvalidAlternativeEmail">
+        <source>Enter a valid alternative email address.</source>
+        <translation>یک ایمیل جایگزین معتبر وارد کنید.</translation>
+    </message>
+    <message id="errorInvalidCode">
+        <source>That code is incorrect or expired. Try again.</source>
+        <translation>این کد نادرست است یا منقضی شده است. دوباره تلاش کنید.</translation>
+    </message>
+    <message id="errorInvalidCredentials">
+        <source>Incorrect email or password.</source>
+        <translation>ایمیل یا رمز عبور نادرست است.</translation>
+    </message>
+    <message id="errorNoPendingEnrollment">
+        <source>Start enrollment again — no pending setup found.</source>
+        <translation>راه‌اندازی را دوباره شروع کنید؛ هیچ راه‌اندازی نیمه‌تمامی پیدا نشد.</translation>
+    </message>
+    <message id="errorNotEnrolled">
+        <source>Two-factor is not enabled.</source>
+        <translation>تأیید دومرحله‌ای فعال نیست.</translation>
+    </message>
+    <message id="errorOldPasswordIncorrect">
+        <source>Old password is incorrect.</source>
+        <translation>رمز عبور فعلی نادرست است.</translation>
+    </message>
+    <message id="errorPasswordIncorrect">
+        <source>Password is incorrect.</source>
+        <translation>رمز عبور نادرست است.</translation>
+    </message>
+    <message id="errorPasswordTooLong">
+        <source>Password is too long.</source>
+        <translation>رمز عبور بیش از حد طولانی است.</translation>
+    </message>
+    <message id="errorPushUnavailable">
+        <source>Push notifications are not available on this device.</source>
+        <translation>اعلان‌های فوری در این دستگاه در دسترس نیستند.</translation>
+    </message>
+    <message id="errorRequestFailed">
+        <source>Request failed (%1).</source>
+        <translation>درخواست ناموفق بود (%1).</translation>
+    </message>
+    <message id="errorSessionExpired">
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>نشست شما منقضی شده است. لطفاً دوباره وارد شوید.</translation>
+    </message>
+    <message id="errorSignInFirst">
+        <source>Please sign in first.</source>
+        <translation>لطفاً ابتدا وارد شوید.</translation>
+    </message>
     <message id="farsi">
         <source>فارسی</source>
         <translation>فارسی</translation>
+    </message>
+    <message id="fieldLimitReached">
+        <source>You have reached the maximum length for this field.</source>
+        <translation>به حداکثر طول مجاز این فیلد رسیده‌اید.</translation>
     </message>
     <message id="helpSupportAlternativeEmailLabel">
         <source>Alternative reply email</source>
@@ -688,8 +752,8 @@
         <translation>مرورگر</translation>
     </message>
     <message id="homeBrowserUnavailable">
-        <source>Browser is available on Android and iOS 17 or later.</source>
-        <translation>مرورگر در اندروید و iOS 17 یا جدیدتر در دسترس است.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>مرورگر خصوصی در این دستگاه در دسترس نیست.</translation>
     </message>
     <message id="homeClosingTunnel">
         <source>Closing tunnel...</source>

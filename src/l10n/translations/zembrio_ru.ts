@@ -356,8 +356,8 @@
         <translation>Не удалось запустить прокси браузера.</translation>
     </message>
     <message id="browserProxyUnsupported">
-        <source>Browser proxy is available on Android and iOS 17 or later.</source>
-        <translation>Прокси браузера доступен на Android и iOS 17 и новее.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>Частный браузер недоступен на этом устройстве.</translation>
     </message>
     <message id="browserReload">
         <source>Reload</source>
@@ -591,9 +591,73 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message id="errorAlreadyEnrolled">
+        <source>Two-factor is already enabled.</source>
+        <translation>Двухфакторная аутентификация уже включена.</translation>
+    </message>
+    <message id="errorAlternativeEmailTooLong">
+        <source>The alternative email address is too long.</source>
+        <translation>Другой адрес эл. почты слишком длинный.</translation>
+    </message>
+    <message id="errorEmailAlreadyRegistered">
+        <source>An account with this email already exists.</source>
+        <translation>Аккаунт с этим адресом эл. почты уже существует.</translation>
+    </message>
+    <message id="errorInvalidAlternativeEmail">
+        <source>Enter a valid alternative email address.</source>
+        <translation>Введите корректный другой адрес эл. почты.</translation>
+    </message>
+    <message id="errorInvalidCode">
+        <source>That code is incorrect or expired. Try again.</source>
+        <translation>Код неверный или устарел. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="errorInvalidCredentials">
+        <source>Incorrect email or password.</source>
+        <translation>Неверный адрес эл. почты или пароль.</translation>
+    </message>
+    <message id="errorNoPendingEnrollment">
+        <source>Start enrollment again — no pending setup found.</source>
+        <translation>Начните настройку заново — незавершённая настройка не найдена.</translation>
+    </message>
+    <message id="errorNotEnrolled">
+        <source>Two-factor is not enabled.</source>
+        <translation>Двухфакторная аутентификация не включена.</translation>
+    </message>
+    <message id="errorOldPasswordIncorrect">
+        <source>Old password is incorrect.</source>
+        <translation>Текущий пароль неверен.</translation>
+    </message>
+    <message id="errorPasswordIncorrect">
+        <source>Password is incorrect.</source>
+        <translation>Неверный пароль.</translation>
+    </message>
+    <message id="errorPasswordTooLong">
+        <source>Password is too long.</source>
+        <translation>Пароль слишком длинный.</translation>
+    </message>
+    <message id="errorPushUnavailable">
+        <source>Push notifications are not available on this device.</source>
+        <translation>Push-уведомления недоступны на этом устройстве.</translation>
+    </message>
+    <message id="errorRequestFailed">
+        <source>Request failed (%1).</source>
+        <translation>Запрос не выполнен (%1).</translation>
+    </message>
+    <message id="errorSessionExpired">
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>Сеанс истёк. Войдите снова.</translation>
+    </message>
+    <message id="errorSignInFirst">
+        <source>Please sign in first.</source>
+        <translation>Сначала войдите в аккаунт.</translation>
+    </message>
     <message id="farsi">
         <source>فارسی</source>
         <translation>فارسی</translation>
+    </message>
+    <message id="fieldLimitReached">
+        <source>You have reached the maximum length for this field.</source>
+        <translation>Достигнута максимальная длина этого поля.</translation>
     </message>
     <message id="helpSupportAlternativeEmailLabel">
         <source>Alternative reply email</source>
@@ -688,8 +752,8 @@
         <translation>Браузер</translation>
     </message>
     <message id="homeBrowserUnavailable">
-        <source>Browser is available on Android and iOS 17 or later.</source>
-        <translation>Браузер доступен на Android и iOS 17 и новее.</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>Частный браузер недоступен на этом устройстве.</translation>
     </message>
     <message id="homeClosingTunnel">
         <source>Closing tunnel...</source>

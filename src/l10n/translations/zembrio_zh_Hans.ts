@@ -356,8 +356,8 @@
         <translation>浏览器代理启动失败。</translation>
     </message>
     <message id="browserProxyUnsupported">
-        <source>Browser proxy is available on Android and iOS 17 or later.</source>
-        <translation>浏览器代理仅适用于 Android 和 iOS 17 及更高版本。</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>此设备无法使用私密浏览器。</translation>
     </message>
     <message id="browserReload">
         <source>Reload</source>
@@ -591,9 +591,73 @@
         <source>English</source>
         <translation>English</translation>
     </message>
+    <message id="errorAlreadyEnrolled">
+        <source>Two-factor is already enabled.</source>
+        <translation>双重验证已开启。</translation>
+    </message>
+    <message id="errorAlternativeEmailTooLong">
+        <source>The alternative email address is too long.</source>
+        <translation>备用邮箱地址过长。</translation>
+    </message>
+    <message id="errorEmailAlreadyRegistered">
+        <source>An account with this email already exists.</source>
+        <translation>该邮箱已注册账号。</translation>
+    </message>
+    <message id="errorInvalidAlternativeEmail">
+        <source>Enter a valid alternative email address.</source>
+        <translation>请输入有效的备用邮箱地址。</translation>
+    </message>
+    <message id="errorInvalidCode">
+        <source>That code is incorrect or expired. Try again.</source>
+        <translation>验证码不正确或已过期，请重试。</translation>
+    </message>
+    <message id="errorInvalidCredentials">
+        <source>Incorrect email or password.</source>
+        <translation>邮箱或密码不正确。</translation>
+    </message>
+    <message id="errorNoPendingEnrollment">
+        <source>Start enrollment again — no pending setup found.</source>
+        <translation>请重新开始设置，未找到待完成的设置。</translation>
+    </message>
+    <message id="errorNotEnrolled">
+        <source>Two-factor is not enabled.</source>
+        <translation>双重验证未开启。</translation>
+    </message>
+    <message id="errorOldPasswordIncorrect">
+        <source>Old password is incorrect.</source>
+        <translation>当前密码不正确。</translation>
+    </message>
+    <message id="errorPasswordIncorrect">
+        <source>Password is incorrect.</source>
+        <translation>密码不正确。</translation>
+    </message>
+    <message id="errorPasswordTooLong">
+        <source>Password is too long.</source>
+        <translation>密码过长。</translation>
+    </message>
+    <message id="errorPushUnavailable">
+        <source>Push notifications are not available on this device.</source>
+        <translation>此设备不支持推送通知。</translation>
+    </message>
+    <message id="errorRequestFailed">
+        <source>Request failed (%1).</source>
+        <translation>请求失败（%1）。</translation>
+    </message>
+    <message id="errorSessionExpired">
+        <source>Your session has expired. Please sign in again.</source>
+        <translation>会话已过期，请重新登录。</translation>
+    </message>
+    <message id="errorSignInFirst">
+        <source>Please sign in first.</source>
+        <translation>请先登录。</translation>
+    </message>
     <message id="farsi">
         <source>فارسی</source>
         <translation>فارسی</translation>
+    </message>
+    <message id="fieldLimitReached">
+        <source>You have reached the maximum length for this field.</source>
+        <translation>已达到此字段的最大长度。</translation>
     </message>
     <message id="helpSupportAlternativeEmailLabel">
         <source>Alternative reply email</source>
@@ -688,8 +752,8 @@
         <translation>浏览器</translation>
     </message>
     <message id="homeBrowserUnavailable">
-        <source>Browser is available on Android and iOS 17 or later.</source>
-        <translation>浏览器仅适用于 Android 和 iOS 17 及更高版本。</translation>
+        <source>The private browser is not available on this device.</source>
+        <translation>此设备无法使用私密浏览器。</translation>
     </message>
     <message id="homeClosingTunnel">
         <source>Closing tunnel...</source>
