@@ -39,6 +39,20 @@ std::shared_ptr<Outcome> start(QCoro::Task<> task)
     return outcome;
 }
 
+// connect(), recording the kind of its failure.
+std::shared_ptr<Outcome> startConnect(std::shared_ptr<IrcService> irc, IrcServiceException::Kind* kind)
+{
+    return start(
+        [](std::shared_ptr<IrcService> service, IrcServiceException::Kind* failure) -> QCoro::Task<> {
+            try {
+                co_await service->connect();
+            } catch (const IrcServiceException& e) {
+                *failure = e.kind;
+                throw;
+            }
+        }(std::move(irc), kind));
+}
+
 QStringList& ircLog()
 {
     static QStringList lines;
@@ -58,12 +72,15 @@ constexpr int deadlineMs = 15'000;
 // A TLS server on 127.0.0.1 that speaks whatever the test tells it, with a certificate of the dev CA.
 class ScriptedServer : public QObject {
 public:
-    QString init(const QString& certDir)
+    // `altName`: the address in the certificate's subject alternative names (else in its common
+    // name only).
+    QString init(const QString& certDir, bool altName = true)
     {
-        if (const QString e =
-                DevAi::devkeys({QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-                                QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
-                                QStringLiteral("5"), QStringLiteral("--out"), certDir});
+        if (const QString e = DevAi::devkeys(
+                {QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
+                 QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
+                 QStringLiteral("5"), QStringLiteral("--out"), certDir, QStringLiteral("--alt-name"),
+                 altName ? QStringLiteral("yes") : QStringLiteral("no")});
             !e.isEmpty())
             return e;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -76,7 +93,7 @@ public:
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection());
             socket = s;
-            QObject::connect(s, &QSslSocket::readyRead, this, [this, s] {
+            reading = QObject::connect(s, &QSslSocket::readyRead, this, [this, s] {
                 buffer += s->readAll();
                 qsizetype end;
                 while ((end = buffer.indexOf("\r\n")) >= 0) {
@@ -93,10 +110,17 @@ public:
         socket->flush();
     }
     void sendLine(const QString& line) { send(line.toUtf8() + "\r\n"); }
+    // From now on the server reads nothing more: what the client writes piles up.
+    void stopReading()
+    {
+        QObject::disconnect(reading);
+        socket->setReadBufferSize(1024);
+    }
     int port() const { return server.serverPort(); }
 
     QSslServer server;
     QPointer<QSslSocket> socket;
+    QMetaObject::Connection reading;
     QByteArray buffer;
     QStringList lines;
 };
@@ -111,6 +135,17 @@ class TestIrcService : public QObject {
     {
         return std::make_shared<IrcService>(host, port, nick, QStringLiteral("#openclaw"), DevAi::trust(),
                                             nullptr, timing);
+    }
+
+    // Connects `irc` to the scripted server and welcomes it there.
+    void registerWith(ScriptedServer& server, const std::shared_ptr<IrcService>& irc, QSignalSpy& states)
+    {
+        auto connecting = start(irc->connect());
+        QTRY_COMPARE_WITH_TIMEOUT(server.lines.size(), 2, deadlineMs);
+        server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
+        QTRY_VERIFY(connecting->done);
+        QCOMPARE(connecting->error, QString());
+        QTRY_COMPARE(states.size(), 1);
     }
 
 private Q_SLOTS:
@@ -212,9 +247,11 @@ private Q_SLOTS:
         QVERIFY2(ai.start(devaiArgs).isEmpty(), qPrintable(ai.errors()));
         auto irc = service(ai.address, ai.port);
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
-        auto connecting = start(irc->connect());
+        IrcServiceException::Kind kind = IrcServiceException::Kind::Other;
+        auto connecting = startConnect(irc, &kind);
         QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
         QVERIFY2(!connecting->error.isEmpty(), "the handshake must fail");
+        QCOMPARE(kind, IrcServiceException::Kind::Certificate); // what the chat screen tells the user
         QVERIFY(ircLog().filter(QStringLiteral("[irc] tls connect failed")).size() == 1);
         QCOMPARE(states.size(), 0);
     }
@@ -305,11 +342,15 @@ private Q_SLOTS:
         QTRY_VERIFY(server.lines.contains(QStringLiteral("PRIVMSG #openclaw :a private thought")));
         QVERIFY(ircLog().contains(QStringLiteral("[irc] >> PRIVMSG #openclaw :<redacted>")));
         QVERIFY(ircLog().contains(QStringLiteral("[irc] << :bot!b@h PRIVMSG #OPENCLAW :<redacted>")));
+        // Neither the texts nor the nickname (the user's address's local part) reach the log.
+        static const QRegularExpression nickname(QStringLiteral("\\bann\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
         for (const QString& line : ircLog()) {
             QVERIFY2(!line.contains(QStringLiteral("private thought")) &&
-                         !line.contains(QStringLiteral("hi there")),
+                         !line.contains(QStringLiteral("hi there")) && !nickname.match(line).hasMatch(),
                      qPrintable(line));
         }
+        QVERIFY(ircLog().contains(QStringLiteral("[irc] >> NICK a***")));
 
         // 64 KiB and more without a line end: the peer is cut off.
         server.send(QByteArray(IrcService::maxPendingLineBytes + 1, 'x'));
@@ -337,12 +378,9 @@ private Q_SLOTS:
         auto irc = service(QStringLiteral("127.0.0.1"), server.port());
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
         QSignalSpy messages(irc.get(), &IrcService::messageReceived);
-        auto connecting = start(irc->connect());
-        QTRY_COMPARE_WITH_TIMEOUT(server.lines.size(), 2, deadlineMs);
-        server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
-        QTRY_VERIFY(connecting->done);
-        QCOMPARE(connecting->error, QString());
-        QTRY_COMPARE(states.size(), 1);
+        registerWith(server, irc, states);
+        if (QTest::currentTestFailed())
+            return;
 
         server.send(lastBytes);
         server.socket->disconnectFromHost();
@@ -369,7 +407,7 @@ private Q_SLOTS:
         ScriptedServer server;
         QCOMPARE(server.init(certs.path()), QString());
         IrcServiceTiming timing;
-        timing.registrationTimeoutMs = 300;
+        timing.connectTimeoutMs = 2000;
         auto irc = service(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), timing);
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
         auto connecting = start(irc->connect());
@@ -401,6 +439,70 @@ private Q_SLOTS:
         QCOMPARE(sending->error, QStringLiteral("IRC service is disconnected"));
         QCoreApplication::processEvents();
         QCOMPARE(states.size(), 0);
+    }
+
+    // A server that accepts and then says nothing holds the chat no longer than the one limit for
+    // connecting, handshake included.
+    void silentServerTimesOut()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        IrcServiceTiming timing;
+        timing.connectTimeoutMs = 500;
+        auto irc = service(QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("ann"), timing);
+        QSignalSpy states(irc.get(), &IrcService::connectedChanged);
+        IrcServiceException::Kind kind = IrcServiceException::Kind::Other;
+        auto connecting = startConnect(irc, &kind);
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
+        QCOMPARE(connecting->error, QStringLiteral("IRC connection timed out"));
+        QCOMPARE(kind, IrcServiceException::Kind::TimedOut);
+        QCoreApplication::processEvents();
+        QCOMPARE(states.size(), 0);
+    }
+
+    // A certificate of the right CA that names the address only in its common name is refused, as
+    // browsers refuse it: nothing is sent to that server.
+    void addressOnlyInTheCommonNameIsRefused()
+    {
+        QTemporaryDir certs;
+        ScriptedServer server;
+        QCOMPARE(server.init(certs.path(), false), QString());
+        auto irc = service(QStringLiteral("127.0.0.1"), server.port());
+        IrcServiceException::Kind kind = IrcServiceException::Kind::Other;
+        auto connecting = startConnect(irc, &kind);
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
+        QVERIFY2(connecting->error.contains(QStringLiteral("subject alternative names")),
+                 qPrintable(connecting->error));
+        QCOMPARE(kind, IrcServiceException::Kind::Certificate);
+        QCOMPARE(server.lines, QStringList());
+        QCOMPARE(ircLog().filter(QStringLiteral("[irc] tls connect failed")).size(), 1);
+    }
+
+    // A server that stops reading while it keeps the client answering (PINGs): what waits to be
+    // written stays below the cap, and past it the connection is dropped.
+    void sendQueueIsCapped()
+    {
+        QTemporaryDir certs;
+        ScriptedServer server;
+        QCOMPARE(server.init(certs.path()), QString());
+        auto irc = service(QStringLiteral("127.0.0.1"), server.port());
+        QSignalSpy states(irc.get(), &IrcService::connectedChanged);
+        registerWith(server, irc, states);
+        if (QTest::currentTestFailed())
+            return;
+
+        server.stopReading();
+        const QByteArray ping = "PING :" + QByteArray(490, 'p') + "\r\n";
+        const qint64 flood =
+            3 * IrcService::maxQueuedWriteBytes + 16 * 1024 * 1024; // beyond any socket buffer
+        for (qint64 sent = 0; sent < flood && states.size() == 1; sent += 400 * ping.size()) {
+            server.send(ping.repeated(400));
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, 60'000);
+        QCOMPARE(states.last().first().toBool(), false);
+        QCOMPARE(ircLog().filter(QStringLiteral("[irc] send queue over")).size(), 1);
+        QVERIFY(ircLog().filter(QStringLiteral("reason=send queue full")).size() >= 1);
     }
 
     void settingsThatBreakLines_data()
