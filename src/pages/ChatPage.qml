@@ -117,6 +117,29 @@ ZPage {
                 color: Theme.divider
             }
 
+            // Why the chat is not connected, and a way to try again.
+            RowLayout {
+                objectName: "chatFailureRow"
+                Layout.fillWidth: true
+                Layout.margins: 10
+                visible: ctl.failure.length > 0 && !ctl.connected
+                spacing: 8
+                Label {
+                    objectName: "chatFailure"
+                    Layout.fillWidth: true
+                    text: ctl.failure
+                    color: Theme.warning
+                    wrapMode: Text.Wrap
+                }
+                ZButton {
+                    objectName: "chatRetryButton"
+                    kind: ZButton.Secondary
+                    text: qsTrId("retry")
+                    visible: ctl.canRetry
+                    onActivated: ctl.retry()
+                }
+            }
+
             ListView {
                 id: list
                 objectName: "chatList"
