@@ -400,7 +400,9 @@ void IrcService::writeLine(const QString& line)
     if (!m_socket)
         return;
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    if (m_socket->bytesToWrite() + bytes.size() > maxQueuedWriteBytes) {
+    // Both what waits to be encrypted and what waits, encrypted, for the system to take it.
+    const qint64 queued = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    if (queued + bytes.size() > maxQueuedWriteBytes) {
         qCWarning(lcIrc).noquote()
             << QStringLiteral("[irc] send queue over %1 bytes: the server is not reading; closing")
                    .arg(maxQueuedWriteBytes);

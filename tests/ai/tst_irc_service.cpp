@@ -6,6 +6,7 @@
 #include "services/irc_framing.h"
 #include "services/irc_service.h"
 
+#include <atomic>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -13,7 +14,9 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 namespace {
 struct Outcome {
@@ -69,31 +72,40 @@ void captureIrc(QtMsgType type, const QMessageLogContext& context, const QString
 
 constexpr int deadlineMs = 15'000;
 
+// The TLS settings of a server on 127.0.0.1 with a certificate of the dev CA, made in `certDir`;
+// `altName`: the address in the certificate's subject alternative names (else in its common name only).
+QString serverTls(const QString& certDir, bool altName, QSslConfiguration* tls)
+{
+    if (const QString e = DevAi::devkeys(
+            {QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
+             QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
+             QStringLiteral("5"), QStringLiteral("--out"), certDir, QStringLiteral("--alt-name"),
+             altName ? QStringLiteral("yes") : QStringLiteral("no")});
+        !e.isEmpty())
+        return e;
+    *tls = QSslConfiguration::defaultConfiguration();
+    tls->setLocalCertificateChain(QSslCertificate::fromPath(certDir + QStringLiteral("/server.crt")));
+    QFile keyFile(certDir + QStringLiteral("/server.key"));
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return keyFile.errorString();
+    tls->setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+    return {};
+}
+
 // A TLS server on 127.0.0.1 that speaks whatever the test tells it, with a certificate of the dev CA.
 class ScriptedServer : public QObject {
 public:
-    // `altName`: the address in the certificate's subject alternative names (else in its common
-    // name only).
     QString init(const QString& certDir, bool altName = true)
     {
-        if (const QString e = DevAi::devkeys(
-                {QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-                 QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
-                 QStringLiteral("5"), QStringLiteral("--out"), certDir, QStringLiteral("--alt-name"),
-                 altName ? QStringLiteral("yes") : QStringLiteral("no")});
-            !e.isEmpty())
+        QSslConfiguration tls;
+        if (const QString e = serverTls(certDir, altName, &tls); !e.isEmpty())
             return e;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificateChain(QSslCertificate::fromPath(certDir + QStringLiteral("/server.crt")));
-        QFile keyFile(certDir + QStringLiteral("/server.key"));
-        keyFile.open(QIODevice::ReadOnly);
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         server.setSslConfiguration(tls);
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection());
             socket = s;
-            reading = QObject::connect(s, &QSslSocket::readyRead, this, [this, s] {
+            QObject::connect(s, &QSslSocket::readyRead, this, [this, s] {
                 buffer += s->readAll();
                 qsizetype end;
                 while ((end = buffer.indexOf("\r\n")) >= 0) {
@@ -110,19 +122,48 @@ public:
         socket->flush();
     }
     void sendLine(const QString& line) { send(line.toUtf8() + "\r\n"); }
-    // From now on the server reads nothing more: what the client writes piles up.
-    void stopReading()
-    {
-        QObject::disconnect(reading);
-        socket->setReadBufferSize(1024);
-    }
     int port() const { return server.serverPort(); }
 
     QSslServer server;
     QPointer<QSslSocket> socket;
-    QMetaObject::Connection reading;
     QByteArray buffer;
     QStringList lines;
+};
+// A TLS server on a thread of its own that welcomes the client and then only writes: PINGs, which
+// the client must answer, while it never reads again (its thread does not return to its event loop).
+class DeafServer : public QObject {
+public:
+    quint16 listen(const QSslConfiguration& tls)
+    {
+        m_server = new QSslServer(this);
+        m_server->setSslConfiguration(tls);
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            m_socket = qobject_cast<QSslSocket*>(m_server->nextPendingConnection());
+            QObject::connect(m_socket, &QSslSocket::readyRead, this, [this] {
+                if (m_socket->readAll().contains("USER "))
+                    m_socket->write(":srv 001 ann :Welcome\r\n");
+            });
+        });
+        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+    }
+    // Writes `total` bytes of PINGs, then holds its thread until `stop`.
+    void pingWithoutReading(qint64 total, const std::atomic_bool* stop)
+    {
+        const QByteArray pings = QByteArray("PING :" + QByteArray(490, 'p') + "\r\n").repeated(100);
+        qint64 written = 0;
+        while (!*stop) {
+            if (written < total && m_socket->bytesToWrite() < 1024 * 1024) {
+                m_socket->write(pings);
+                written += pings.size();
+            }
+            m_socket->flush();
+            QThread::msleep(1);
+        }
+    }
+
+private:
+    QSslServer* m_server = nullptr;
+    QSslSocket* m_socket = nullptr;
 };
 } // namespace
 
@@ -483,26 +524,36 @@ private Q_SLOTS:
     void sendQueueIsCapped()
     {
         QTemporaryDir certs;
-        ScriptedServer server;
-        QCOMPARE(server.init(certs.path()), QString());
-        auto irc = service(QStringLiteral("127.0.0.1"), server.port());
+        QSslConfiguration tls;
+        QCOMPARE(serverTls(certs.path(), true, &tls), QString());
+        QThread thread;
+        auto* server = new DeafServer;
+        server->moveToThread(&thread);
+        connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+        thread.start();
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            server, [&] { port = server->listen(tls); }, Qt::BlockingQueuedConnection);
+        QVERIFY(port != 0);
+        auto irc = service(QStringLiteral("127.0.0.1"), port);
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
-        registerWith(server, irc, states);
-        if (QTest::currentTestFailed())
-            return;
+        auto connecting = start(irc->connect());
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
+        QCOMPARE(connecting->error, QString());
 
-        server.stopReading();
-        const QByteArray ping = "PING :" + QByteArray(490, 'p') + "\r\n";
-        const qint64 flood =
-            3 * IrcService::maxQueuedWriteBytes + 16 * 1024 * 1024; // beyond any socket buffer
-        for (qint64 sent = 0; sent < flood && states.size() == 1; sent += 400 * ping.size()) {
-            server.send(ping.repeated(400));
-            QCoreApplication::processEvents();
-        }
+        std::atomic_bool stop = false;
+        const auto release = qScopeGuard([&] {
+            stop = true;
+            thread.quit();
+            thread.wait();
+        });
+        // Beyond what the system's buffers of both ends take.
+        const qint64 flood = 3 * IrcService::maxQueuedWriteBytes + 32 * 1024 * 1024;
+        QMetaObject::invokeMethod(server, [&] { server->pingWithoutReading(flood, &stop); });
         QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, 60'000);
         QCOMPARE(states.last().first().toBool(), false);
         QCOMPARE(ircLog().filter(QStringLiteral("[irc] send queue over")).size(), 1);
-        QVERIFY(ircLog().filter(QStringLiteral("reason=send queue full")).size() >= 1);
+        QVERIFY(!ircLog().filter(QStringLiteral("reason=send queue full")).isEmpty());
     }
 
     void settingsThatBreakLines_data()
