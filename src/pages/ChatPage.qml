@@ -23,7 +23,8 @@ ZPage {
         const from = list.contentY;
         list.positionViewAtBeginning();
         const to = list.contentY;
-        if (from === to)
+        // Far away (a burst of replies), it jumps: animating would build every bubble on the way.
+        if (from === to || Math.abs(to - from) > 2 * list.height)
             return;
         list.contentY = from;
         scrollAnimation.stop();

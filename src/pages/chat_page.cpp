@@ -328,7 +328,13 @@ void ChatPageController::flushIncoming()
     m_incomingTimer.stop();
     if (m_incoming.isEmpty() || m_closing)
         return;
-    const QList<ChatMessage> batch = std::exchange(m_incoming, {});
+    // A batch is bounded too: what is beyond it follows a frame later, so showing and storing a
+    // flood never takes one long step.
+    const qsizetype taken = std::min<qsizetype>(m_incoming.size(), maxBatch);
+    const QList<ChatMessage> batch = m_incoming.mid(0, taken);
+    m_incoming.remove(0, taken);
+    if (!m_incoming.isEmpty())
+        m_incomingTimer.start(backlogIntervalMs);
     m_sinceBatch.start();
     m_history->append(batch);
     if (m_repository) {

@@ -66,6 +66,11 @@ class ChatPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY stateChanged)
 
 public:
+    // The most replies shown (and stored) in one step, and the pause before the next step while more
+    // wait.
+    static constexpr qsizetype maxBatch = 200;
+    static constexpr int backlogIntervalMs = 16;
+
     explicit ChatPageController(QObject* parent = nullptr);
     ChatPageController(ChatPageDependencies dependencies, QObject* parent = nullptr);
     ~ChatPageController() override;
