@@ -2,10 +2,10 @@
 // to the test (the passwords it types, the mailed and computed codes, the two-factor secret, the
 // sign-in token and device secret the app keeps in the credential store, the AI server's gateway
 // token, a chat text and the chat nickname, the address and title of a page visited in the private
-// browser, and the code and password in a link handed to the app). Afterwards none of them may be readable in
-// the app's files: settings, data (the log included), caches, temporary and runtime files, the app's own
-// output (crash output included), the diagnostics export, nor in chat.db outside its message history, the one
-// place a chat text (and the nickname it was sent under) belongs.
+// browser, and the code and password in a link handed to the app). Afterwards none of them may be
+// readable in the app's files: settings, data (the log included), caches, temporary and runtime
+// files, the app's own output (crash output included), the diagnostics export, nor in chat.db outside
+// its message history, the one place a chat text (and the nickname it was sent under) belongs.
 //
 // A flow is a member function that drives the app and records the secrets it saw with `canary()`;
 // adding one is one line in `flows()`.
