@@ -377,7 +377,9 @@ bool ChatPageController::send(const QString& input)
     message.timestamp = now.toLocalTime();
     message.isMe = true;
     message.channel = m_channel;
-    flushIncoming(); // what arrived before stays before
+    // What arrived before stays before, however much waits.
+    while (!m_incoming.isEmpty() && !m_closing)
+        flushIncoming();
     m_history->append(message);
     beginResponseWait(text);
     Q_EMIT scrollToEndRequested();
