@@ -9,12 +9,12 @@
 #include <atomic>
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
