@@ -23,19 +23,9 @@ class TlsHttpServer : public QObject {
 public:
     QString start(const QString& address, const QString& certDir)
     {
-        if (const QString e =
-                DevAi::devkeys({QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-                                QStringLiteral("--ip"), address, QStringLiteral("--days"),
-                                QStringLiteral("5"), QStringLiteral("--out"), certDir});
-            !e.isEmpty())
+        QSslConfiguration tls;
+        if (const QString e = DevAi::serverTls(address, certDir, &tls); !e.isEmpty())
             return e;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificateChain(QSslCertificate::fromPath(certDir + QStringLiteral("/server.crt")));
-        QFile keyFile(certDir + QStringLiteral("/server.key"));
-        if (!keyFile.open(QIODevice::ReadOnly))
-            return keyFile.errorString();
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         server.setSslConfiguration(tls);
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection())) {

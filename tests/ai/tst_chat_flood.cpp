@@ -205,17 +205,8 @@ private Q_SLOTS:
         QCoreApplication::installTranslator(english);
 
         const QString certs = dir.filePath(QStringLiteral("certs"));
-        QCOMPARE(
-            DevAi::devkeys({QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-                            QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
-                            QStringLiteral("5"), QStringLiteral("--out"), certs}),
-            QString());
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificateChain(QSslCertificate::fromPath(certs + QStringLiteral("/server.crt")));
-        QFile keyFile(certs + QStringLiteral("/server.key"));
-        QVERIFY(keyFile.open(QIODevice::ReadOnly));
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        QSslConfiguration tls;
+        QCOMPARE(DevAi::serverTls(QStringLiteral("127.0.0.1"), certs, &tls), QString());
 
         peer = new FloodPeer;
         peer->moveToThread(&peerThread);

@@ -72,25 +72,10 @@ void captureIrc(QtMsgType type, const QMessageLogContext& context, const QString
 
 constexpr int deadlineMs = 15'000;
 
-// The TLS settings of a server on 127.0.0.1 with a certificate of the dev CA, made in `certDir`;
-// `altName`: the address in the certificate's subject alternative names (else in its common name only).
+// The TLS settings of a server on 127.0.0.1 (see DevAi::serverTls).
 QString serverTls(const QString& certDir, bool altName, QSslConfiguration* tls)
 {
-    if (const QString e = DevAi::devkeys(
-            {QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-             QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
-             QStringLiteral("5"), QStringLiteral("--out"), certDir, QStringLiteral("--alt-name"),
-             altName ? QStringLiteral("yes") : QStringLiteral("no")});
-        !e.isEmpty())
-        return e;
-    *tls = QSslConfiguration::defaultConfiguration();
-    tls->setLocalCertificateChain(QSslCertificate::fromPath(certDir + QStringLiteral("/server.crt")));
-    QFile keyFile(certDir + QStringLiteral("/server.key"));
-    if (!keyFile.open(QIODevice::ReadOnly))
-        return keyFile.errorString();
-    tls->setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-    tls->setPeerVerifyMode(QSslSocket::VerifyNone);
-    return {};
+    return DevAi::serverTls(QStringLiteral("127.0.0.1"), certDir, tls, altName);
 }
 
 // A TLS server on 127.0.0.1 that speaks whatever the test tells it, with a certificate of the dev CA.
