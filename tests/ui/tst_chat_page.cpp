@@ -522,6 +522,14 @@ private Q_SLOTS:
         QVERIFY(status);
         QTRY_COMPARE(core->callCount(QStringLiteral("httpRequest")), 1);
         QTRY_COMPARE(status->property("text").toString(), QStringLiteral("Disconnected"));
+        // Why, and a way to try again.
+        auto* failure = item->findChild<QQuickItem*>(QStringLiteral("chatFailure"));
+        QVERIFY(failure);
+        QTRY_COMPARE(failure->property("text").toString(),
+                     QStringLiteral("Your AI server is not ready yet."));
+        QVERIFY(failure->isVisible());
+        auto* retry = item->findChild<QQuickItem*>(QStringLiteral("chatRetryButton"));
+        QVERIFY(retry && retry->isVisible());
 
         // Not connected: Return keeps the text; Shift+Return adds a line break.
         input->forceActiveFocus();
