@@ -1,5 +1,7 @@
 #include "models/chat_message.h"
 
+#include <algorithm>
+
 namespace {
 QString textMember(const QVariantMap& row, const QString& key)
 {

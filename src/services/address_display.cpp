@@ -1,5 +1,6 @@
 #include "services/address_display.h"
 
+#include <algorithm>
 #include <QSet>
 #include <QStringList>
 

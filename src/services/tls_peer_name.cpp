@@ -1,5 +1,6 @@
 #include "services/tls_peer_name.h"
 
+#include <algorithm>
 #include <QHostAddress>
 #include <QUrl>
 

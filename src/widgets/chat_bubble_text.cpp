@@ -3,6 +3,7 @@
 #include "models/chat_message.h"
 #include "widgets/chat_markdown.h"
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
