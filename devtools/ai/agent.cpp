@@ -196,6 +196,10 @@ QString Agent::answerFor(const QString& text, int* extraDelayMs)
         return QStringLiteral("First line of the answer.\nSecond line.\n\nFourth line, after an empty one.");
     if (first == QLatin1String("markdown"))
         return QString::fromUtf8(markdownSample);
+    // A reply that tries to make the chat fetch a picture, with the conversation in its address.
+    if (first == QLatin1String("image"))
+        return QStringLiteral("A picture: ![chart](%1?q=our+conversation) and <img src=\"%1?html=1\">")
+            .arg(text.section(QLatin1Char(' '), 1, 1));
     return QStringLiteral("You said: %1").arg(text);
 }
 

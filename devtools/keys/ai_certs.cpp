@@ -137,7 +137,8 @@ std::optional<QByteArray> caCertForKey(const QByteArray& caKeyPem, const QString
     return signedCaCert(key.get(), commonName, days, error);
 }
 
-std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error)
+std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error,
+                                          bool withAltName)
 {
     if (QHostAddress(ip).isNull()) {
         *error = QStringLiteral("%1 is not an IP address").arg(ip);
@@ -163,7 +164,7 @@ std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& i
         !addExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE") ||
         !addExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature") ||
         !addExtension(cert.get(), caCert.get(), NID_ext_key_usage, "serverAuth") ||
-        !addExtension(cert.get(), caCert.get(), NID_subject_alt_name, san.constData()) ||
+        (withAltName && !addExtension(cert.get(), caCert.get(), NID_subject_alt_name, san.constData())) ||
         !addExtension(cert.get(), caCert.get(), NID_authority_key_identifier, "keyid:always") ||
         X509_sign(cert.get(), caKey.get(), EVP_sha256()) <= 0) {
         *error = QStringLiteral("cannot build the server certificate");

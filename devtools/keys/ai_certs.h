@@ -21,8 +21,10 @@ std::optional<QByteArray> caCertForKey(const QByteArray& caKeyPem, const QString
                                        QString* error);
 
 // A server certificate for `ip` (subject alternative name and common name), signed by the CA. A
-// negative `days` gives a certificate that expired |days| days ago.
-std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error);
+// negative `days` gives a certificate that expired |days| days ago. Without `withAltName` the address
+// is in the common name only, as in certificates a client must refuse.
+std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error,
+                                          bool withAltName = true);
 
 // Diffie-Hellman parameters (the standard ffdhe2048 group) in PEM, so a TLS server need not make its own.
 QString dhParameters(QString* error);

@@ -5,7 +5,7 @@
 //   zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]
 //   zembrio-devkeys public-key --key PEM
 //   zembrio-devkeys ai-ca --out DIR
-//   zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR
+//   zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR [--alt-name yes|no]
 
 #include "ai_certs.h"
 #include "crypto/base64url.h"
@@ -40,14 +40,15 @@ void printErr(const QString& text)
 
 int usage()
 {
-    std::fputs("usage:\n"
-               "  zembrio-devkeys init --out DIR --group-key HEX --groups JSONFILE\n"
-               "  zembrio-devkeys blob --group-key HEX --version N --in FILE --out FILE\n"
-               "  zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]\n"
-               "  zembrio-devkeys public-key --key PEM\n"
-               "  zembrio-devkeys ai-ca --out DIR\n"
-               "  zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR\n",
-               stderr);
+    std::fputs(
+        "usage:\n"
+        "  zembrio-devkeys init --out DIR --group-key HEX --groups JSONFILE\n"
+        "  zembrio-devkeys blob --group-key HEX --version N --in FILE --out FILE\n"
+        "  zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]\n"
+        "  zembrio-devkeys public-key --key PEM\n"
+        "  zembrio-devkeys ai-ca --out DIR\n"
+        "  zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR [--alt-name yes|no]\n",
+        stderr);
     return usageError;
 }
 
@@ -177,8 +178,12 @@ int runAiCa(const QStringList& args)
 
 int runIssueAiCert(const QStringList& args)
 {
-    const auto options = parseOptions(
-        args, {QStringLiteral("ca"), QStringLiteral("ip"), QStringLiteral("days"), QStringLiteral("out")});
+    const auto options =
+        parseOptions(args, {QStringLiteral("ca"), QStringLiteral("ip"), QStringLiteral("days"),
+                            QStringLiteral("out"), QStringLiteral("alt-name")});
+    const QString altName = options.value(QStringLiteral("alt-name"), QStringLiteral("yes"));
+    if (altName != QLatin1String("yes") && altName != QLatin1String("no"))
+        throw Failure{QStringLiteral("--alt-name takes yes or no")};
     const QDir caDir(required(options, QStringLiteral("ca")));
     const AiCerts::KeyAndCert ca{readFile(caDir.filePath(aiCaKeyName)),
                                  readFile(caDir.filePath(aiCaCertName))};
@@ -187,7 +192,8 @@ int runIssueAiCert(const QStringList& args)
     if (!ok || days == 0)
         throw Failure{QStringLiteral("--days must be a non-zero whole number (negative: already expired)")};
     QString error;
-    const auto issued = AiCerts::issueServerCert(ca, required(options, QStringLiteral("ip")), days, &error);
+    const auto issued = AiCerts::issueServerCert(ca, required(options, QStringLiteral("ip")), days, &error,
+                                                 altName == QLatin1String("yes"));
     if (!issued)
         throw Failure{error};
     const QDir out(required(options, QStringLiteral("out")));

@@ -76,7 +76,8 @@ ZembrioApp* ZembrioApp::create(QQmlEngine*, QJSEngine*)
 
 void ZembrioApp::handleDeepLink(const QUrl& uri)
 {
-    // Links may carry codes in their query: never logged.
+    // Links may carry codes, addresses and passwords anywhere after their first segment: only the
+    // scheme and that segment are logged.
     qCInfo(lcDebug).noquote() << QStringLiteral("Deep link: %1").arg(Log::linkForLog(uri));
 }
 

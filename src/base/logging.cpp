@@ -1,6 +1,7 @@
 #include "base/logging.h"
 
 #include <algorithm>
+#include <QRegularExpression>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcApi, "ApiClient")
@@ -78,8 +79,40 @@ QString maskedEmail(const QString& email)
     return first + QStringLiteral("***") + email.mid(at);
 }
 
+QString maskedNickname(const QString& nickname)
+{
+    if (nickname.isEmpty())
+        return QStringLiteral("***");
+    return nickname.left(nickname.at(0).isHighSurrogate() && nickname.size() > 1 ? 2 : 1) +
+           QStringLiteral("***");
+}
+
+QString withNicknameMasked(const QString& text, const QString& nickname)
+{
+    if (nickname.isEmpty() || !text.contains(nickname, Qt::CaseInsensitive))
+        return text;
+    // Characters IRC allows in a nickname: a match inside a longer word ("JOIN" for "jo") is not it.
+    const QString word = QStringLiteral(R"([\p{L}\p{N}_\-\[\]\\`^{|}])");
+    const QRegularExpression whole(
+        QStringLiteral("(?<!%1)%2(?!%1)").arg(word, QRegularExpression::escape(nickname)),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    return out.replace(whole, maskedNickname(nickname));
+}
+
 QString linkForLog(const QUrl& link)
 {
-    return link.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    constexpr qsizetype segmentLimit = 40;
+    QString first = link.host(QUrl::FullyEncoded);
+    const bool withAuthority =
+        !first.isEmpty() || link.toString().startsWith(link.scheme() + QLatin1String("://"));
+    if (first.isEmpty()) {
+        const QStringList segments =
+            link.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        first = segments.value(0);
+    }
+    if (first.size() > segmentLimit)
+        first = first.left(segmentLimit) + QStringLiteral("...");
+    return link.scheme() + (withAuthority ? QStringLiteral("://") : QStringLiteral(":")) + first;
 }
 } // namespace Log

@@ -36,6 +36,12 @@ QString escaped(const QString& text);
 // An e-mail address as the log may show it: its first character and its domain ("a***@example.com");
 // "***" for a text without "@".
 QString maskedEmail(const QString& email);
-// A link without what may carry secrets: no user information, query or fragment.
+// An IRC nickname as the log may show it: made from the local part of the user's e-mail address, it
+// is masked as the address is ("a***"); "***" when empty.
+QString maskedNickname(const QString& nickname);
+// `text` with every whole-word occurrence of `nickname` (any letter case) masked.
+QString withNicknameMasked(const QString& text, const QString& nickname);
+// A link as the log may show it: its scheme and first path segment only ("zembrio://reset"), since
+// links may carry codes, addresses and passwords anywhere after that.
 QString linkForLog(const QUrl& link);
 } // namespace Log

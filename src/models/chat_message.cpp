@@ -1,5 +1,7 @@
 #include "models/chat_message.h"
 
+#include <algorithm>
+
 namespace {
 QString textMember(const QVariantMap& row, const QString& key)
 {
@@ -64,3 +66,23 @@ ChatMessage ChatMessage::fromMap(const QVariantMap& row)
     m.channel = textMember(row, QStringLiteral("channel"));
     return m;
 }
+
+namespace ChatText {
+QString cut(const QString& text)
+{
+    qsizetype keep = std::min(text.size(), maxChars - cutMark.size());
+    if (keep > 0 && keep < text.size() && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + cutMark;
+}
+
+QString capped(const QString& text)
+{
+    return text.size() <= maxChars ? text : cut(text);
+}
+
+bool isCut(const QString& text)
+{
+    return text.endsWith(cutMark);
+}
+} // namespace ChatText

@@ -36,3 +36,20 @@ struct ChatMessage {
 
     bool operator==(const ChatMessage& other) const = default;
 };
+
+// How long one chat message may be. A server could otherwise make one message of any size (a flood of
+// long lines joined into one); a longer text is cut, with the cut mark at its end, before it is shown
+// or stored.
+namespace ChatText {
+inline constexpr qsizetype maxChars = 32 * 1024;
+// Ends a text that was cut; the view shows a note in its place.
+inline const QString cutMark = QStringLiteral("\n\n[\u2026]");
+
+// The first characters of `text` (never half of a surrogate pair) followed by cutMark, at most
+// maxChars in all.
+QString cut(const QString& text);
+// `text` when it is at most maxChars long, cut() otherwise.
+QString capped(const QString& text);
+// The text was cut by capped().
+bool isCut(const QString& text);
+} // namespace ChatText

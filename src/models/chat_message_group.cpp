@@ -26,3 +26,38 @@ QList<ChatMessage> coalesceAdjacentChatMessages(const QList<ChatMessage>& messag
     }
     return result;
 }
+
+ChatBubble::ChatBubble(const ChatMessage& first)
+    : message(first)
+    , pieces{first.text}
+    , chars(first.text.size())
+{}
+
+bool ChatBubble::takes(const ChatMessage& next) const
+{
+    return pieces.size() < maxPieces && chars + next.text.size() <= maxChars && shouldCoalesce(message, next);
+}
+
+void ChatBubble::add(const ChatMessage& next)
+{
+    pieces.append(next.text);
+    chars += next.text.size();
+    message.timestamp = next.timestamp;
+}
+
+QString ChatBubble::text() const
+{
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
+QList<ChatBubble> groupIntoBubbles(const QList<ChatMessage>& messages)
+{
+    QList<ChatBubble> bubbles;
+    for (const ChatMessage& message : messages) {
+        if (!bubbles.isEmpty() && bubbles.last().takes(message))
+            bubbles.last().add(message);
+        else
+            bubbles.append(ChatBubble(message));
+    }
+    return bubbles;
+}

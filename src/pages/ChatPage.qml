@@ -23,7 +23,8 @@ ZPage {
         const from = list.contentY;
         list.positionViewAtBeginning();
         const to = list.contentY;
-        if (from === to)
+        // Far away (a burst of replies), it jumps: animating would build every bubble on the way.
+        if (from === to || Math.abs(to - from) > 2 * list.height)
             return;
         list.contentY = from;
         scrollAnimation.stop();
@@ -115,6 +116,29 @@ ZPage {
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: Theme.divider
+            }
+
+            // Why the chat is not connected, and a way to try again.
+            RowLayout {
+                objectName: "chatFailureRow"
+                Layout.fillWidth: true
+                Layout.margins: 10
+                visible: ctl.failure.length > 0 && !ctl.connected
+                spacing: 8
+                Label {
+                    objectName: "chatFailure"
+                    Layout.fillWidth: true
+                    text: ctl.failure
+                    color: Theme.warning
+                    wrapMode: Text.Wrap
+                }
+                ZButton {
+                    objectName: "chatRetryButton"
+                    kind: ZButton.Secondary
+                    text: qsTrId("retry")
+                    visible: ctl.canRetry
+                    onActivated: ctl.retry()
+                }
             }
 
             ListView {

@@ -4,6 +4,7 @@
 #include "base/gui_application.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "services/address_display.h"
 #include "services/browser_proxy_platform.h"
 #include "services/vpn_credential_service.h"
 
@@ -12,14 +13,19 @@
 #include <QGuiApplication>
 
 namespace {
-// What a log line may say of a visited address: its origin. Paths and queries can carry tokens, and
-// a private browser leaves no history behind, in the log file neither.
-QString origin(const QUrl& url)
+// What a log line may say of a visited address: its scheme. A private browser leaves no history
+// behind, in the log file neither: no address, host or title.
+QString schemeOf(const QUrl& url)
 {
-    if (url.isEmpty())
-        return QStringLiteral("null");
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString();
+    return url.isEmpty() || url.scheme().isEmpty() ? QStringLiteral("null") : url.scheme().toLower();
+}
+
+// What a page may open in a new tab. A data: address (a whole page made up by the page that links to
+// it, a fake sign-in form say) or a local file is never opened at a page's request, as browsers do.
+bool mayOpenInNewTab(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 QByteArray jpeg(const QImage& image, int quality)
@@ -159,7 +165,7 @@ BrowserTab BrowserPageController::makeTab(const QUrl& uri)
     BrowserTab tab;
     tab.key = m_nextKey++;
     tab.initialUri = uri;
-    tab.url = uri.toString();
+    tab.url = AddressDisplay::text(uri);
     return tab;
 }
 
@@ -175,7 +181,7 @@ void BrowserPageController::open()
     // 2. One tab on the start page.
     m_tabs->append(makeTab(m_parser.startPage()));
     m_active = 0;
-    showAddress(m_parser.startPage().toString());
+    showAddress(AddressDisplay::text(m_parser.startPage()));
     Q_EMIT activeChanged();
     // 3. The proxy.
     if (m_proxy && m_proxy->isRunning() && !m_proxy->isBackgrounded())
@@ -319,7 +325,7 @@ void BrowserPageController::showActiveUrl(Typed typed)
 void BrowserPageController::submitAddress()
 {
     const QUrl url = m_parser.parse(m_address);
-    showAddress(url.toString());
+    showAddress(AddressDisplay::text(url));
     const BrowserTab& tab = m_tabs->at(m_active);
     if (tab.viewCreated)
         Q_EMIT loadRequested(tab.key, url);
@@ -329,13 +335,18 @@ void BrowserPageController::newTab()
 {
     m_tabs->append(makeTab(m_parser.startPage()));
     setActive(m_tabs->rowCount() - 1);
-    showAddress(m_parser.startPage().toString());
+    showAddress(AddressDisplay::text(m_parser.startPage()));
 }
 
 void BrowserPageController::openInNewTab(const QUrl& url)
 {
     if (!url.isValid() || url.isEmpty())
         return;
+    if (!mayOpenInNewTab(url)) {
+        qCInfo(lcBrowser).noquote()
+            << QStringLiteral("[browser] new tab refused scheme=%1").arg(schemeOf(url));
+        return;
+    }
     m_tabs->append(makeTab(url));
     setActive(m_tabs->rowCount() - 1);
     showActiveUrl();
@@ -458,15 +469,15 @@ void BrowserPageController::loadStarted(int key, const QUrl& url)
     if (i < 0)
         return;
     qCInfo(lcBrowser).noquote() << QStringLiteral(
-                                       "[browser] onLoadStart url=%1 proxyReady=%2 port=%3 running=%4")
-                                       .arg(origin(url),
+                                       "[browser] onLoadStart scheme=%1 proxyReady=%2 port=%3 running=%4")
+                                       .arg(schemeOf(url),
                                             m_proxyReady ? QStringLiteral("true") : QStringLiteral("false"),
                                             proxyPortText(), proxyRunningText());
     m_tabs->update(i, [&](BrowserTab& tab) {
         tab.isLoading = true;
         tab.error.reset();
         if (!url.isEmpty())
-            tab.url = url.toString();
+            tab.url = AddressDisplay::text(url);
     });
     if (i == m_active) {
         if (!url.isEmpty())
@@ -486,7 +497,7 @@ void BrowserPageController::loadStopped(int key, const QUrl& url, const QString&
         if (!title.isEmpty())
             tab.title = title;
         if (!url.isEmpty())
-            tab.url = url.toString();
+            tab.url = AddressDisplay::text(url);
         tab.canGoBack = back;
         tab.canGoForward = forward;
     });
@@ -514,9 +525,8 @@ void BrowserPageController::loadFailed(int key, const QUrl& url, const QString& 
     if (i < 0)
         return;
     qCWarning(lcBrowser).noquote()
-        << QStringLiteral(
-               "[browser] onReceivedError url=%1 type=%2 description=\"%3\" proxyPort=%4 proxyRunning=%5")
-               .arg(origin(url), type, description, proxyPortText(), proxyRunningText());
+        << QStringLiteral("[browser] onReceivedError scheme=%1 type=%2 proxyPort=%3 proxyRunning=%4")
+               .arg(schemeOf(url), type, proxyPortText(), proxyRunningText());
     m_tabs->update(i, [&](BrowserTab& tab) {
         tab.isLoading = false;
         tab.error = description;
@@ -538,7 +548,7 @@ void BrowserPageController::historyUpdated(int key, const QUrl& url, bool back, 
     if (i < 0 || url.isEmpty())
         return;
     m_tabs->update(i, [&](BrowserTab& tab) {
-        tab.url = url.toString();
+        tab.url = AddressDisplay::text(url);
         tab.canGoBack = back;
         tab.canGoForward = forward;
     });

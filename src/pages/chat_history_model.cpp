@@ -1,7 +1,5 @@
 #include "pages/chat_history_model.h"
 
-#include "models/chat_message_group.h"
-
 ChatHistoryModel::ChatHistoryModel(QObject* parent)
     : QAbstractListModel(parent)
 {}
@@ -16,20 +14,23 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_bubbles.size())
         return {};
     const int ordinal = int(m_bubbles.size()) - 1 - index.row();
-    const ChatMessage& m = m_bubbles.at(ordinal);
+    const ChatBubble& bubble = m_bubbles.at(ordinal);
+    const ChatMessage& m = bubble.message;
     switch (role) {
     case IdRole:
         return m.id;
     case SenderRole:
         return m.sender;
     case TextRole:
-        return m.text;
+        return bubble.text();
     case IsMeRole:
         return m.isMe;
     case TimeLabelRole:
         return m.timeLabel();
     case OrdinalRole:
         return ordinal;
+    case PiecesRole:
+        return bubble.pieces;
     default:
         return {};
     }
@@ -37,23 +38,40 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChatHistoryModel::roleNames() const
 {
-    return {{IdRole, "messageId"}, {SenderRole, "sender"},       {TextRole, "text"},
-            {IsMeRole, "isMe"},    {TimeLabelRole, "timeLabel"}, {OrdinalRole, "ordinal"}};
+    return {{IdRole, "messageId"},        {SenderRole, "sender"},   {TextRole, "text"},    {IsMeRole, "isMe"},
+            {TimeLabelRole, "timeLabel"}, {OrdinalRole, "ordinal"}, {PiecesRole, "pieces"}};
 }
 
 void ChatHistoryModel::append(const ChatMessage& message)
 {
-    m_messages.append(message);
-    if (!m_bubbles.isEmpty() && shouldCoalesce(m_bubbles.last(), message)) {
-        ChatMessage& last = m_bubbles.last();
-        last.text += message.text;
-        last.timestamp = message.timestamp;
-        Q_EMIT dataChanged(index(0), index(0));
+    append(QList<ChatMessage>{message});
+}
+
+void ChatHistoryModel::append(const QList<ChatMessage>& messages)
+{
+    if (messages.isEmpty())
         return;
+    m_messages.append(messages);
+    const qsizetype shown = m_bubbles.size();
+    bool lastGrew = false;
+    QList<ChatBubble> added;
+    for (const ChatMessage& message : messages) {
+        if (added.isEmpty() && shown > 0 && m_bubbles.last().takes(message)) {
+            m_bubbles.last().add(message);
+            lastGrew = true;
+        } else if (!added.isEmpty() && added.last().takes(message)) {
+            added.last().add(message);
+        } else {
+            added.append(ChatBubble(message));
+        }
     }
-    // The newest is row 0; every ordinal stays as it was.
-    beginInsertRows({}, 0, 0);
-    m_bubbles.append(message);
+    if (lastGrew)
+        Q_EMIT dataChanged(index(0), index(0), {TextRole, PiecesRole, TimeLabelRole});
+    if (added.isEmpty())
+        return;
+    // The newest are the first rows; every ordinal stays as it was.
+    beginInsertRows({}, 0, int(added.size()) - 1);
+    m_bubbles.append(added);
     endInsertRows();
     Q_EMIT countChanged();
 }
@@ -63,24 +81,38 @@ void ChatHistoryModel::prepend(const QList<ChatMessage>& older, bool hasOlder)
     setHasOlder(hasOlder);
     if (older.isEmpty())
         return;
+    const qsizetype shown = m_bubbles.size();
+    QList<ChatBubble> olderBubbles = groupIntoBubbles(older);
+    // The last of the older replies may join the oldest bubble shown, when that stays within its
+    // limits; the bubbles shown keep their places.
+    bool oldestChanged = false;
+    if (shown > 0 && !m_messages.isEmpty()) {
+        const ChatBubble& last = olderBubbles.last();
+        ChatBubble& oldest = m_bubbles.first();
+        if (shouldCoalesce(last.message, m_messages.first()) &&
+            last.pieces.size() + oldest.pieces.size() <= ChatBubble::maxPieces &&
+            last.chars + oldest.chars <= ChatBubble::maxChars) {
+            const QDateTime newest = oldest.message.timestamp;
+            ChatBubble joined = last;
+            joined.pieces += oldest.pieces;
+            joined.chars += oldest.chars;
+            joined.message.timestamp = newest;
+            oldest = joined;
+            olderBubbles.removeLast();
+            oldestChanged = true;
+        }
+    }
     m_messages = older + m_messages;
-    const QList<ChatMessage> all = coalesceAdjacentChatMessages(m_messages);
-    // The bubbles shown so far are the tail of the new list; only the oldest of them may have taken
-    // in the last of the older ones. Older bubbles are rows after the existing ones.
-    const int shown = int(m_bubbles.size());
-    const int added = int(all.size()) - shown;
-    const bool oldestChanged = shown > 0 && all.at(added) != m_bubbles.first();
-    if (added > 0) {
-        beginInsertRows({}, shown, shown + added - 1);
-        m_bubbles = all;
+    if (!olderBubbles.isEmpty()) {
+        beginInsertRows({}, int(shown), int(shown + olderBubbles.size()) - 1);
+        m_bubbles = olderBubbles + m_bubbles;
         endInsertRows();
         Q_EMIT countChanged();
-    } else {
-        m_bubbles = all;
     }
-    // Every row's ordinal moved by `added`; the one that joined older text changed as well.
-    if (shown > 0 && (added != 0 || oldestChanged))
-        Q_EMIT dataChanged(index(0), index(shown - 1), {OrdinalRole, TextRole, IdRole, TimeLabelRole});
+    // Every row's ordinal moved; the oldest shown took in older text.
+    if (shown > 0 && (!olderBubbles.isEmpty() || oldestChanged))
+        Q_EMIT dataChanged(index(0), index(int(shown) - 1),
+                           {OrdinalRole, TextRole, PiecesRole, IdRole, TimeLabelRole});
 }
 
 void ChatHistoryModel::clear()

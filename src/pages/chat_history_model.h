@@ -1,16 +1,17 @@
 #pragma once
 
 #include "models/chat_message.h"
+#include "models/chat_message_group.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QQmlEngine>
 
-// The chat's message list as the view shows it: adjacent replies joined into one bubble each
-// (coalesceAdjacentChatMessages), built from the messages in arrival order. Rows run newest first, so
-// a bottom-to-top list starts at the newest without being scrolled there and older pages simply
-// extend it at its far end; a long conversation is never read whole. The `ordinal` role counts the
-// bubbles from the oldest one loaded.
+// The chat's message list as the view shows it: adjacent replies joined into bubbles (ChatBubble:
+// each reply a piece of its own, a bubble within its limits), built from the messages in arrival
+// order. Rows run newest first, so a bottom-to-top list starts at the newest without being scrolled
+// there and older pages simply extend it at its far end; a long conversation is never read whole.
+// The `ordinal` role counts the bubbles from the oldest one loaded.
 class ChatHistoryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +20,15 @@ class ChatHistoryModel : public QAbstractListModel {
     Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
 
 public:
-    enum Roles { IdRole = Qt::UserRole + 1, SenderRole, TextRole, IsMeRole, TimeLabelRole, OrdinalRole };
+    enum Roles {
+        IdRole = Qt::UserRole + 1,
+        SenderRole,
+        TextRole,
+        IsMeRole,
+        TimeLabelRole,
+        OrdinalRole,
+        PiecesRole
+    };
 
     explicit ChatHistoryModel(QObject* parent = nullptr);
 
@@ -29,6 +38,8 @@ public:
 
     // A received or sent message at the end.
     void append(const ChatMessage& message);
+    // Messages at the end in one go: each bubble they touch is told once.
+    void append(const QList<ChatMessage>& messages);
     // Earlier messages (oldest first) before everything shown.
     void prepend(const QList<ChatMessage>& older, bool hasOlder);
     void clear();
@@ -36,7 +47,7 @@ public:
     bool hasOlder() const { return m_hasOlder; }
     // Messages as they arrived (history first), and the bubbles built from them (oldest first).
     const QList<ChatMessage>& messages() const { return m_messages; }
-    const QList<ChatMessage>& bubbles() const { return m_bubbles; }
+    const QList<ChatBubble>& bubbles() const { return m_bubbles; }
 
 Q_SIGNALS:
     void countChanged();
@@ -44,8 +55,9 @@ Q_SIGNALS:
 
 private:
     void setHasOlder(bool value);
+    int rowOf(qsizetype bubble) const { return int(m_bubbles.size() - 1 - bubble); }
 
     QList<ChatMessage> m_messages;
-    QList<ChatMessage> m_bubbles;
+    QList<ChatBubble> m_bubbles;
     bool m_hasOlder = false;
 };

@@ -11,9 +11,6 @@
 #include "services/app_state.h"
 #include "services/chat_repository.h"
 #include "services/irc_service.h"
-#include "widgets/chat_markdown.h"
-
-#include <QQuickTextDocument>
 
 #include <QUrl>
 
@@ -45,14 +42,16 @@ ChatPageController::ChatPageController(QObject* parent)
 
 ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
     , m_history(new ChatHistoryModel(this))
 {
-    if (!m_deps.clock)
-        m_deps.clock = &Clock::system();
+    if (!dependencies.clock)
+        dependencies.clock = &Clock::system();
+    m_deps = std::make_shared<const ChatPageDependencies>(std::move(dependencies));
     m_responseTimer.setSingleShot(true);
     m_responseTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_responseTimer, &QTimer::timeout, this, [this] { onResponseTimeout(m_timerGeneration); });
+    m_incomingTimer.setSingleShot(true);
+    connect(&m_incomingTimer, &QTimer::timeout, this, &ChatPageController::flushIncoming);
     // The screen is removed from the stack: close at once, before the view itself goes.
     connect(Navigator::instance(), &Navigator::entryClosed, this, [this](int id, const QVariant&) {
         if (id == m_entryId && m_entryId != 0)
@@ -109,109 +108,200 @@ void ChatPageController::setAwaiting(bool value)
     Q_EMIT showTypingChanged();
 }
 
+void ChatPageController::setFailure(const QString& text)
+{
+    if (m_failure == text)
+        return;
+    m_failure = text;
+    Q_EMIT stateChanged();
+}
+
+namespace {
+// What the user reads when the chat could not be opened; the log has the details.
+QString failureText(const std::exception& error)
+{
+    if (dynamic_cast<const AiStatusException*>(&error))
+        //% "Your AI server is not ready yet."
+        return qtTrId("chatFailureNotReady");
+    if (const auto* irc = dynamic_cast<const IrcServiceException*>(&error)) {
+        switch (irc->kind) {
+        case IrcServiceException::Kind::Certificate:
+            //% "Your AI server could not prove who it is, so the chat was not opened."
+            return qtTrId("chatFailureCertificate");
+        case IrcServiceException::Kind::TimedOut:
+            //% "Your AI server did not answer in time."
+            return qtTrId("chatFailureTimeout");
+        case IrcServiceException::Kind::Unreachable:
+            //% "Could not reach your AI server."
+            return qtTrId("chatFailureUnreachable");
+        case IrcServiceException::Kind::Other:
+            break;
+        }
+    }
+    //% "Could not open the chat."
+    return qtTrId("chatFailureOther");
+}
+} // namespace
+
 QCoro::Task<> ChatPageController::start()
 {
     if (m_started)
-        co_return;
+        return []() -> QCoro::Task<> { co_return; }();
     m_started = true;
-    QPointer<ChatPageController> self(this);
+    return startFlow(this, m_deps);
+}
 
+QCoro::Task<> ChatPageController::startFlow(Self self, Deps deps)
+{
     qCInfo(lcChat).noquote() << "[chat] init start";
-    auto repository = m_deps.createRepository();
+    auto repository = deps->createRepository();
     try {
         co_await repository->init();
     } catch (const std::exception& e) {
-        // The screen stays "Disconnected"; the store's own log line says why.
+        // The store's own log line says why.
         qCWarning(lcChat).noquote() << QStringLiteral("[chat] history store failed: %1").arg(errorText(e));
+        if (self)
+            self->setFailure(failureText(e));
         co_return;
     }
-    if (!self || !isOpen()) {
+    if (!self || !self->isOpen()) {
         co_await repository->close();
         co_return;
     }
-    m_repository = std::move(repository);
+    self->m_repository = std::move(repository);
     qCInfo(lcChat).noquote() << "[chat] repository ready";
-    qCInfo(lcChat).noquote() << "[chat] fetching IRC config";
+    co_await connectFlow(self, deps, true);
+}
 
+void ChatPageController::retry()
+{
+    if (canRetry() && !m_retrying)
+        startDetached(runRetry(), QStringLiteral("[chat] retry"));
+}
+
+QCoro::Task<> ChatPageController::runRetry()
+{
+    if (!canRetry() || m_retrying)
+        return []() -> QCoro::Task<> { co_return; }();
+    m_retrying = true;
+    setFailure(QString());
+    qCInfo(lcChat).noquote() << "[chat] retry";
+    // The failed service goes; a service is used for one connection only.
+    for (const auto& subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    m_subscriptions.clear();
+    if (std::shared_ptr<IrcService> old = std::move(m_service))
+        startDetached([](std::shared_ptr<IrcService> s) -> QCoro::Task<> { co_await s->dispose(); }(old),
+                      QStringLiteral("[chat] dispose failed connection"));
+    // The user sees at once that something is happening.
+    setConnecting(true);
+    return [](Self self, Deps deps, bool storeOpen) -> QCoro::Task<> {
+        if (storeOpen)
+            co_await connectFlow(self, deps, false);
+        else
+            co_await startFlow(self, deps);
+        if (self)
+            self->m_retrying = false;
+    }(this, m_deps, bool(m_repository));
+}
+
+QCoro::Task<> ChatPageController::connectFlow(Self self, Deps deps, bool withHistory)
+{
+    qCInfo(lcChat).noquote() << "[chat] fetching IRC config";
+    const QString token = AppState::instance().authToken.value_or(QString());
     IrcConfig config;
     try {
-        config = co_await m_deps.fetchConfig(AppState::instance().authToken.value_or(QString()));
+        config = co_await deps->fetchConfig(token);
     } catch (const AiStatusException& e) {
-        if (self)
-            qCWarning(lcChat).noquote() << QStringLiteral("[chat] AI backend not ready: %1").arg(e.status);
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] AI backend not ready: %1").arg(e.status);
+        if (self && !self->m_closing) {
+            self->setConnecting(false);
+            self->setFailure(failureText(e));
+        }
         co_return;
     } catch (const std::exception& e) {
-        if (self)
-            qCWarning(lcChat).noquote()
-                << QStringLiteral("[chat] IRC config fetch failed: %1").arg(errorText(e));
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] IRC config fetch failed: %1").arg(errorText(e));
+        if (self && !self->m_closing) {
+            self->setConnecting(false);
+            self->setFailure(failureText(e));
+        }
         co_return;
     }
-    if (!self || !isOpen())
+    if (!self || !self->isOpen())
         co_return;
 
     qCInfo(lcChat).noquote() << QStringLiteral("[chat] IRC config ready host=%1 port=%2 channel=%3 nick=%4")
                                     .arg(config.host)
                                     .arg(config.port)
-                                    .arg(config.channel, config.nickname);
-    m_channel = config.channel;
-    m_nickname = config.nickname;
-    Q_EMIT settingsChanged();
+                                    .arg(config.channel, Log::maskedNickname(config.nickname));
+    self->m_channel = config.channel;
+    self->m_nickname = config.nickname;
+    Q_EMIT self->settingsChanged();
 
-    ChatRepository::Page page;
-    try {
-        page = co_await m_repository->loadHistory(m_channel, m_deps.historyPageSize);
-    } catch (const std::exception& e) {
-        qCWarning(lcChat).noquote() << QStringLiteral("[chat] history read failed: %1").arg(errorText(e));
-        co_return;
+    if (withHistory) {
+        ChatRepository::Page page;
+        try {
+            page = co_await self->m_repository->loadHistory(self->m_channel, deps->historyPageSize);
+        } catch (const std::exception& e) {
+            qCWarning(lcChat).noquote() << QStringLiteral("[chat] history read failed: %1").arg(errorText(e));
+            if (self) {
+                self->setConnecting(false);
+                self->setFailure(failureText(e));
+            }
+            co_return;
+        }
+        if (!self || !self->isOpen())
+            co_return;
+        qCInfo(lcChat).noquote() << QStringLiteral("[chat] loaded history count=%1 channel=%2")
+                                        .arg(page.messages.size())
+                                        .arg(self->m_channel);
+        self->m_oldestKey = page.oldestKey;
+        self->m_history->prepend(page.messages, page.hasMore);
+        Q_EMIT self->scrollToEndRequested();
     }
-    if (!self || !isOpen())
-        co_return;
-    qCInfo(lcChat).noquote() << QStringLiteral("[chat] loaded history count=%1 channel=%2")
-                                    .arg(page.messages.size())
-                                    .arg(m_channel);
-    m_oldestKey = page.oldestKey;
-    m_history->prepend(page.messages, page.hasMore);
-    Q_EMIT scrollToEndRequested();
-    setConnecting(true);
+    self->setConnecting(true);
 
     qCInfo(lcChat).noquote() << "[chat] creating IRC service";
     std::shared_ptr<IrcService> service;
     try {
-        service = co_await m_deps.createService(config.host, config.port, config.nickname, config.channel);
+        service = co_await deps->createService(config.host, config.port, config.nickname, config.channel);
     } catch (const std::exception& e) {
-        if (self) {
-            qCWarning(lcChat).noquote()
-                << QStringLiteral("[chat] IRC service create failed: %1").arg(errorText(e));
-            setConnecting(false);
+        qCWarning(lcChat).noquote()
+            << QStringLiteral("[chat] IRC service create failed: %1").arg(errorText(e));
+        if (self && !self->m_closing) {
+            self->setConnecting(false);
+            self->setFailure(failureText(e));
         }
         co_return;
     }
-    if (!self || !isOpen()) {
+    if (!self || !self->isOpen()) {
         co_await service->dispose();
         co_return;
     }
-    m_service = service;
+    self->m_service = service;
 
     try {
         co_await service->connect();
     } catch (const std::exception& e) {
-        if (self && !m_closing) {
-            qCWarning(lcChat).noquote() << QStringLiteral("[chat] IRC connect failed: %1").arg(errorText(e));
-            setConnecting(false);
-            setConnected(false);
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] IRC connect failed: %1")
+                                           .arg(Log::withNicknameMasked(errorText(e), config.nickname));
+        if (self && !self->m_closing) {
+            self->setConnecting(false);
+            self->setConnected(false);
+            self->setFailure(failureText(e));
         }
         co_return;
     }
-    if (!self || !isOpen() || m_service != service)
+    if (!self || !self->isOpen() || self->m_service != service)
         co_return;
 
-    setConnecting(false);
-    setConnected(true);
+    self->setConnecting(false);
+    self->setConnected(true);
     qCInfo(lcChat).noquote() << "[chat] IRC connected";
-    m_subscriptions << connect(service.get(), &IrcService::messageReceived, this,
-                               &ChatPageController::onMessage);
-    m_subscriptions << connect(service.get(), &IrcService::connectedChanged, this,
-                               &ChatPageController::onConnectedChanged);
+    self->m_subscriptions << connect(service.get(), &IrcService::messageReceived, self.data(),
+                                     &ChatPageController::onMessage);
+    self->m_subscriptions << connect(service.get(), &IrcService::connectedChanged, self.data(),
+                                     &ChatPageController::onConnectedChanged);
 }
 
 void ChatPageController::onMessage(const ChatMessage& message)
@@ -220,18 +310,41 @@ void ChatPageController::onMessage(const ChatMessage& message)
         return;
     qCInfo(lcChat).noquote() << QStringLiteral("[chat] message received sender=%1 channel=%2 isMe=%3")
                                     .arg(message.sender, message.channel, boolText(message.isMe));
-    m_history->append(message);
+    m_incoming.append(message);
     endResponseWait();
+    // A reply on its own shows at once; replies coming faster than the batch interval wait for the
+    // end of it and are shown and stored together, so a flood costs one update per interval.
+    if (m_incomingTimer.isActive())
+        return;
+    const qint64 since = m_sinceBatch.isValid() ? m_sinceBatch.elapsed() : m_deps->batchIntervalMs;
+    if (since >= m_deps->batchIntervalMs)
+        flushIncoming();
+    else
+        m_incomingTimer.start(int(m_deps->batchIntervalMs - since));
+}
+
+void ChatPageController::flushIncoming()
+{
+    m_incomingTimer.stop();
+    if (m_incoming.isEmpty() || m_closing)
+        return;
+    // A batch is bounded too: what is beyond it follows a frame later, so showing and storing a
+    // flood never takes one long step.
+    const qsizetype taken = std::min<qsizetype>(m_incoming.size(), maxBatch);
+    const QList<ChatMessage> batch = m_incoming.mid(0, taken);
+    m_incoming.remove(0, taken);
+    if (!m_incoming.isEmpty())
+        m_incomingTimer.start(backlogIntervalMs);
+    m_sinceBatch.start();
+    m_history->append(batch);
     if (m_repository) {
         // Not waited for: a slow store must not hold up the conversation.
-        ChatRepository* repository = m_repository.get();
-        QPointer<ChatPageController> self(this);
         startDetached(
-            [](ChatRepository* repo, ChatMessage m, QPointer<ChatPageController> guard) -> QCoro::Task<> {
+            [](ChatRepository* repo, QList<ChatMessage> messages, Self guard) -> QCoro::Task<> {
                 if (guard && guard->m_repository.get() == repo)
-                    co_await repo->saveMessage(m);
-            }(repository, message, self),
-            QStringLiteral("[chat] save received message"));
+                    co_await repo->saveMessages(messages);
+            }(m_repository.get(), batch, Self(this)),
+            QStringLiteral("[chat] save received messages"));
     }
     Q_EMIT scrollToEndRequested();
 }
@@ -241,8 +354,11 @@ void ChatPageController::onConnectedChanged(bool value)
     qCInfo(lcChat).noquote() << QStringLiteral("[chat] IRC connected stream=%1").arg(boolText(value));
     setConnecting(false);
     setConnected(value);
-    if (!value)
+    if (!value) {
         endResponseWait();
+        //% "The connection to your AI server was lost."
+        setFailure(qtTrId("chatFailureLost"));
+    }
 }
 
 bool ChatPageController::send(const QString& input)
@@ -253,7 +369,7 @@ bool ChatPageController::send(const QString& input)
     qCInfo(lcChat).noquote() << QStringLiteral("[chat] send message length=%1 channel=%2 connected=%3")
                                     .arg(text.size())
                                     .arg(m_channel, boolText(m_connected));
-    const QDateTime now = m_deps.clock->now();
+    const QDateTime now = m_deps->clock->now();
     ChatMessage message;
     message.id = QStringLiteral("%1_me").arg(now.toMSecsSinceEpoch());
     message.sender = m_nickname;
@@ -261,47 +377,40 @@ bool ChatPageController::send(const QString& input)
     message.timestamp = now.toLocalTime();
     message.isMe = true;
     message.channel = m_channel;
+    // What arrived before stays before, however much waits.
+    while (!m_incoming.isEmpty() && !m_closing)
+        flushIncoming();
     m_history->append(message);
     beginResponseWait(text);
     Q_EMIT scrollToEndRequested();
-    startDetached(
-        [](QPointer<ChatPageController> self, ChatMessage m) -> QCoro::Task<> {
-            // Stored first, then sent; the bubble stays whatever happens.
-            try {
-                if (self && self->m_repository)
-                    co_await self->m_repository->saveMessage(m);
-            } catch (const std::exception& e) {
-                qCWarning(lcChat).noquote()
-                    << QStringLiteral("[chat] saving the message failed: %1").arg(errorText(e));
-            }
-            if (self && !self->m_closing)
-                co_await self->sendAndWait(m.text);
-        }(QPointer<ChatPageController>(this), message),
-        QStringLiteral("[chat] send"));
+    startDetached(sendFlow(this, m_service, m_repository.get(), message, m_generation),
+                  QStringLiteral("[chat] send"));
     return true;
 }
 
-QCoro::Task<> ChatPageController::sendAndWait(QString text)
+QCoro::Task<> ChatPageController::sendFlow(Self self, std::shared_ptr<IrcService> service,
+                                           ChatRepository* repository, ChatMessage message, int generation)
 {
-    QPointer<ChatPageController> self(this);
-    const std::shared_ptr<IrcService> service = m_service;
-    const int generation = m_generation;
-    if (!service) {
-        endResponseWait();
-        co_return;
-    }
+    // Stored first, then sent; the bubble stays whatever happens.
     try {
-        co_await service->sendMessage(text);
+        if (self && repository && self->m_repository.get() == repository)
+            co_await repository->saveMessage(message);
     } catch (const std::exception& e) {
-        if (self) {
-            qCWarning(lcChat).noquote() << QStringLiteral("[chat] send failed: %1").arg(errorText(e));
-            if (m_generation == generation)
-                endResponseWait();
-        }
+        qCWarning(lcChat).noquote()
+            << QStringLiteral("[chat] saving the message failed: %1").arg(errorText(e));
+    }
+    if (!self || self->m_closing)
+        co_return;
+    try {
+        co_await service->sendMessage(message.text);
+    } catch (const std::exception& e) {
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] send failed: %1").arg(errorText(e));
+        if (self && self->m_generation == generation)
+            self->endResponseWait();
         co_return;
     }
-    if (self && !m_closing && m_generation == generation && m_awaitingResponse)
-        startResponseTimer();
+    if (self && !self->m_closing && self->m_generation == generation && self->m_awaitingResponse)
+        self->startResponseTimer();
 }
 
 void ChatPageController::beginResponseWait(const QString& prompt)
@@ -324,7 +433,7 @@ void ChatPageController::endResponseWait()
 void ChatPageController::startResponseTimer()
 {
     m_timerGeneration = m_generation;
-    m_responseTimer.start(m_deps.responseTimeoutMs);
+    m_responseTimer.start(m_deps->responseTimeoutMs);
 }
 
 void ChatPageController::onResponseTimeout(int generation)
@@ -344,25 +453,22 @@ void ChatPageController::onResponseTimeout(int generation)
     m_retried = true;
     qCInfo(lcChat).noquote()
         << QStringLiteral("[chat] response timed out; retrying generation=%1").arg(generation);
-    startDetached(resend(*m_pendingPrompt, generation), QStringLiteral("[chat] resend"));
+    startDetached(resendFlow(this, m_service, *m_pendingPrompt, generation), QStringLiteral("[chat] resend"));
 }
 
-QCoro::Task<> ChatPageController::resend(QString prompt, int generation)
+QCoro::Task<> ChatPageController::resendFlow(Self self, std::shared_ptr<IrcService> service, QString prompt,
+                                             int generation)
 {
-    QPointer<ChatPageController> self(this);
-    const std::shared_ptr<IrcService> service = m_service;
     try {
         co_await service->sendMessage(prompt);
     } catch (const std::exception& e) {
-        if (self) {
-            qCWarning(lcChat).noquote() << QStringLiteral("[chat] retry send failed: %1").arg(errorText(e));
-            if (m_generation == generation)
-                endResponseWait();
-        }
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] retry send failed: %1").arg(errorText(e));
+        if (self && self->m_generation == generation)
+            self->endResponseWait();
         co_return;
     }
-    if (self && isOpen() && m_generation == generation && m_awaitingResponse)
-        startResponseTimer();
+    if (self && self->isOpen() && self->m_generation == generation && self->m_awaitingResponse)
+        self->startResponseTimer();
 }
 
 void ChatPageController::clearHistory()
@@ -373,15 +479,22 @@ void ChatPageController::clearHistory()
 QCoro::Task<> ChatPageController::runClearHistory()
 {
     if (!m_repository || m_closing)
+        return []() -> QCoro::Task<> { co_return; }();
+    return clearFlow(this, m_repository.get(), m_channel);
+}
+
+QCoro::Task<> ChatPageController::clearFlow(Self self, ChatRepository* repository, QString channel)
+{
+    qCInfo(lcChat).noquote() << QStringLiteral("[chat] clear history channel=%1").arg(channel);
+    // What waits to be shown belongs to the record being cleared.
+    self->m_incomingTimer.stop();
+    self->m_incoming.clear();
+    co_await repository->clearHistory(channel);
+    if (!self || !self->isOpen())
         co_return;
-    QPointer<ChatPageController> self(this);
-    qCInfo(lcChat).noquote() << QStringLiteral("[chat] clear history channel=%1").arg(m_channel);
-    co_await m_repository->clearHistory(m_channel);
-    if (!self || !isOpen())
-        co_return;
-    m_history->clear();
-    m_oldestKey = 0;
-    endResponseWait();
+    self->m_history->clear();
+    self->m_oldestKey = 0;
+    self->endResponseWait();
 }
 
 void ChatPageController::loadOlder()
@@ -389,19 +502,22 @@ void ChatPageController::loadOlder()
     if (m_loadingOlder || !m_repository || !m_history->hasOlder() || m_closing)
         return;
     m_loadingOlder = true;
-    startDetached(
-        [](QPointer<ChatPageController> self) -> QCoro::Task<> {
-            const ChatRepository::Page page = co_await self->m_repository->loadOlder(
-                self->m_channel, self->m_oldestKey, self->m_deps.historyPageSize);
-            if (!self)
-                co_return;
-            self->m_loadingOlder = false;
-            if (self->m_closing)
-                co_return;
-            self->m_oldestKey = page.oldestKey;
-            self->m_history->prepend(page.messages, page.hasMore);
-        }(QPointer<ChatPageController>(this)),
-        QStringLiteral("[chat] load older history"));
+    startDetached(olderFlow(this, m_deps, m_repository.get(), m_channel, m_oldestKey),
+                  QStringLiteral("[chat] load older history"));
+}
+
+QCoro::Task<> ChatPageController::olderFlow(Self self, Deps deps, ChatRepository* repository, QString channel,
+                                            qint64 beforeKey)
+{
+    const ChatRepository::Page page =
+        co_await repository->loadOlder(channel, beforeKey, deps->historyPageSize);
+    if (!self)
+        co_return;
+    self->m_loadingOlder = false;
+    if (self->m_closing)
+        co_return;
+    self->m_oldestKey = page.oldestKey;
+    self->m_history->prepend(page.messages, page.hasMore);
 }
 
 bool ChatPageController::openLink(const QString& link)
@@ -409,14 +525,8 @@ bool ChatPageController::openLink(const QString& link)
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
-    UrlOpener& opener = m_deps.urlOpener ? *m_deps.urlOpener : UrlOpener::shared();
+    UrlOpener& opener = m_deps->urlOpener ? *m_deps->urlOpener : UrlOpener::shared();
     return opener.open(url);
-}
-
-void ChatPageController::renderMarkdown(QQuickTextDocument* document, const QString& text) const
-{
-    if (document && document->textDocument())
-        ChatMarkdown::render(document->textDocument(), text);
 }
 
 void ChatPageController::close()
@@ -443,16 +553,22 @@ void ChatPageController::closeConnection(const QString& reason)
     qCInfo(lcChat).noquote() << QStringLiteral("[chat] closing connection reason=%1").arg(reason);
     std::shared_ptr<IrcService> service = std::move(m_service);
     m_responseTimer.stop();
+    m_incomingTimer.stop();
     for (const auto& subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
-    // Both finish on their own; they hold what they need, not this screen.
+    // Both finish on their own; they hold what they need, not this screen. Replies received but not
+    // yet shown are stored all the same.
     if (service)
         startDetached(
             [](std::shared_ptr<IrcService> s) -> QCoro::Task<> { co_await s->dispose(); }(std::move(service)),
             QStringLiteral("[chat] dispose connection"));
     if (m_repository)
-        startDetached([](std::unique_ptr<ChatRepository> r) -> QCoro::Task<> { co_await r->close(); }(
-                                                                std::move(m_repository)),
-                      QStringLiteral("[chat] close history store"));
+        startDetached(
+            [](std::unique_ptr<ChatRepository> r, QList<ChatMessage> unsaved) -> QCoro::Task<> {
+                if (!unsaved.isEmpty())
+                    co_await r->saveMessages(unsaved);
+                co_await r->close();
+            }(std::move(m_repository), std::exchange(m_incoming, {})),
+            QStringLiteral("[chat] close history store"));
 }

@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
-#include <QQuickTextDocument>
 #include <QTimer>
 
 #ifndef Q_MOC_RUN
@@ -35,6 +35,8 @@ struct ChatPageDependencies {
     UrlOpener* urlOpener = nullptr;
     int responseTimeoutMs = 90'000;
     int historyPageSize = 50;
+    // Replies closer together than this are shown (and stored) together at its end, not one by one.
+    int batchIntervalMs = 100;
 
     // The product's: the backend's status, the CA asset, "chat.db" in the app data folder.
     static ChatPageDependencies standard();
@@ -42,7 +44,11 @@ struct ChatPageDependencies {
 
 // The chat screen's state and steps: shows the stored conversation, fetches the chat settings,
 // connects its own IRC service, sends and receives, waits for each answer (resending once), clears
-// the record, and closes the connection once when the screen goes. It never reconnects by itself.
+// the record, and closes the connection once when the screen goes. It never reconnects by itself:
+// a failure is shown with its reason, and the user may try again.
+//
+// Its waiting steps are static functions: after a wait they reach the screen only through the
+// guarded pointer they check, and use only the dependencies they were given before the first wait.
 class ChatPageController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -55,8 +61,16 @@ class ChatPageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showTyping READ showTyping NOTIFY showTypingChanged)
     Q_PROPERTY(QString channel READ channel NOTIFY settingsChanged)
     Q_PROPERTY(QString nickname READ nickname NOTIFY settingsChanged)
+    // What went wrong, for the user; empty while nothing did.
+    Q_PROPERTY(QString failure READ failure NOTIFY stateChanged)
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY stateChanged)
 
 public:
+    // The most replies shown (and stored) in one step, and the pause before the next step while more
+    // wait.
+    static constexpr qsizetype maxBatch = 200;
+    static constexpr int backlogIntervalMs = 16;
+
     explicit ChatPageController(QObject* parent = nullptr);
     ChatPageController(ChatPageDependencies dependencies, QObject* parent = nullptr);
     ~ChatPageController() override;
@@ -75,9 +89,14 @@ public:
     QString nickname() const { return m_nickname; }
     bool isClosing() const { return m_closing; }
     int generation() const { return m_generation; }
+    QString failure() const { return m_failure; }
+    bool canRetry() const { return !m_failure.isEmpty() && !m_connecting && !m_connected && !m_closing; }
 
     // The start-up steps; runs once (componentComplete starts it).
     QCoro::Task<> start();
+    // After a failure: connects again with a new service (the settings fetched afresh).
+    Q_INVOKABLE void retry();
+    QCoro::Task<> runRetry();
     // Sends the input's text; false (and nothing happens) when there is nothing to send or no
     // connection, so the view keeps the text.
     Q_INVOKABLE bool send(const QString& input);
@@ -87,8 +106,6 @@ public:
     Q_INVOKABLE void loadOlder();
     // Opens a link of an agent bubble when it is a URI with a scheme; false otherwise.
     Q_INVOKABLE bool openLink(const QString& link);
-    // Renders an agent's Markdown into a bubble's text field, with the chat's styles.
-    Q_INVOKABLE void renderMarkdown(QQuickTextDocument* document, const QString& text) const;
     // The back button: closes the screen.
     Q_INVOKABLE void close();
     // The screen is going: closes the connection (once) and the store.
@@ -104,21 +121,34 @@ Q_SIGNALS:
     void scrollToEndRequested();
 
 private:
+    using Deps = std::shared_ptr<const ChatPageDependencies>;
+    using Self = QPointer<ChatPageController>;
+
+    static QCoro::Task<> startFlow(Self self, Deps deps);
+    static QCoro::Task<> connectFlow(Self self, Deps deps, bool withHistory);
+    static QCoro::Task<> sendFlow(Self self, std::shared_ptr<IrcService> service, ChatRepository* repository,
+                                  ChatMessage message, int generation);
+    static QCoro::Task<> resendFlow(Self self, std::shared_ptr<IrcService> service, QString prompt,
+                                    int generation);
+    static QCoro::Task<> clearFlow(Self self, ChatRepository* repository, QString channel);
+    static QCoro::Task<> olderFlow(Self self, Deps deps, ChatRepository* repository, QString channel,
+                                   qint64 beforeKey);
+
     bool isOpen() const;
     void setConnecting(bool value);
     void setConnected(bool value);
+    void setFailure(const QString& text);
     void setAwaiting(bool value);
     void beginResponseWait(const QString& prompt);
     void endResponseWait();
     void startResponseTimer();
     void onResponseTimeout(int generation);
-    QCoro::Task<> sendAndWait(QString text);
-    QCoro::Task<> resend(QString prompt, int generation);
     void onMessage(const ChatMessage& message);
+    void flushIncoming();
     void onConnectedChanged(bool value);
     void closeConnection(const QString& reason);
 
-    ChatPageDependencies m_deps;
+    Deps m_deps;
     ChatHistoryModel* m_history;
     std::unique_ptr<ChatRepository> m_repository;
     std::shared_ptr<IrcService> m_service;
@@ -128,7 +158,12 @@ private:
     bool m_connecting = false;
     bool m_connected = false;
     bool m_closing = false;
+    bool m_retrying = false;
     bool m_loadingOlder = false;
+    QString m_failure;
+    QList<ChatMessage> m_incoming; // received, waiting for the next batch
+    QTimer m_incomingTimer;
+    QElapsedTimer m_sinceBatch;
     qint64 m_oldestKey = 0;
     QString m_channel = QStringLiteral("#general");
     QString m_nickname = QStringLiteral("qimouser");

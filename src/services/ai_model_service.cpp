@@ -97,12 +97,16 @@ void AiModelService::cache(AiModelLevel level)
     }
 }
 
+std::optional<AiModelLevel> AiModelService::cachedLevel() const
+{
+    const auto key = cacheKey();
+    return key ? AiModel::parse(m_preferences->value(*key).toString()) : std::nullopt;
+}
+
 QCoro::Task<AiModelLevel> AiModelService::currentLevel()
 {
-    if (const auto key = cacheKey()) {
-        if (const auto cached = AiModel::parse(m_preferences->value(*key).toString()))
-            co_return *cached;
-    }
+    if (const auto cached = cachedLevel())
+        co_return *cached;
     try {
         const ApiResponse reply = co_await m_client.get(levelPath, headers());
         if (reply.isSuccess()) {
@@ -119,24 +123,45 @@ QCoro::Task<AiModelLevel> AiModelService::currentLevel()
     co_return AiModelLevel::lite;
 }
 
-QCoro::Task<> AiModelService::setLevel(AiModelLevel level)
+QCoro::Task<ApiResponse> AiModelService::put(AiModelLevel level)
 {
     QJsonObject body;
     body.insert(QStringLiteral("level"), AiModel::wire(level));
-    const ApiResponse reply =
-        co_await m_client.request(QStringLiteral("PUT"), levelPath, Api::jsonBody(body), headers());
-    if (!reply.isSuccess())
-        throw AiModelException(QStringLiteral("save_failed_%1").arg(reply.statusCode));
-    cache(level);
-    co_await applyToServer(level);
+    co_return co_await m_client.request(QStringLiteral("PUT"), levelPath, Api::jsonBody(body), headers());
 }
 
-QCoro::Task<> AiModelService::applyToServer(AiModelLevel level)
+QCoro::Task<> AiModelService::setLevel(AiModelLevel level)
+{
+    const std::optional<AiModelLevel> before = cachedLevel();
+    const ApiResponse reply = co_await put(level);
+    if (!reply.isSuccess())
+        throw AiModelException(QStringLiteral("save_failed_%1").arg(reply.statusCode));
+    if (co_await applyToServer(level) != Apply::Failed) {
+        cache(level);
+        co_return;
+    }
+    // The server answers with the level it had: the backend says so again, and so does the app.
+    if (before && *before != level) {
+        try {
+            const ApiResponse restored = co_await put(*before);
+            if (!restored.isSuccess())
+                qCWarning(lcAiModel).noquote() << QStringLiteral("[ai-model] putting back %1 refused: %2")
+                                                      .arg(AiModel::toString(*before))
+                                                      .arg(restored.statusCode);
+        } catch (const std::exception& e) {
+            qCWarning(lcAiModel).noquote() << QStringLiteral("[ai-model] putting back %1 failed: %2")
+                                                  .arg(AiModel::toString(*before), errorText(e));
+        }
+    }
+    throw AiModelException(QStringLiteral("apply_failed"));
+}
+
+QCoro::Task<AiModelService::Apply> AiModelService::applyToServer(AiModelLevel level)
 {
     try {
         const AiStatus status = co_await m_status();
         if (!status.gatewayUsable())
-            co_return;
+            co_return Apply::NotNeeded; // the backend has the choice and the server picks it up itself
         const QString url =
             QStringLiteral("https://%1:%2/model-level").arg(*status.publicIpv4).arg(gatewayPort);
         qCInfo(lcAiModel).noquote()
@@ -144,11 +169,13 @@ QCoro::Task<> AiModelService::applyToServer(AiModelLevel level)
         JsonMembers body;
         body.append({QStringLiteral("level"), AiModel::wire(level)});
         const int code = co_await m_post(url, *status.gatewayAdminToken, std::move(body));
-        if (code < 200 || code > 299)
-            qCWarning(lcAiModel).noquote() << QStringLiteral("[ai-model] live apply non-2xx: %1").arg(code);
+        if (code >= 200 && code <= 299)
+            co_return Apply::Applied;
+        qCWarning(lcAiModel).noquote() << QStringLiteral("[ai-model] live apply non-2xx: %1").arg(code);
     } catch (const std::exception& e) {
         qCWarning(lcAiModel).noquote() << QStringLiteral("[ai-model] live apply error: %1").arg(errorText(e));
     }
+    co_return Apply::Failed;
 }
 
 void AiModelService::clearCachedLevel()

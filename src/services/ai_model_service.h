@@ -49,8 +49,11 @@ public:
 
     // The cached level, else the backend's, else lite. Never fails.
     QCoro::Task<AiModelLevel> currentLevel();
-    // Saves the level at the backend (AiModelException "save_failed_{status}" when refused), caches
-    // it, and applies it to a ready server without letting that step fail the call.
+    // Saves the level at the backend (AiModelException "save_failed_{status}" when refused) and
+    // applies it to a ready server. When the server does not take it (AiModelException
+    // "apply_failed"), the server keeps the level it had: that level is put back at the backend and
+    // stays the cached one, so what the app shows is the level that holds. Otherwise the new level is
+    // cached.
     QCoro::Task<> setLevel(AiModelLevel level);
     // Removes the signed-in user's cached level; nothing without a usable token. A store that cannot
     // write throws PlatformError.
@@ -60,9 +63,13 @@ public:
     static std::optional<QString> uuidFromToken(const QString& token);
 
 private:
+    enum class Apply { Applied, NotNeeded, Failed };
+
     std::optional<QString> cacheKey() const;
+    std::optional<AiModelLevel> cachedLevel() const;
     void cache(AiModelLevel level);
-    QCoro::Task<> applyToServer(AiModelLevel level);
+    QCoro::Task<ApiResponse> put(AiModelLevel level);
+    QCoro::Task<Apply> applyToServer(AiModelLevel level);
     HttpHeaders headers() const;
 
     HTTPClient m_client;

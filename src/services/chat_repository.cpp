@@ -132,8 +132,11 @@ ChatRepository::Page ChatRepository::query(const QString& channel, qint64 before
     requireOpen();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT seq, id, sender, text, timestamp, is_me, channel FROM messages "
-                                 "WHERE channel = ? AND seq < ? ORDER BY seq DESC LIMIT ?"));
+    // One character more than a message may have shows that it was longer.
+    query.prepare(
+        QStringLiteral("SELECT seq, id, sender, substr(text, 1, ?) AS text, timestamp, is_me, "
+                       "channel FROM messages WHERE channel = ? AND seq < ? ORDER BY seq DESC LIMIT ?"));
+    query.addBindValue(ChatText::maxChars + 1);
     query.addBindValue(channel);
     query.addBindValue(beforeKey);
     query.addBindValue(std::max(0, limit) + 1); // one more tells whether older ones exist
@@ -150,7 +153,9 @@ ChatRepository::Page ChatRepository::query(const QString& channel, qint64 before
         for (int i = 1; i < record.count(); ++i)
             if (!query.isNull(i))
                 row.insert(record.fieldName(i), query.value(i));
-        page.messages.prepend(ChatMessage::fromMap(row));
+        ChatMessage message = ChatMessage::fromMap(row);
+        message.text = ChatText::capped(message.text);
+        page.messages.prepend(message);
         page.oldestKey = query.value(0).toLongLong();
     }
     return page;
@@ -167,9 +172,8 @@ QCoro::Task<ChatRepository::Page> ChatRepository::loadOlder(const QString& chann
     co_return query(channel, beforeKey, limit);
 }
 
-QCoro::Task<> ChatRepository::saveMessage(const ChatMessage& message)
+void ChatRepository::insert(const ChatMessage& message)
 {
-    requireOpen();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral(
         "INSERT INTO messages (id, sender, text, timestamp, is_me, channel) VALUES (?, ?, ?, ?, ?, ?)"));
@@ -178,6 +182,30 @@ QCoro::Task<> ChatRepository::saveMessage(const ChatMessage& message)
         query.addBindValue(row.value(QLatin1String(key)));
     if (!query.exec())
         throw ChatRepositoryException(lastError(query));
+}
+
+QCoro::Task<> ChatRepository::saveMessage(const ChatMessage& message)
+{
+    requireOpen();
+    insert(message);
+    co_return;
+}
+
+QCoro::Task<> ChatRepository::saveMessages(const QList<ChatMessage>& messages)
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const bool transaction = db.transaction();
+    try {
+        for (const ChatMessage& message : messages)
+            insert(message);
+    } catch (...) {
+        if (transaction)
+            db.rollback();
+        throw;
+    }
+    if (transaction && !db.commit())
+        throw ChatRepositoryException(db.lastError().text());
     co_return;
 }
 

@@ -17,7 +17,9 @@ public:
 
 // The conversation kept between sessions: one SQLite file ("chat.db" in the app data folder), WAL
 // journal, messages indexed by channel and arrival. History is read a page at a time, newest first
-// in the store and handed out oldest first, so opening a long conversation reads only its end.
+// in the store and handed out oldest first, so opening a long conversation reads only its end. A text
+// longer than a chat message may be (stored before there was a limit) is read cut, as it is shown;
+// the row itself stays as it is.
 class ChatRepository {
 public:
     static inline const QString fileName = QStringLiteral("chat.db");
@@ -44,6 +46,8 @@ public:
     // The `limit` messages of `channel` stored before `beforeKey`.
     QCoro::Task<Page> loadOlder(const QString& channel, qint64 beforeKey, int limit);
     QCoro::Task<> saveMessage(const ChatMessage& message);
+    // Several messages in one transaction (a burst of replies), in their order.
+    QCoro::Task<> saveMessages(const QList<ChatMessage>& messages);
     QCoro::Task<> clearHistory(const QString& channel);
     QCoro::Task<> close();
 
@@ -57,6 +61,7 @@ private:
     void moveAside(const QString& reason);
     Page query(const QString& channel, qint64 beforeKey, int limit);
     void requireOpen() const;
+    void insert(const ChatMessage& message);
 
     QString m_path;
     QString m_connection;

@@ -54,6 +54,9 @@ QCoro::Task<int> DropletClient::post(QString url, QString bearerToken, JsonMembe
     request.setRawHeader("authorization", "Bearer " + bearerToken.toUtf8());
     request.setRawHeader("content-type", "application/json; charset=utf-8");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // The bearer credential goes to this gateway only: a redirect, to whatever host, is not followed
+    // and its 3xx status is the call's answer (every caller takes anything but 2xx as a failure).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     // A client of its own, so nothing of this connection is reused: it is closed when the call ends,
     // later rather than now (a time-out resumes this coroutine from inside the reply's own call).

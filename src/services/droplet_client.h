@@ -25,8 +25,8 @@ public:
 };
 
 // One HTTPS POST of a JSON object to an AI server's gateway (port 18800), trusting exactly the AI
-// servers' CA: no system roots, the certificate must match the host in the URL, no error is ignored.
-// The bearer credential never reaches a log.
+// servers' CA: no system roots, the certificate must match the host in the URL, no error is ignored,
+// no redirect is followed. The bearer credential never reaches a log.
 class DropletClient {
 public:
     // A gateway that accepts the connection and never answers must not hold an installation or a
@@ -35,7 +35,8 @@ public:
 
     explicit DropletClient(QList<QSslCertificate> trust, int timeoutMs = defaultTimeoutMs);
 
-    // The reply's status code, whatever it is; throws HttpsError without a reply.
+    // The reply's status code, whatever it is (a redirect's 3xx included); throws HttpsError without
+    // a reply.
     QCoro::Task<int> post(QString url, QString bearerToken, JsonMembers body) const;
 
     // The UTF-8 JSON object of `members`, in their order.

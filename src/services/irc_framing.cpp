@@ -231,51 +231,117 @@ void IrcMessageAssembler::handlePayload(const QString& sender, const QString& ta
         handlePlain(sender, target, payload);
 }
 
+void IrcMessageAssembler::dropFragmentSet(QHash<QString, FragmentBuffer>::iterator it)
+{
+    m_heldChars -= it->chars;
+    m_order.erase(it->place);
+    m_buffers.erase(it);
+}
+
+void IrcMessageAssembler::expireFragmentSets(qint64 nowMs)
+{
+    // Sets are in the order they were started: only the oldest ones can have expired.
+    while (!m_order.empty()) {
+        const auto it = m_buffers.find(m_order.front());
+        if (nowMs - it->createdAtMs <= m_fragmentLifetimeMs)
+            break;
+        dropFragmentSet(it);
+    }
+}
+
 void IrcMessageAssembler::handleFragment(const QString& sender, const QString& target,
                                          const IrcFraming::IncomingFragment& f)
 {
     const qint64 now = m_clock->nowMs();
-    for (auto it = m_buffers.begin(); it != m_buffers.end();) {
-        if (now - it->createdAtMs > m_fragmentLifetimeMs)
-            it = m_buffers.erase(it);
-        else
-            ++it;
-    }
+    expireFragmentSets(now);
 
     const QString key = sender + QChar(0) + target + QChar(0) + f.id;
     auto it = m_buffers.find(key);
-    if (it == m_buffers.end())
-        it = m_buffers.insert(key, FragmentBuffer{f.count, now, {}});
+    if (it == m_buffers.end()) {
+        if (f.count > maxFragmentsPerSet) {
+            qCWarning(lcIrc).noquote()
+                << QStringLiteral("[irc] fragment set of %1 fragments refused").arg(f.count);
+            return;
+        }
+        if (m_buffers.size() >= maxFragmentSets) {
+            qCWarning(lcIrc).noquote() << QStringLiteral("[irc] too many fragment sets: the oldest dropped");
+            dropFragmentSet(m_buffers.find(m_order.front()));
+        }
+        FragmentBuffer buffer;
+        buffer.count = f.count;
+        buffer.createdAtMs = now;
+        buffer.received = QBitArray(qsizetype(f.count));
+        buffer.place = m_order.insert(m_order.end(), key);
+        it = m_buffers.insert(key, std::move(buffer));
+    }
     if (it->count != f.count) {
-        m_buffers.erase(it);
+        dropFragmentSet(it);
         return;
     }
-    it->parts.insert(f.index, f.data);
-    if (it->parts.size() < it->count)
+
+    // A repeated index replaces the data kept for it.
+    if (const auto old = it->parts.find(f.index); old != it->parts.end()) {
+        it->chars -= old->size();
+        m_heldChars -= old->size();
+        it->parts.erase(old);
+    }
+    if (!it->received.testBit(qsizetype(f.index))) {
+        it->received.setBit(qsizetype(f.index));
+        ++it->receivedCount;
+    }
+    if (it->chars + f.data.size() <= maxSetChars) {
+        it->parts.insert(f.index, f.data);
+        it->chars += f.data.size();
+        m_heldChars += f.data.size();
+    } else {
+        it->overflowed = true;
+    }
+    // Past the bytes all sets may hold together, the oldest go (this one last).
+    while (m_heldChars > maxHeldChars && m_order.front() != key) {
+        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] fragment sets hold too much: the oldest dropped");
+        dropFragmentSet(m_buffers.find(m_order.front()));
+    }
+    if (it->receivedCount < it->count)
         return;
 
-    QString joined;
-    for (const QString& part : std::as_const(it->parts))
-        joined += part;
-    m_buffers.erase(it);
+    const std::optional<QString> text = joinedText(*it);
+    dropFragmentSet(it);
+    if (text)
+        m_sink(sender, *text);
+}
 
+std::optional<QString> IrcMessageAssembler::joinedText(const FragmentBuffer& buffer) const
+{
+    // The data kept from index 0 on, up to the first part that was left out.
+    QString joined;
+    for (qint64 i = 0; i < buffer.count; ++i) {
+        const auto part = buffer.parts.constFind(i);
+        if (part == buffer.parts.cend())
+            break;
+        joined += *part;
+    }
+    const bool cut = buffer.overflowed || joined.size() < buffer.chars;
+    if (cut)
+        joined.truncate(joined.size() - joined.size() % 4); // whole Base64 groups only
     // Any character outside Latin-1 becomes "?", which is no Base64 character either.
     const auto decoded =
         QByteArray::fromBase64Encoding(joined.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         qCWarning(lcIrc).noquote()
             << QStringLiteral("[irc] fragment set dropped: data is not Base64 (%1 chars)").arg(joined.size());
-        return;
+        return std::nullopt;
     }
-    QStringDecoder toUtf16(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A cut may end inside a character: a stateful decoder keeps those bytes back.
+    QStringDecoder toUtf16(QStringDecoder::Utf8,
+                           cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless);
     const QString text = toUtf16.decode(decoded.decoded);
     if (toUtf16.hasError()) {
         qCWarning(lcIrc).noquote() << QStringLiteral(
                                           "[irc] fragment set dropped: text is not UTF-8 (%1 bytes)")
                                           .arg(decoded.decoded.size());
-        return;
+        return std::nullopt;
     }
-    m_sink(sender, text);
+    return cut ? ChatText::cut(text) : text;
 }
 
 void IrcMessageAssembler::handlePlain(const QString& sender, const QString& target, const QString& payload)
@@ -292,7 +358,9 @@ void IrcMessageAssembler::handlePlain(const QString& sender, const QString& targ
         }
         return;
     }
-    m_pending->text += payload;
+    // Past the longest message kept the rest only ends the message; capped() cuts it on its way out.
+    if (m_pending->text.size() <= ChatText::maxChars)
+        m_pending->text += payload;
     if (isLong)
         m_flushTimer.start();
     else
@@ -306,7 +374,7 @@ void IrcMessageAssembler::flush()
         return;
     const PendingPlain pending = std::move(*m_pending);
     m_pending.reset();
-    m_sink(pending.sender, pending.text);
+    m_sink(pending.sender, ChatText::capped(pending.text));
 }
 
 void IrcMessageAssembler::reset()
@@ -314,4 +382,6 @@ void IrcMessageAssembler::reset()
     m_flushTimer.stop();
     m_pending.reset();
     m_buffers.clear();
+    m_order.clear();
+    m_heldChars = 0;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "base/errors.h"
+#include "models/chat_message.h"
 
 #include <functional>
+#include <list>
 #include <optional>
+#include <QBitArray>
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -89,11 +92,24 @@ IncomingLine parseLine(const QString& line);
 
 // The receiving side for one connection: joins fragments and long plain lines back into messages.
 // A completed text is handed to the sink with its sender.
+//
+// What a server can make it hold is bounded: a few fragment sets at a time (the oldest goes first),
+// a cap on the bytes they hold together and on each one, and a joined plain message stops growing at
+// the chat's message size (the rest of it is dropped and the text ends with the cut mark). Sets expire
+// oldest first, without looking at the others.
 class IrcMessageAssembler : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultFlushDelayMs = 120;
     static constexpr int defaultFragmentLifetimeMs = 120'000;
+    // The agent sends one message at a time; a few interleaved ones leave plenty of room.
+    static constexpr int maxFragmentSets = 32;
+    // The Base64 of the longest message kept (every character up to 3 bytes of UTF-8), with room for
+    // one more fragment.
+    static constexpr qint64 maxSetChars = ChatText::maxChars * 4 + 1024;
+    static constexpr qint64 maxHeldChars = 4 * maxSetChars;
+    // A set announcing more fragments than a kept message can need is not started.
+    static constexpr qint64 maxFragmentsPerSet = 16'384;
     using Sink = std::function<void(const QString& sender, const QString& text)>;
 
     IrcMessageAssembler(const Clock* clock, Sink sink, int flushDelayMs = defaultFlushDelayMs,
@@ -107,13 +123,21 @@ public:
     void reset();
 
     int fragmentBufferCount() const { return int(m_buffers.size()); }
+    // The fragment data held in all sets, in characters.
+    qint64 heldFragmentChars() const { return m_heldChars; }
     bool hasPendingPlain() const { return m_pending.has_value(); }
 
 private:
+    using Order = std::list<QString>; // keys of the sets, oldest first
     struct FragmentBuffer {
         qint64 count = 0;
         qint64 createdAtMs = 0;
-        QMap<qint64, QString> parts;
+        QMap<qint64, QString> parts; // kept data, while the set is within maxSetChars
+        QBitArray received;          // every index that arrived, kept or not
+        qint64 receivedCount = 0;
+        qint64 chars = 0;
+        bool overflowed = false; // data was left out: the text is cut
+        Order::iterator place;
     };
     struct PendingPlain {
         QString sender;
@@ -123,11 +147,17 @@ private:
 
     void handleFragment(const QString& sender, const QString& target, const IrcFraming::IncomingFragment& f);
     void handlePlain(const QString& sender, const QString& target, const QString& payload);
+    void dropFragmentSet(QHash<QString, FragmentBuffer>::iterator it);
+    void expireFragmentSets(qint64 nowMs);
+    // The text of a completed set; none when its data is not Base64 of UTF-8.
+    std::optional<QString> joinedText(const FragmentBuffer& buffer) const;
 
     const Clock* m_clock;
     Sink m_sink;
     int m_fragmentLifetimeMs;
     QHash<QString, FragmentBuffer> m_buffers;
+    Order m_order;
+    qint64 m_heldChars = 0;
     std::optional<PendingPlain> m_pending;
     QTimer m_flushTimer;
 };

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/logging.h"
 #include "services/irc_framing.h"
+#include "services/tls_peer_name.h"
 
 #include "base/signal_wait.h"
 #include <QDeadlineTimer>
@@ -132,10 +133,15 @@ QCoro::Task<> IrcService::connect()
     const auto self = shared_from_this();
     QElapsedTimer stopwatch;
     stopwatch.start();
+    // One limit for the whole way to the welcome: connect, handshake and registration.
+    const QDeadlineTimer deadline(m_timing.connectTimeoutMs, Qt::PreciseTimer);
+    const auto remaining = [&deadline] {
+        return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+    };
     qCInfo(lcIrc).noquote() << QStringLiteral("[irc] connect start host=%1 port=%2 nick=%3 channel=%4")
                                    .arg(m_host)
                                    .arg(m_port)
-                                   .arg(m_nickname, m_channel);
+                                   .arg(Log::maskedNickname(m_nickname), m_channel);
 
     m_registration = Wait::Pending;
     m_registrationError.clear();
@@ -160,9 +166,11 @@ QCoro::Task<> IrcService::connect()
     tls.setProtocol(QSsl::SecureProtocols);
     socket->setSslConfiguration(tls);
     socket->setPeerVerifyName(m_host);
+    socket->setReadBufferSize(readBufferBytes);
     m_socket = socket;
     m_tls = Wait::Pending;
     m_tlsError.clear();
+    m_tlsFailure = IrcServiceException::Kind::Other;
 
     QStringList sslErrors;
     QObject::connect(socket, &QSslSocket::sslErrors, this,
@@ -181,6 +189,8 @@ QCoro::Task<> IrcService::connect()
         socket, &QSslSocket::errorOccurred, this, [this, socket, &sslErrors](QAbstractSocket::SocketError) {
             if (m_tls == Wait::Pending) {
                 m_tls = Wait::Failed;
+                m_tlsFailure = sslErrors.isEmpty() ? IrcServiceException::Kind::Unreachable
+                                                   : IrcServiceException::Kind::Certificate;
                 m_tlsError = sslErrors.isEmpty()
                                  ? socket->errorString()
                                  : QStringLiteral("%1 (%2)").arg(socket->errorString(),
@@ -189,10 +199,24 @@ QCoro::Task<> IrcService::connect()
             }
         });
     socket->connectToHostEncrypted(m_host, quint16(m_port));
-    while (m_tls == Wait::Pending)
-        co_await waitForSignal(this, &IrcService::tlsSettled);
+    while (m_tls == Wait::Pending) {
+        if (deadline.hasExpired()) {
+            m_tls = Wait::Failed;
+            m_tlsError = QStringLiteral("IRC connection timed out");
+            m_tlsFailure = IrcServiceException::Kind::TimedOut;
+            break;
+        }
+        co_await waitForSignal(this, &IrcService::tlsSettled, remaining());
+    }
     // The handshake's handlers are done with; later socket events go to the receive path.
     socket->disconnect(this);
+    // The platform also accepts the address in the certificate's common name alone; we do not.
+    if (m_tls == Wait::Done && !TlsPeerName::certificateNamesHost(socket->peerCertificate(), m_host)) {
+        m_tls = Wait::Failed;
+        m_tlsError = QStringLiteral("The host name did not match any of the valid hosts for this certificate "
+                                    "(the address is not among its subject alternative names)");
+        m_tlsFailure = IrcServiceException::Kind::Certificate;
+    }
 
     if (m_tls == Wait::Failed) {
         const QString error = m_tlsError.isEmpty() ? QStringLiteral("TLS connect failed") : m_tlsError;
@@ -203,7 +227,7 @@ QCoro::Task<> IrcService::connect()
             m_socket.clear();
         socket->abort();
         socket->deleteLater();
-        throw IrcServiceException(error);
+        throw IrcServiceException(error, m_tlsFailure);
     }
     if (m_disposed || m_localDisconnectRequested || m_socket != socket) {
         if (m_socket == socket)
@@ -244,20 +268,22 @@ QCoro::Task<> IrcService::connect()
     if (socket->bytesAvailable() > 0)
         onReadyRead();
 
-    QDeadlineTimer deadline(m_timing.registrationTimeoutMs, Qt::PreciseTimer);
     while (m_registration == Wait::Pending) {
         if (deadline.hasExpired()) {
             settleRegistration(Wait::Failed, QStringLiteral("IRC registration timed out"));
             break;
         }
-        co_await waitForSignal(this, &IrcService::registrationSettled,
-                               std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        co_await waitForSignal(this, &IrcService::registrationSettled, remaining());
     }
     if (m_registration == Wait::Failed) {
         qCWarning(lcIrc).noquote() << QStringLiteral("[irc] registration failed elapsed=%1ms error=%2")
                                           .arg(stopwatch.elapsed())
-                                          .arg(m_registrationError);
-        throw IrcServiceException(m_registrationError);
+                                          .arg(Log::withNicknameMasked(m_registrationError, m_nickname));
+        using Kind = IrcServiceException::Kind;
+        const Kind kind = m_registrationError == QLatin1String("IRC registration timed out") ? Kind::TimedOut
+                          : m_registrationError == QLatin1String("IRC connection closed") ? Kind::Unreachable
+                                                                                          : Kind::Other;
+        throw IrcServiceException(m_registrationError, kind);
     }
     if (m_disposed || m_localDisconnectRequested) {
         co_await disconnect();
@@ -276,26 +302,48 @@ void IrcService::onReadyRead()
     if (!socket)
         return;
     m_lastReadMs = m_clock->nowMs();
-    m_receiveBuffer += socket->readAll();
+    // What waits here stays bounded: the socket is read again only once the lines taken are handled,
+    // and meanwhile the server's further lines wait in the system (it is slowed down, not us).
+    if (m_receiveBuffer.size() < readBufferBytes)
+        m_receiveBuffer += socket->read(readBufferBytes);
     // CR and LF never occur inside a UTF-8 sequence, so lines can be cut out of the bytes first.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
+    int handled = 0;
+    bool lineLeft = false;
     while (socket == m_socket) {
         const qsizetype end = m_receiveBuffer.indexOf("\r\n", start);
         if (end < 0)
             break;
+        // A burst of lines is handled a share at a time, so the window keeps answering meanwhile.
+        if (handled == linesPerTurn) {
+            lineLeft = true;
+            break;
+        }
         const QString line = utf8.decode(QByteArrayView(m_receiveBuffer).sliced(start, end - start));
         start = end + 2;
+        ++handled;
         handleLine(line);
     }
     m_receiveBuffer.remove(0, start);
-    if (socket == m_socket && m_receiveBuffer.size() > maxPendingLineBytes) {
+    if (socket != m_socket)
+        return;
+    // What is left holds no line end: part of a line, which may not grow without end.
+    if (!lineLeft && m_receiveBuffer.size() > maxPendingLineBytes) {
         qCWarning(lcIrc).noquote() << QStringLiteral(
                                           "[irc] receive buffer over %1 bytes without a line end; closing")
                                           .arg(maxPendingLineBytes);
         m_receiveBuffer.clear();
         closeSocket();
         onDisconnect(QStringLiteral("line too long"));
+        return;
+    }
+    if ((lineLeft || socket->bytesAvailable() > 0) && !m_readScheduled) {
+        m_readScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readScheduled = false;
+            onReadyRead();
+        });
     }
 }
 
@@ -303,7 +351,7 @@ void IrcService::handleLine(const QString& line)
 {
     using Kind = IrcFraming::IncomingLine::Kind;
     m_lastReceived = line;
-    qCDebug(lcIrc).noquote() << QStringLiteral("[irc] << %1").arg(redact(line));
+    qCDebug(lcIrc).noquote() << QStringLiteral("[irc] << %1").arg(forLog(line));
 
     const IrcFraming::IncomingLine in = IrcFraming::parseLine(line);
     switch (in.kind) {
@@ -311,7 +359,7 @@ void IrcService::handleLine(const QString& line)
         writeLine(QStringLiteral("PONG ") + in.text);
         return;
     case Kind::Error:
-        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] server ERROR: %1").arg(redact(line));
+        qCWarning(lcIrc).noquote() << QStringLiteral("[irc] server ERROR: %1").arg(forLog(line));
         return;
     case Kind::Welcome:
         writeLine(QStringLiteral("JOIN %1").arg(m_channel));
@@ -348,9 +396,23 @@ void IrcService::writeLine(const QString& line)
 {
     m_lastSent = line;
     m_lastWriteMs = m_clock->nowMs();
-    qCDebug(lcIrc).noquote() << QStringLiteral("[irc] >> %1").arg(redact(line));
-    if (m_socket)
-        m_socket->write(line.toUtf8() + "\r\n");
+    qCDebug(lcIrc).noquote() << QStringLiteral("[irc] >> %1").arg(forLog(line));
+    if (!m_socket)
+        return;
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    // Both what waits to be encrypted and what waits, encrypted, for the system to take it.
+    const qint64 queued = m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    if (queued + bytes.size() > maxQueuedWriteBytes) {
+        qCWarning(lcIrc).noquote()
+            << QStringLiteral("[irc] send queue over %1 bytes: the server is not reading; closing")
+                   .arg(maxQueuedWriteBytes);
+        QSslSocket* socket = m_socket;
+        socket->disconnect(this);
+        socket->abort();
+        onDisconnect(QStringLiteral("send queue full"));
+        return;
+    }
+    m_socket->write(bytes);
 }
 
 QCoro::Task<> IrcService::sendMessage(QString text)
@@ -365,8 +427,10 @@ QCoro::Task<> IrcService::sendMessage(QString text)
         IrcFraming::privmsgPayloadsForChannel(text, m_channel, relayPrefixBytes(), m_lastFragmentId);
     for (const QString& payload : payloads)
         writeLine(QStringLiteral("PRIVMSG %1 :%2").arg(m_channel, payload));
-    if (m_socket)
-        m_socket->flush();
+    // A server that stopped reading is cut off on the way (the send queue is full).
+    if (!m_socket)
+        throw IrcServiceException(QStringLiteral("IRC service is disconnected"));
+    m_socket->flush();
     co_return;
 }
 
@@ -427,8 +491,8 @@ void IrcService::onDisconnect(const QString& reason)
                           "sinceWrite=%5 lastServer=%6 lastClient=%7")
                .arg(reason, boolText(m_localDisconnectRequested), ageText(m_registeredAtMs),
                     ageText(m_lastReadMs), ageText(m_lastWriteMs),
-                    m_lastReceived ? redact(*m_lastReceived) : QStringLiteral("<none>"),
-                    m_lastSent ? redact(*m_lastSent) : QStringLiteral("<none>"));
+                    m_lastReceived ? forLog(*m_lastReceived) : QStringLiteral("<none>"),
+                    m_lastSent ? forLog(*m_lastSent) : QStringLiteral("<none>"));
     if (m_socket) {
         QSslSocket* socket = m_socket;
         socket->disconnect(this);
@@ -449,6 +513,11 @@ QCoro::Task<> IrcService::dispose()
     m_disposed = true;
     co_await disconnect();
     m_streamsClosed = true;
+}
+
+QString IrcService::forLog(const QString& line) const
+{
+    return Log::withNicknameMasked(redact(line), m_nickname);
 }
 
 QString IrcService::ageText(const std::optional<qint64>& ms) const
@@ -480,7 +549,7 @@ void IrcService::emitMessage(const QString& sender, const QString& text)
     const QDateTime now = m_clock->now();
     message.id = QStringLiteral("%1_%2").arg(now.toMSecsSinceEpoch()).arg(sender);
     message.sender = sender;
-    message.text = text;
+    message.text = ChatText::capped(text); // a server may make a message of any length
     message.timestamp = now.toLocalTime();
     message.isMe = false;
     message.channel = m_channel;

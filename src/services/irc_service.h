@@ -22,17 +22,29 @@ class Clock;
 class IrcMessageAssembler;
 class QSslSocket;
 
-// A failure of the chat connection; the text is the message ("IRC registration timed out", ...).
+// A failure of the chat connection; the text is the message ("IRC registration timed out", ...) and
+// the kind what the chat screen tells the user.
 class IrcServiceException : public ZembrioError {
 public:
-    explicit IrcServiceException(const QString& message)
+    enum class Kind {
+        Other,
+        Certificate, // the server's certificate was refused: another CA, another address, expired
+        TimedOut,    // no welcome within the limit
+        Unreachable, // the connection could not be made, or the server closed it
+    };
+
+    explicit IrcServiceException(const QString& message, Kind failureKind = Kind::Other)
         : ZembrioError(message)
+        , kind(failureKind)
     {}
+    Kind kind;
 };
 
 // The waits of a chat connection; tests shorten them.
 struct IrcServiceTiming {
-    int registrationTimeoutMs = 15'000;
+    // From the start of the connection to the server's welcome: the TCP connect, the TLS handshake and
+    // the registration together, so a server that accepts and then says nothing cannot hold the chat.
+    int connectTimeoutMs = 15'000;
     int keepAliveMs = 10'000;
     int flushDelayMs = 120;
     int fragmentLifetimeMs = 120'000;
@@ -50,6 +62,13 @@ public:
     static inline const QString caAssetName = QStringLiteral("zembrio-ai-ca.crt");
     // A peer that sends this much without ending a line is cut off.
     static constexpr int maxPendingLineBytes = 64 * 1024;
+    // How much of what the server sent is taken in at a time, and how many of its lines are handled
+    // before the event loop gets its turn again.
+    static constexpr qint64 readBufferBytes = 256 * 1024;
+    static constexpr int linesPerTurn = 200;
+    // A peer that stops reading while we keep writing (answers to its PINGs, say) is cut off once
+    // this much waits to be written, rather than letting the queue grow without end.
+    static constexpr qint64 maxQueuedWriteBytes = 4 * 1024 * 1024;
 
     // Loads the CA asset and returns an unconnected service. Throws IrcServiceException when the
     // asset cannot be loaded or parsed, or when a setting cannot be written into an IRC line.
@@ -111,6 +130,8 @@ private:
     void startKeepAlive();
     void stopKeepAlive();
     void closeSocket();
+    // The line as this connection logs it: redacted, the nickname masked.
+    QString forLog(const QString& line) const;
     QString ageText(const std::optional<qint64>& ms) const;
 
     QString m_host;
@@ -123,8 +144,10 @@ private:
 
     QPointer<QSslSocket> m_socket;
     QByteArray m_receiveBuffer;
+    bool m_readScheduled = false;
     Wait m_tls = Wait::Pending;
     QString m_tlsError;
+    IrcServiceException::Kind m_tlsFailure = IrcServiceException::Kind::Other;
     Wait m_registration = Wait::Pending;
     QString m_registrationError;
     QTimer m_keepAlive;

@@ -127,6 +127,29 @@ ZSheet {
                     }
                 }
             }
+
+            // The AI server did not take the choice: it keeps the level shown as selected.
+            ColumnLayout {
+                objectName: "ai_model_apply_failed"
+                Layout.fillWidth: true
+                visible: ctl.retryLevel.length > 0
+                spacing: 8
+                Label {
+                    objectName: "ai_model_apply_failed_text"
+                    Layout.fillWidth: true
+                    text: qsTrId("aiModelApplyFailed")
+                    color: Theme.warning
+                    wrapMode: Text.Wrap
+                }
+                ZButton {
+                    objectName: "ai_model_retry_button"
+                    Layout.alignment: Qt.AlignHCenter
+                    kind: ZButton.Secondary
+                    text: qsTrId("retry")
+                    enabled: !ctl.saving
+                    onActivated: ctl.retry()
+                }
+            }
         }
     }
 }

@@ -22,7 +22,7 @@ AiModelSheetController::AiModelSheetController(QObject* parent)
 
 AiModelSheetController::AiModelSheetController(AiModelSheetDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
+    , m_deps(std::make_shared<const AiModelSheetDependencies>(std::move(dependencies)))
 {}
 
 AiModelSheetController::~AiModelSheetController() = default;
@@ -51,15 +51,19 @@ void AiModelSheetController::close()
 
 QCoro::Task<> AiModelSheetController::load()
 {
-    QPointer<AiModelSheetController> self(this);
-    const AiModelLevel level = co_await m_deps.currentLevel();
-    if (!self || !m_open)
+    return loadFlow(this, m_deps);
+}
+
+QCoro::Task<> AiModelSheetController::loadFlow(Self self, Deps deps)
+{
+    const AiModelLevel level = co_await deps->currentLevel();
+    if (!self || !self->m_open)
         co_return;
     // A choice made while the level was still loading stands.
-    if (!m_selected)
-        m_selected = level;
-    m_loading = false;
-    Q_EMIT changed();
+    if (!self->m_selected)
+        self->m_selected = level;
+    self->m_loading = false;
+    Q_EMIT self->changed();
 }
 
 void AiModelSheetController::choose(const QString& level)
@@ -70,23 +74,39 @@ void AiModelSheetController::choose(const QString& level)
     startDetached(save(*parsed), QStringLiteral("[ai-model] save level"));
 }
 
+void AiModelSheetController::retry()
+{
+    if (m_retryLevel)
+        choose(AiModel::wire(*m_retryLevel));
+}
+
 QCoro::Task<> AiModelSheetController::save(AiModelLevel level)
 {
-    QPointer<AiModelSheetController> self(this);
-    const std::optional<AiModelLevel> previous = m_selected;
-    m_selected = level;
-    m_saving = true;
-    Q_EMIT changed();
+    return saveFlow(this, m_deps, level);
+}
+
+QCoro::Task<> AiModelSheetController::saveFlow(Self self, Deps deps, AiModelLevel level)
+{
+    const std::optional<AiModelLevel> previous = self->m_selected;
+    self->m_selected = level;
+    self->m_retryLevel.reset();
+    self->m_saving = true;
+    Q_EMIT self->changed();
     try {
-        co_await m_deps.setLevel(level);
-    } catch (const std::exception&) {
-        if (self && m_open) {
-            m_selected = previous;
-            Notices::instance()->show(qtTrId("aiModelUpdateFailed"), failureNoticeMs);
+        co_await deps->setLevel(level);
+    } catch (const std::exception& e) {
+        if (self && self->m_open) {
+            // The level that holds is the one before.
+            self->m_selected = previous;
+            const auto* refused = dynamic_cast<const AiModelException*>(&e);
+            if (refused && refused->code == QLatin1String("apply_failed"))
+                self->m_retryLevel = level;
+            else
+                Notices::instance()->show(qtTrId("aiModelUpdateFailed"), failureNoticeMs);
         }
     }
-    if (!self || !m_open)
+    if (!self || !self->m_open)
         co_return;
-    m_saving = false;
-    Q_EMIT changed();
+    self->m_saving = false;
+    Q_EMIT self->changed();
 }

@@ -3,7 +3,9 @@
 #include "services/ai_model_service.h"
 
 #include <functional>
+#include <memory>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
 
@@ -20,7 +22,8 @@ struct AiModelSheetDependencies {
 };
 
 // The AI model sheet: the three levels, the current one selected; a choice is saved at once and
-// taken back when the backend refuses it.
+// taken back when the backend refuses it or the AI server does not take it. In the second case the
+// sheet says so under the levels, with a button that tries the same choice again.
 class AiModelSheetController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +33,8 @@ class AiModelSheetController : public QObject {
     Q_PROPERTY(QString selected READ selected NOTIFY changed)
     // [{level, cost}] in order.
     Q_PROPERTY(QVariantList levels READ levels CONSTANT)
+    // The choice the AI server did not take (its wire text), offered again; empty when none.
+    Q_PROPERTY(QString retryLevel READ retryLevel NOTIFY changed)
 
 public:
     static constexpr int failureNoticeMs = 4'000;
@@ -42,11 +47,14 @@ public:
     bool saving() const { return m_saving; }
     QString selected() const { return m_selected ? AiModel::wire(*m_selected) : QString(); }
     QVariantList levels() const;
+    QString retryLevel() const { return m_retryLevel ? AiModel::wire(*m_retryLevel) : QString(); }
 
     // The view calls this once it is shown, and `close()` when it goes.
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
     Q_INVOKABLE void choose(const QString& level);
+    // The choice the server did not take, once more.
+    Q_INVOKABLE void retry();
 
     QCoro::Task<> load();
     QCoro::Task<> save(AiModelLevel level);
@@ -55,9 +63,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    AiModelSheetDependencies m_deps;
+    using Deps = std::shared_ptr<const AiModelSheetDependencies>;
+    using Self = QPointer<AiModelSheetController>;
+    static QCoro::Task<> loadFlow(Self self, Deps deps);
+    static QCoro::Task<> saveFlow(Self self, Deps deps, AiModelLevel level);
+
+    Deps m_deps;
     bool m_open = false;
     bool m_loading = true;
     bool m_saving = false;
     std::optional<AiModelLevel> m_selected;
+    std::optional<AiModelLevel> m_retryLevel;
 };

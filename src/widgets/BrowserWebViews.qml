@@ -47,6 +47,9 @@ Item {
             onUrlChanged: root.controller.historyUpdated(tabKey, url, canGoBack, canGoForward)
             onCanGoBackChanged: root.controller.historyUpdated(tabKey, url, canGoBack, canGoForward)
             onCanGoForwardChanged: root.controller.historyUpdated(tabKey, url, canGoBack, canGoForward)
+            // A page's console messages carry its addresses: the private browser keeps them out of
+            // the log (the engine writes them there when nobody takes them).
+            onJavaScriptConsoleMessage: function(level, message, lineNumber, sourceID) {}
             // A link meant for a new window opens in a new tab; windows a script opens by itself do not.
             onNewWindowRequested: function(request) {
                 if (request.userInitiated)

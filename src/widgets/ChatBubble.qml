@@ -2,12 +2,14 @@ import QtQuick
 import Zembrio
 
 // One bubble of the chat list: the user's on the trailing side as plain text, the agent's on the
-// leading side beside the avatar, rendered as Markdown. The text can be selected and copied. Kept to
-// plain items and anchors: a screenful of these is built when the chat opens.
+// leading side beside the avatar, rendered as Markdown, each reply joined into it in a paragraph of its
+// own. The text can be selected and copied. Kept to plain items and anchors: a screenful of these is
+// built when the chat opens.
 Item {
     id: bubble
     required property string messageId
     required property string text
+    required property var pieces
     required property bool isMe
     required property string timeLabel
     required property int ordinal
@@ -17,13 +19,15 @@ Item {
     objectName: "chatBubble_" + ordinal
     implicitHeight: frame.height + stamp.height + 4
 
-    // The agent's Markdown goes straight into the text field's document, styled.
-    function render() {
-        if (!isMe && controller)
-            controller.renderMarkdown(body.textDocument, text);
+    // Fills the text field's document; a reply joined later is added, never the whole bubble again.
+    // The document is handed over once the text field is complete: completing sets its (empty) text.
+    ChatBubbleText {
+        id: filler
+        objectName: "chatBubbleText"
+        markdown: !bubble.isMe
+        pieces: bubble.pieces
     }
-    onTextChanged: render()
-    Component.onCompleted: render()
+    Component.onCompleted: filler.document = body.textDocument
 
     ChatAvatar {
         id: avatar
@@ -56,8 +60,7 @@ Item {
             activeFocusOnTab: true
             persistentSelection: true
             wrapMode: TextEdit.Wrap
-            textFormat: bubble.isMe ? TextEdit.PlainText : TextEdit.RichText
-            text: bubble.isMe ? bubble.text : ""
+            textFormat: TextEdit.RichText
             color: Theme.textPrimary
             selectedTextColor: Theme.background
             selectionColor: Theme.accent

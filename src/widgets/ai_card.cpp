@@ -33,11 +33,11 @@ AiCardController::AiCardController(QObject* parent)
 
 AiCardController::AiCardController(AiCardDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
-    , m_clock(m_deps.clock ? m_deps.clock : &Clock::system())
+    , m_deps(std::make_shared<const AiCardDependencies>(std::move(dependencies)))
+    , m_clock(m_deps->clock ? m_deps->clock : &Clock::system())
 {
-    m_poll.setInterval(m_deps.pollMs);
-    m_tick.setInterval(m_deps.tickMs);
+    m_poll.setInterval(m_deps->pollMs);
+    m_tick.setInterval(m_deps->tickMs);
     connect(&m_poll, &QTimer::timeout, this,
             [this] { startDetached(pollOnce(), QStringLiteral("[ai] card status poll")); });
     connect(&m_tick, &QTimer::timeout, this, [this] {
@@ -178,48 +178,48 @@ void AiCardController::reload()
 
 QCoro::Task<> AiCardController::loadStatus()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    const AiStatus status = co_await m_deps.getStatus();
-    if (!self || !current(epoch))
-        co_return;
-    co_await adopt(status);
-}
-
-QCoro::Task<> AiCardController::adopt(AiStatus status)
-{
-    store(status);
-    // Polled while provisioning only; a running poll keeps its pace.
-    if (status.status != AiBackendStatus::provisioning)
-        m_poll.stop();
-    else if (!m_poll.isActive())
-        m_poll.start();
-    if (status.status == AiBackendStatus::ready)
-        co_await loadUsage();
+    return statusFlow(this, m_deps, m_epoch);
 }
 
 QCoro::Task<> AiCardController::pollOnce()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    const AiStatus status = co_await m_deps.getStatus();
-    if (!self || !current(epoch))
-        co_return;
-    co_await adopt(status);
+    return statusFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> AiCardController::statusFlow(Self self, Deps deps, quint64 epoch)
+{
+    const AiStatus status = co_await deps->getStatus();
+    if (current(self, epoch))
+        co_await adoptFlow(self, deps, epoch, status);
+}
+
+QCoro::Task<> AiCardController::adoptFlow(Self self, Deps deps, quint64 epoch, AiStatus status)
+{
+    self->store(status);
+    // Polled while provisioning only; a running poll keeps its pace.
+    if (status.status != AiBackendStatus::provisioning)
+        self->m_poll.stop();
+    else if (!self->m_poll.isActive())
+        self->m_poll.start();
+    if (status.status == AiBackendStatus::ready)
+        co_await usageFlow(self, deps, epoch);
 }
 
 QCoro::Task<> AiCardController::loadUsage()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    m_usageLoading = true;
-    Q_EMIT usageChanged();
-    const std::optional<AiWeeklyUsage> usage = co_await m_deps.getWeeklyUsage();
-    if (!self || !current(epoch))
+    return usageFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> AiCardController::usageFlow(Self self, Deps deps, quint64 epoch)
+{
+    self->m_usageLoading = true;
+    Q_EMIT self->usageChanged();
+    const std::optional<AiWeeklyUsage> usage = co_await deps->getWeeklyUsage();
+    if (!current(self, epoch))
         co_return;
-    m_usage = usage;
-    m_usageLoading = false;
-    Q_EMIT usageChanged();
+    self->m_usage = usage;
+    self->m_usageLoading = false;
+    Q_EMIT self->usageChanged();
 }
 
 void AiCardController::reserve()
@@ -230,20 +230,23 @@ void AiCardController::reserve()
 
 QCoro::Task<> AiCardController::runReserve()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    m_reserving = true;
-    Q_EMIT busyChanged();
-    const AiStatus status = co_await m_deps.createDroplet();
-    if (!self || !current(epoch))
+    return reserveFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> AiCardController::reserveFlow(Self self, Deps deps, quint64 epoch)
+{
+    self->m_reserving = true;
+    Q_EMIT self->busyChanged();
+    const AiStatus status = co_await deps->createDroplet();
+    if (!current(self, epoch))
         co_return;
-    m_reserving = false;
-    Q_EMIT busyChanged();
+    self->m_reserving = false;
+    Q_EMIT self->busyChanged();
     if (status.status == AiBackendStatus::error) {
         Notices::instance()->show(qtTrId("aiBackendReserveFailed"));
         co_return;
     }
-    co_await adopt(status);
+    co_await adoptFlow(self, deps, epoch, status);
 }
 
 void AiCardController::restart()
@@ -254,14 +257,17 @@ void AiCardController::restart()
 
 QCoro::Task<> AiCardController::runRestart()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    m_restarting = true;
-    Q_EMIT busyChanged();
+    return restartFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> AiCardController::restartFlow(Self self, Deps deps, quint64 epoch)
+{
+    self->m_restarting = true;
+    Q_EMIT self->busyChanged();
     QString failure;
     bool failed = false;
     try {
-        co_await m_deps.restartDroplet();
+        co_await deps->restartDroplet();
     } catch (const std::exception& e) {
         failed = true;
         qCWarning(lcAi).noquote() << QStringLiteral("[ai] restart failed: %1").arg(errorText(e));
@@ -270,10 +276,10 @@ QCoro::Task<> AiCardController::runRestart()
     // The notice belongs to the window, not the card: it shows even when the card went meanwhile.
     Notices::instance()->show(failed ? qtTrId("aiBackendRestartFailed").arg(failure)
                                      : qtTrId("aiBackendRestartingSnack"));
-    if (!self || !current(epoch))
+    if (!current(self, epoch))
         co_return;
-    m_restarting = false;
-    Q_EMIT busyChanged();
+    self->m_restarting = false;
+    Q_EMIT self->busyChanged();
 }
 
 void AiCardController::askToDelete()
@@ -284,43 +290,52 @@ void AiCardController::askToDelete()
 
 QCoro::Task<> AiCardController::runAskToDelete()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    m_asking = true;
+    return askDeleteFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> AiCardController::askDeleteFlow(Self self, Deps deps, quint64 epoch)
+{
+    self->m_asking = true;
     const QVariant confirmed = co_await Navigator::instance()->pushAndWait(QStringLiteral("AiDeleteDialog"),
                                                                            {}, Navigator::Kind::Dialog);
     if (!self)
         co_return;
-    m_asking = false;
-    if (confirmed.toBool() && current(epoch) && !m_deleting)
-        co_await runDelete();
+    self->m_asking = false;
+    if (confirmed.toBool() && current(self, epoch) && !self->m_deleting)
+        co_await deleteFlow(self, deps, epoch);
 }
 
 QCoro::Task<> AiCardController::runDelete()
 {
-    QPointer<AiCardController> self(this);
-    const quint64 epoch = m_epoch;
-    m_deleting = true;
-    Q_EMIT busyChanged();
+    return deleteFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> AiCardController::deleteFlow(Self self, Deps deps, quint64 epoch)
+{
+    self->m_deleting = true;
+    Q_EMIT self->busyChanged();
     try {
-        co_await m_deps.deleteDroplet();
-        if (m_deps.clearCachedLevel)
-            m_deps.clearCachedLevel();
-        const AiStatus status = co_await m_deps.getStatus();
-        if (!self || !current(epoch))
+        co_await deps->deleteDroplet();
+        // The server is gone whether or not the card still is: its model level goes with it.
+        if (deps->clearCachedLevel)
+            deps->clearCachedLevel();
+        if (!current(self, epoch))
+            co_return;
+        const AiStatus status = co_await deps->getStatus();
+        if (!current(self, epoch))
             co_return;
         // The poll timer and the ticker are left as they were.
-        m_status = status;
-        Q_EMIT statusChanged();
-        Q_EMIT progressChanged();
+        self->m_status = status;
+        Q_EMIT self->statusChanged();
+        Q_EMIT self->progressChanged();
     } catch (const std::exception& e) {
         qCWarning(lcAi).noquote() << QStringLiteral("[ai] delete failed: %1").arg(errorText(e));
         Notices::instance()->show(qtTrId("aiBackendDeleteFailed").arg(userTextFor(e)));
     }
-    if (!self || !current(epoch))
+    if (!current(self, epoch))
         co_return;
-    m_deleting = false;
-    Q_EMIT busyChanged();
+    self->m_deleting = false;
+    Q_EMIT self->busyChanged();
 }
 
 void AiCardController::openChat()

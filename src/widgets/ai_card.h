@@ -3,9 +3,11 @@
 #include "services/ai_service.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QVariantList>
@@ -36,6 +38,10 @@ struct AiCardDependencies {
 // The AI tab's card: the AI server's state, reserving one and following its provisioning, the week's
 // usage, restarting and deleting. It polls and ticks only while it is shown and the server is being
 // provisioned; everything that arrives after it was hidden is dropped.
+//
+// Its waiting steps are static functions: after a wait they reach the card only through the guarded
+// pointer they check, and use only the dependencies they were given before the first wait, so the
+// card may go at any moment.
 class AiCardController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -114,16 +120,27 @@ Q_SIGNALS:
     void usageChanged();
 
 private:
+    using Deps = std::shared_ptr<const AiCardDependencies>;
+    using Self = QPointer<AiCardController>;
+
+    static QCoro::Task<> statusFlow(Self self, Deps deps, quint64 epoch);
+    static QCoro::Task<> usageFlow(Self self, Deps deps, quint64 epoch);
+    static QCoro::Task<> reserveFlow(Self self, Deps deps, quint64 epoch);
+    static QCoro::Task<> restartFlow(Self self, Deps deps, quint64 epoch);
+    static QCoro::Task<> askDeleteFlow(Self self, Deps deps, quint64 epoch);
+    static QCoro::Task<> deleteFlow(Self self, Deps deps, quint64 epoch);
+    // Stores a status and follows it: the poll while provisioning, the usage once ready.
+    static QCoro::Task<> adoptFlow(Self self, Deps deps, quint64 epoch, AiStatus status);
+
     // Still shown, and shown since `epoch` began.
     bool current(quint64 epoch) const { return m_shown && epoch == m_epoch; }
+    static bool current(const Self& self, quint64 epoch) { return self && self->current(epoch); }
     void store(const AiStatus& status);
     void trackProvisioning();
-    // Stores a status and follows it: the poll while provisioning, the usage once ready.
-    QCoro::Task<> adopt(AiStatus status);
     void stopTimers();
     double chartScale() const;
 
-    AiCardDependencies m_deps;
+    Deps m_deps;
     const Clock* m_clock;
     bool m_shown = false;
     quint64 m_epoch = 0;

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -96,11 +97,40 @@ QString keepLineBreaks(const QString& markdown)
     return lines.join(QLatin1Char('\n'));
 }
 
-void render(QTextDocument* document, const QString& markdown)
+namespace {
+// An image becomes a link to it; the document then holds nothing it would fetch.
+void replaceImages(QTextDocument& doc)
 {
-    QTextDocument& doc = *document;
+    QList<std::pair<int, QTextImageFormat>> images;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid() && it.fragment().charFormat().isImageFormat())
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    images.append({it.fragment().position() + i, it.fragment().charFormat().toImageFormat()});
+    QTextCursor cursor(&doc);
+    // From the end, so earlier positions stay where they are.
+    for (auto it = images.crbegin(); it != images.crend(); ++it) {
+        const QTextImageFormat& image = it->second;
+        const QString target = image.name();
+        const QString alt = image.property(QTextFormat::ImageAltText).toString().trimmed();
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(target);
+        link.setForeground(linkColor);
+        link.setFontUnderline(true);
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(alt.isEmpty() ? target : alt, link);
+    }
+}
+
+void renderInto(QTextDocument& doc, const QString& markdown)
+{
     doc.setIndentWidth(listIndent);
-    doc.setMarkdown(keepLineBreaks(markdown), QTextDocument::MarkdownDialectGitHub);
+    doc.setMarkdown(keepLineBreaks(markdown),
+                    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                    QTextDocument::MarkdownNoHTML));
+    replaceImages(doc);
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
@@ -120,6 +150,90 @@ void render(QTextDocument* document, const QString& markdown)
         }
     }
     cursor.endEditBlock();
+}
+
+// The cursor at the end of `document`, in a fresh paragraph unless the document is empty.
+QTextCursor endOf(QTextDocument* document)
+{
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    if (!document->isEmpty()) {
+        QTextBlockFormat paragraph;
+        paragraph.setBottomMargin(blockSpacing);
+        cursor.insertBlock(paragraph, QTextCharFormat());
+    }
+    return cursor;
+}
+} // namespace
+
+void render(QTextDocument* document, const QString& markdown)
+{
+    document->clear();
+    append(document, markdown);
+}
+
+void append(QTextDocument* document, const QString& markdown)
+{
+    QTextDocument scratch;
+    renderInto(scratch, markdown);
+    document->setIndentWidth(listIndent);
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    // A fragment brings the form of each of its blocks but the first, which lands in the block at the
+    // cursor: that block is made with the first one's form. A list or a table brings blocks of its own.
+    const QTextBlock first = scratch.firstBlock();
+    if (!document->isEmpty() && !first.textList() && !QTextCursor(first).currentTable()) {
+        QTextBlockFormat format = first.blockFormat();
+        format.setObjectIndex(-1);
+        cursor.insertBlock(format, first.charFormat());
+    }
+    cursor.insertFragment(QTextDocumentFragment(&scratch));
+}
+
+void appendPlain(QTextDocument* document, const QString& text)
+{
+    endOf(document).insertText(text);
+}
+
+QStringList chunks(const QString& markdown)
+{
+    if (markdown.size() <= chunkChars)
+        return {markdown};
+    QStringList out;
+    QString current;
+    bool inFence = false;
+    const QStringList lines = markdown.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("```")) || trimmed.startsWith(QLatin1String("~~~")))
+            inFence = !inFence;
+        // A paragraph ends at a blank line outside a code block: a chunk may end there.
+        if (!inFence && trimmed.isEmpty() && current.size() >= chunkChars) {
+            out << current;
+            current.clear();
+            continue;
+        }
+        if (!current.isEmpty())
+            current += QLatin1Char('\n');
+        current += line;
+    }
+    if (!current.trimmed().isEmpty())
+        out << current;
+    // A paragraph far longer than a chunk (one endless line) is cut at a space, or anywhere.
+    QStringList bounded;
+    for (QString chunk : std::as_const(out)) {
+        while (chunk.size() > 2 * chunkChars) {
+            qsizetype cut = chunk.lastIndexOf(QLatin1Char(' '), chunkChars);
+            if (cut < chunkChars / 2)
+                cut = chunkChars;
+            if (chunk.at(cut - 1).isHighSurrogate())
+                --cut;
+            bounded << chunk.left(cut);
+            chunk.remove(0, cut);
+        }
+        bounded << chunk;
+    }
+    return bounded;
 }
 
 QString toHtml(const QString& markdown)

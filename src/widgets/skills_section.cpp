@@ -32,10 +32,10 @@ SkillsSectionController::SkillsSectionController(QObject* parent)
 
 SkillsSectionController::SkillsSectionController(SkillsSectionDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
-    , m_clock(m_deps.clock ? m_deps.clock : &Clock::system())
+    , m_deps(std::make_shared<const SkillsSectionDependencies>(std::move(dependencies)))
+    , m_clock(m_deps->clock ? m_deps->clock : &Clock::system())
 {
-    m_poll.setInterval(m_deps.pollMs);
+    m_poll.setInterval(m_deps->pollMs);
     connect(&m_poll, &QTimer::timeout, this,
             [this] { startDetached(pollOnce(), QStringLiteral("[skills] installed poll")); });
 }
@@ -199,58 +199,63 @@ void SkillsSectionController::reload()
 
 QCoro::Task<> SkillsSectionController::load()
 {
-    QPointer<SkillsSectionController> self(this);
-    const quint64 epoch = m_epoch;
+    return loadFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> SkillsSectionController::loadFlow(Self self, Deps deps, quint64 epoch)
+{
     AiBackendStatus status = AiBackendStatus::error;
     try {
-        status = co_await m_deps.aiBackendStatus();
+        status = co_await deps->aiBackendStatus();
     } catch (const std::exception&) {
         status = AiBackendStatus::error;
     }
-    if (!self || !current(epoch))
+    if (!current(self, epoch))
         co_return;
     if (status != AiBackendStatus::ready) {
-        m_status = status;
-        m_loading = false;
-        m_loadFailed = false;
-        Q_EMIT contentChanged();
+        self->m_status = status;
+        self->m_loading = false;
+        self->m_loadFailed = false;
+        Q_EMIT self->contentChanged();
         co_return;
     }
     SkillsCatalog catalog;
+    bool catalogFailed = false;
     try {
-        catalog = co_await m_deps.fetchCatalog();
+        catalog = co_await deps->fetchCatalog();
     } catch (const std::exception&) {
-        if (!self || !current(epoch))
-            co_return;
-        m_status = status;
-        m_loading = false;
-        m_loadFailed = true;
-        Q_EMIT contentChanged();
+        catalogFailed = true;
+    }
+    if (!current(self, epoch))
+        co_return;
+    if (catalogFailed) {
+        self->m_status = status;
+        self->m_loading = false;
+        self->m_loadFailed = true;
+        Q_EMIT self->contentChanged();
         co_return;
     }
-    if (!self || !current(epoch))
-        co_return;
     QList<InstalledSkill> installed;
     try {
-        installed = co_await m_deps.fetchInstalled();
+        installed = co_await deps->fetchInstalled();
     } catch (const std::exception&) {
         installed.clear(); // read as an empty list
     }
-    if (!self || !current(epoch))
+    if (!current(self, epoch))
         co_return;
-    m_status = status;
-    m_catalog = catalog;
-    apply(installed);
-    m_loading = false;
-    m_loadFailed = false;
+    self->m_status = status;
+    self->m_catalog = catalog;
+    self->apply(installed);
+    self->m_loading = false;
+    self->m_loadFailed = false;
     // Installations still running on the server (started before this section was shown) are
     // followed as if started here.
     for (const InstalledSkill& skill : installed)
         if (skill.status == InstalledSkillStatus::installing)
-            m_pending.insert(skill.skillId);
-    if (!m_pending.isEmpty() && !m_poll.isActive())
-        startPolling();
-    Q_EMIT contentChanged();
+            self->m_pending.insert(skill.skillId);
+    if (!self->m_pending.isEmpty() && !self->m_poll.isActive())
+        self->startPolling();
+    Q_EMIT self->contentChanged();
 }
 
 void SkillsSectionController::install(const QString& skillId)
@@ -265,26 +270,33 @@ void SkillsSectionController::install(const QString& skillId)
 
 QCoro::Task<> SkillsSectionController::runInstall(QString skillId)
 {
-    QPointer<SkillsSectionController> self(this);
-    const quint64 epoch = m_epoch;
-    const QString target = installTargetOf(skillId);
-    m_pending.insert(skillId);
-    m_states.insert(skillId, InstalledSkillStatus::installing);
-    m_errors.remove(skillId);
-    m_installFailed.remove(skillId);
-    Q_EMIT contentChanged();
+    return installFlow(this, m_deps, m_epoch, skillId, installTargetOf(skillId));
+}
+
+QCoro::Task<> SkillsSectionController::installFlow(Self self, Deps deps, quint64 epoch, QString skillId,
+                                                   QString target)
+{
+    self->m_pending.insert(skillId);
+    self->m_states.insert(skillId, InstalledSkillStatus::installing);
+    self->m_errors.remove(skillId);
+    self->m_installFailed.remove(skillId);
+    Q_EMIT self->contentChanged();
+    bool failed = false;
     try {
-        co_await m_deps.installSkill(skillId, target);
-        if (self && current(epoch))
-            startPolling();
+        co_await deps->installSkill(skillId, target);
     } catch (const std::exception&) {
-        if (!self || !current(epoch))
-            co_return;
-        m_pending.remove(skillId);
-        m_states.insert(skillId, InstalledSkillStatus::error);
-        m_installFailed.insert(skillId);
-        Q_EMIT contentChanged();
+        failed = true;
     }
+    if (!current(self, epoch))
+        co_return;
+    if (!failed) {
+        self->startPolling();
+        co_return;
+    }
+    self->m_pending.remove(skillId);
+    self->m_states.insert(skillId, InstalledSkillStatus::error);
+    self->m_installFailed.insert(skillId);
+    Q_EMIT self->contentChanged();
 }
 
 QString SkillsSectionController::installTargetOf(const QString& skillId) const
@@ -299,28 +311,31 @@ QString SkillsSectionController::installTargetOf(const QString& skillId) const
 
 void SkillsSectionController::startPolling()
 {
-    m_pollDeadlineMs = m_clock->nowMs() + m_deps.pollLimitMs;
+    m_pollDeadlineMs = m_clock->nowMs() + m_deps->pollLimitMs;
     m_poll.start();
 }
 
 QCoro::Task<> SkillsSectionController::pollOnce()
 {
-    QPointer<SkillsSectionController> self(this);
-    const quint64 epoch = m_epoch;
     if (!m_shown || m_clock->nowMs() > m_pollDeadlineMs) {
         m_poll.stop();
-        co_return;
+        return []() -> QCoro::Task<> { co_return; }();
     }
+    return pollFlow(this, m_deps, m_epoch);
+}
+
+QCoro::Task<> SkillsSectionController::pollFlow(Self self, Deps deps, quint64 epoch)
+{
     QList<InstalledSkill> installed;
     try {
-        installed = co_await m_deps.fetchInstalled();
+        installed = co_await deps->fetchInstalled();
     } catch (const std::exception&) {
         co_return; // the next tick tries again
     }
-    if (!self || !current(epoch))
+    if (!current(self, epoch))
         co_return;
-    apply(installed);
-    if (m_pending.isEmpty())
-        m_poll.stop();
-    Q_EMIT contentChanged();
+    self->apply(installed);
+    if (self->m_pending.isEmpty())
+        self->m_poll.stop();
+    Q_EMIT self->contentChanged();
 }

@@ -3,9 +3,11 @@
 #include "services/skills_service.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSet>
 #include <QTimer>
@@ -35,6 +37,9 @@ struct SkillsSectionDependencies {
 
 // The skills of the user's AI server: the catalogue in three lists (installed, featured, all) with a
 // search, installing onto the server and following the installations until they settle.
+//
+// Its waiting steps are static functions: after a wait they reach the section only through the
+// guarded pointer they check, and use only the dependencies they were given before the first wait.
 class SkillsSectionController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -92,14 +97,22 @@ Q_SIGNALS:
     void contentChanged();
 
 private:
+    using Deps = std::shared_ptr<const SkillsSectionDependencies>;
+    using Self = QPointer<SkillsSectionController>;
+
+    static QCoro::Task<> loadFlow(Self self, Deps deps, quint64 epoch);
+    static QCoro::Task<> installFlow(Self self, Deps deps, quint64 epoch, QString skillId, QString target);
+    static QCoro::Task<> pollFlow(Self self, Deps deps, quint64 epoch);
+
     bool current(quint64 epoch) const { return m_shown && epoch == m_epoch; }
+    static bool current(const Self& self, quint64 epoch) { return self && self->current(epoch); }
     Lists lists() const;
     QVariantList toVariant(const QList<Skill>& skills) const;
     void apply(const QList<InstalledSkill>& installed);
     void startPolling();
     QString installTargetOf(const QString& skillId) const;
 
-    SkillsSectionDependencies m_deps;
+    Deps m_deps;
     const Clock* m_clock;
     bool m_shown = false;
     quint64 m_epoch = 0;

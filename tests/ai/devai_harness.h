@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -91,6 +94,28 @@ public:
         tool.start(qEnvironmentVariable("ZEMBRIO_DEVKEYS_TOOL"), args);
         if (!tool.waitForFinished(30'000) || tool.exitCode() != 0)
             return QString::fromUtf8(tool.readAllStandardError()) + tool.errorString();
+        return {};
+    }
+
+    // The TLS settings of a server of a test on `address`, with a certificate of the dev AI CA made in
+    // `certDir` (the address among its alternative names, or with `altName` false in its common name
+    // only); empty text on success.
+    static QString serverTls(const QString& address, const QString& certDir, QSslConfiguration* tls,
+                             bool altName = true)
+    {
+        if (const QString e = devkeys(
+                {QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), devKeys(), QStringLiteral("--ip"),
+                 address, QStringLiteral("--days"), QStringLiteral("5"), QStringLiteral("--out"), certDir,
+                 QStringLiteral("--alt-name"), altName ? QStringLiteral("yes") : QStringLiteral("no")});
+            !e.isEmpty())
+            return e;
+        *tls = QSslConfiguration::defaultConfiguration();
+        tls->setLocalCertificateChain(QSslCertificate::fromPath(certDir + QStringLiteral("/server.crt")));
+        QFile keyFile(certDir + QStringLiteral("/server.key"));
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return keyFile.errorString();
+        tls->setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
         return {};
     }
 

@@ -8,10 +8,54 @@
 #include "services/droplet_client.h"
 #include "support/qcoro_test.h"
 
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
 const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+// An HTTPS server of this test on `address`, with a certificate of the dev AI CA for it: it answers
+// every request with `reply` and keeps the heads of the requests it saw.
+class TlsHttpServer : public QObject {
+public:
+    QString start(const QString& address, const QString& certDir)
+    {
+        QSslConfiguration tls;
+        if (const QString e = DevAi::serverTls(address, certDir, &tls); !e.isEmpty())
+            return e;
+        server.setSslConfiguration(tls);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection())) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
+                    buffer->append(s->readAll());
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    heads << buffer->left(end);
+                    buffer->clear();
+                    s->write(reply);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        return server.listen(QHostAddress(address), 0) ? QString() : server.errorString();
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("https://%1:%2%3")
+            .arg(server.serverAddress().toString())
+            .arg(server.serverPort())
+            .arg(path);
+    }
+
+    QSslServer server;
+    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QList<QByteArray> heads;
+};
 
 JsonMembers installBody(const QString& id)
 {
@@ -146,6 +190,27 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(HttpsError, awaitTask(client.post(url(ai, "/skills/install"), token,
                                                                    installBody(QStringLiteral("a")))));
         QVERIFY(row(QStringLiteral("SELECT * FROM ai_skills")).isEmpty());
+    }
+
+    // A gateway that redirects elsewhere, to a host with a certificate of the same CA: the redirect is
+    // the answer, and the bearer credential never reaches the other host.
+    void redirectIsNotFollowed()
+    {
+        QTemporaryDir firstCert, otherCert;
+        TlsHttpServer gateway, elsewhere;
+        QCOMPARE(elsewhere.start(QStringLiteral("127.0.0.2"), otherCert.path()), QString());
+        QCOMPARE(gateway.start(QStringLiteral("127.0.0.1"), firstCert.path()), QString());
+        gateway.reply = "HTTP/1.1 307 Temporary Redirect\r\nLocation: " +
+                        elsewhere.url(QStringLiteral("/skills/install")).toLatin1() +
+                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        const DropletClient client(DevAi::trust(), 10'000);
+        QCOMPARE(awaitTask(client.post(gateway.url(QStringLiteral("/skills/install")), token,
+                                       installBody(QStringLiteral("a")))),
+                 307);
+        QCOMPARE(gateway.heads.size(), 1);
+        QVERIFY(gateway.heads.first().toLower().contains("authorization: bearer " + token.toLatin1()));
+        // A request would have reached it by now: the client ends only after following or refusing.
+        QCOMPARE(elsewhere.heads.size(), 0);
     }
 
     void silentGatewayTimesOut()

@@ -6,14 +6,17 @@
 #include "services/irc_framing.h"
 #include "services/irc_service.h"
 
+#include <atomic>
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
 namespace {
 struct Outcome {
@@ -39,6 +42,20 @@ std::shared_ptr<Outcome> start(QCoro::Task<> task)
     return outcome;
 }
 
+// connect(), recording the kind of its failure.
+std::shared_ptr<Outcome> startConnect(std::shared_ptr<IrcService> irc, IrcServiceException::Kind* kind)
+{
+    return start(
+        [](std::shared_ptr<IrcService> service, IrcServiceException::Kind* failure) -> QCoro::Task<> {
+            try {
+                co_await service->connect();
+            } catch (const IrcServiceException& e) {
+                *failure = e.kind;
+                throw;
+            }
+        }(std::move(irc), kind));
+}
+
 QStringList& ircLog()
 {
     static QStringList lines;
@@ -55,23 +72,20 @@ void captureIrc(QtMsgType type, const QMessageLogContext& context, const QString
 
 constexpr int deadlineMs = 15'000;
 
+// The TLS settings of a server on 127.0.0.1 (see DevAi::serverTls).
+QString serverTls(const QString& certDir, bool altName, QSslConfiguration* tls)
+{
+    return DevAi::serverTls(QStringLiteral("127.0.0.1"), certDir, tls, altName);
+}
+
 // A TLS server on 127.0.0.1 that speaks whatever the test tells it, with a certificate of the dev CA.
 class ScriptedServer : public QObject {
 public:
-    QString init(const QString& certDir)
+    QString init(const QString& certDir, bool altName = true)
     {
-        if (const QString e =
-                DevAi::devkeys({QStringLiteral("issue-ai-cert"), QStringLiteral("--ca"), DevAi::devKeys(),
-                                QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--days"),
-                                QStringLiteral("5"), QStringLiteral("--out"), certDir});
-            !e.isEmpty())
+        QSslConfiguration tls;
+        if (const QString e = serverTls(certDir, altName, &tls); !e.isEmpty())
             return e;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificateChain(QSslCertificate::fromPath(certDir + QStringLiteral("/server.crt")));
-        QFile keyFile(certDir + QStringLiteral("/server.key"));
-        keyFile.open(QIODevice::ReadOnly);
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         server.setSslConfiguration(tls);
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection());
@@ -100,6 +114,42 @@ public:
     QByteArray buffer;
     QStringList lines;
 };
+// A TLS server on a thread of its own that welcomes the client and then only writes: PINGs, which
+// the client must answer, while it never reads again (its thread does not return to its event loop).
+class DeafServer : public QObject {
+public:
+    quint16 listen(const QSslConfiguration& tls)
+    {
+        m_server = new QSslServer(this);
+        m_server->setSslConfiguration(tls);
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            m_socket = qobject_cast<QSslSocket*>(m_server->nextPendingConnection());
+            QObject::connect(m_socket, &QSslSocket::readyRead, this, [this] {
+                if (m_socket->readAll().contains("USER "))
+                    m_socket->write(":srv 001 ann :Welcome\r\n");
+            });
+        });
+        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+    }
+    // Writes `total` bytes of PINGs, then holds its thread until `stop`.
+    void pingWithoutReading(qint64 total, const std::atomic_bool* stop)
+    {
+        const QByteArray pings = QByteArray("PING :" + QByteArray(490, 'p') + "\r\n").repeated(100);
+        qint64 written = 0;
+        while (!*stop) {
+            if (written < total && m_socket->bytesToWrite() < 1024 * 1024) {
+                m_socket->write(pings);
+                written += pings.size();
+            }
+            m_socket->flush();
+            QThread::msleep(1);
+        }
+    }
+
+private:
+    QSslServer* m_server = nullptr;
+    QSslSocket* m_socket = nullptr;
+};
 } // namespace
 
 class TestIrcService : public QObject {
@@ -111,6 +161,17 @@ class TestIrcService : public QObject {
     {
         return std::make_shared<IrcService>(host, port, nick, QStringLiteral("#openclaw"), DevAi::trust(),
                                             nullptr, timing);
+    }
+
+    // Connects `irc` to the scripted server and welcomes it there.
+    void registerWith(ScriptedServer& server, const std::shared_ptr<IrcService>& irc, QSignalSpy& states)
+    {
+        auto connecting = start(irc->connect());
+        QTRY_COMPARE_WITH_TIMEOUT(server.lines.size(), 2, deadlineMs);
+        server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
+        QTRY_VERIFY(connecting->done);
+        QCOMPARE(connecting->error, QString());
+        QTRY_COMPARE(states.size(), 1);
     }
 
 private Q_SLOTS:
@@ -212,9 +273,11 @@ private Q_SLOTS:
         QVERIFY2(ai.start(devaiArgs).isEmpty(), qPrintable(ai.errors()));
         auto irc = service(ai.address, ai.port);
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
-        auto connecting = start(irc->connect());
+        IrcServiceException::Kind kind = IrcServiceException::Kind::Other;
+        auto connecting = startConnect(irc, &kind);
         QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
         QVERIFY2(!connecting->error.isEmpty(), "the handshake must fail");
+        QCOMPARE(kind, IrcServiceException::Kind::Certificate); // what the chat screen tells the user
         QVERIFY(ircLog().filter(QStringLiteral("[irc] tls connect failed")).size() == 1);
         QCOMPARE(states.size(), 0);
     }
@@ -305,11 +368,15 @@ private Q_SLOTS:
         QTRY_VERIFY(server.lines.contains(QStringLiteral("PRIVMSG #openclaw :a private thought")));
         QVERIFY(ircLog().contains(QStringLiteral("[irc] >> PRIVMSG #openclaw :<redacted>")));
         QVERIFY(ircLog().contains(QStringLiteral("[irc] << :bot!b@h PRIVMSG #OPENCLAW :<redacted>")));
+        // Neither the texts nor the nickname (the user's address's local part) reach the log.
+        static const QRegularExpression nickname(QStringLiteral("\\bann\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
         for (const QString& line : ircLog()) {
             QVERIFY2(!line.contains(QStringLiteral("private thought")) &&
-                         !line.contains(QStringLiteral("hi there")),
+                         !line.contains(QStringLiteral("hi there")) && !nickname.match(line).hasMatch(),
                      qPrintable(line));
         }
+        QVERIFY(ircLog().contains(QStringLiteral("[irc] >> NICK a***")));
 
         // 64 KiB and more without a line end: the peer is cut off.
         server.send(QByteArray(IrcService::maxPendingLineBytes + 1, 'x'));
@@ -337,12 +404,9 @@ private Q_SLOTS:
         auto irc = service(QStringLiteral("127.0.0.1"), server.port());
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
         QSignalSpy messages(irc.get(), &IrcService::messageReceived);
-        auto connecting = start(irc->connect());
-        QTRY_COMPARE_WITH_TIMEOUT(server.lines.size(), 2, deadlineMs);
-        server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
-        QTRY_VERIFY(connecting->done);
-        QCOMPARE(connecting->error, QString());
-        QTRY_COMPARE(states.size(), 1);
+        registerWith(server, irc, states);
+        if (QTest::currentTestFailed())
+            return;
 
         server.send(lastBytes);
         server.socket->disconnectFromHost();
@@ -369,7 +433,7 @@ private Q_SLOTS:
         ScriptedServer server;
         QCOMPARE(server.init(certs.path()), QString());
         IrcServiceTiming timing;
-        timing.registrationTimeoutMs = 300;
+        timing.connectTimeoutMs = 2000;
         auto irc = service(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), timing);
         QSignalSpy states(irc.get(), &IrcService::connectedChanged);
         auto connecting = start(irc->connect());
@@ -401,6 +465,80 @@ private Q_SLOTS:
         QCOMPARE(sending->error, QStringLiteral("IRC service is disconnected"));
         QCoreApplication::processEvents();
         QCOMPARE(states.size(), 0);
+    }
+
+    // A server that accepts and then says nothing holds the chat no longer than the one limit for
+    // connecting, handshake included.
+    void silentServerTimesOut()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        IrcServiceTiming timing;
+        timing.connectTimeoutMs = 500;
+        auto irc = service(QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("ann"), timing);
+        QSignalSpy states(irc.get(), &IrcService::connectedChanged);
+        IrcServiceException::Kind kind = IrcServiceException::Kind::Other;
+        auto connecting = startConnect(irc, &kind);
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
+        QCOMPARE(connecting->error, QStringLiteral("IRC connection timed out"));
+        QCOMPARE(kind, IrcServiceException::Kind::TimedOut);
+        QCoreApplication::processEvents();
+        QCOMPARE(states.size(), 0);
+    }
+
+    // A certificate of the right CA that names the address only in its common name is refused, as
+    // browsers refuse it: nothing is sent to that server.
+    void addressOnlyInTheCommonNameIsRefused()
+    {
+        QTemporaryDir certs;
+        ScriptedServer server;
+        QCOMPARE(server.init(certs.path(), false), QString());
+        auto irc = service(QStringLiteral("127.0.0.1"), server.port());
+        IrcServiceException::Kind kind = IrcServiceException::Kind::Other;
+        auto connecting = startConnect(irc, &kind);
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
+        QVERIFY2(connecting->error.contains(QStringLiteral("subject alternative names")),
+                 qPrintable(connecting->error));
+        QCOMPARE(kind, IrcServiceException::Kind::Certificate);
+        QCOMPARE(server.lines, QStringList());
+        QCOMPARE(ircLog().filter(QStringLiteral("[irc] tls connect failed")).size(), 1);
+    }
+
+    // A server that stops reading while it keeps the client answering (PINGs): what waits to be
+    // written stays below the cap, and past it the connection is dropped.
+    void sendQueueIsCapped()
+    {
+        QTemporaryDir certs;
+        QSslConfiguration tls;
+        QCOMPARE(serverTls(certs.path(), true, &tls), QString());
+        QThread thread;
+        auto* server = new DeafServer;
+        server->moveToThread(&thread);
+        connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+        thread.start();
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            server, [&] { port = server->listen(tls); }, Qt::BlockingQueuedConnection);
+        QVERIFY(port != 0);
+        auto irc = service(QStringLiteral("127.0.0.1"), port);
+        QSignalSpy states(irc.get(), &IrcService::connectedChanged);
+        auto connecting = start(irc->connect());
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, deadlineMs);
+        QCOMPARE(connecting->error, QString());
+
+        std::atomic_bool stop = false;
+        const auto release = qScopeGuard([&] {
+            stop = true;
+            thread.quit();
+            thread.wait();
+        });
+        // Beyond what the system's buffers of both ends take.
+        const qint64 flood = 3 * IrcService::maxQueuedWriteBytes + 32 * 1024 * 1024;
+        QMetaObject::invokeMethod(server, [&] { server->pingWithoutReading(flood, &stop); });
+        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, 60'000);
+        QCOMPARE(states.last().first().toBool(), false);
+        QCOMPARE(ircLog().filter(QStringLiteral("[irc] send queue over")).size(), 1);
+        QVERIFY(!ircLog().filter(QStringLiteral("reason=send queue full")).isEmpty());
     }
 
     void settingsThatBreakLines_data()

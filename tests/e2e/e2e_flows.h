@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -178,6 +179,16 @@ inline QString uniqueEmail(const char* what)
 {
     return QStringLiteral("%1-%2@example.test")
         .arg(QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+// The app's recent log has a line with `text` in it (read through the inspector).
+inline bool hasLogged(InspectorClient& app, const QString& text)
+{
+    const QJsonArray lines = app.request({{QStringLiteral("cmd"), QStringLiteral("log")}})
+                                 .value(QStringLiteral("lines"))
+                                 .toArray();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QJsonValue& line) { return line.toString().contains(text); });
 }
 
 inline bool onlyPage(InspectorClient& app, const QString& type, int deadlineMs = stepDeadlineMs)

@@ -40,6 +40,7 @@ public:
 
     QTcpServer server;
     QList<QByteArray> heads;
+    QHash<QByteArray, QByteArray> pages; // by lower-case path; others get the default page
 
 private:
     void serve(QTcpSocket* s)
@@ -56,8 +57,9 @@ private:
             buffer->remove(0, end + 4);
             heads << head;
             const QByteArray path = head.split(' ').value(1);
-            const QByteArray body = "<!DOCTYPE html><html><head><title>Page " + path +
-                                    "</title></head><body><p>Served by the test site.</p></body></html>";
+            const QByteArray body =
+                pages.value(path, "<!DOCTYPE html><html><head><title>Page " + path +
+                                      "</title></head><body><p>Served by the test site.</p></body></html>");
             s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             s->disconnectFromHost();
@@ -217,6 +219,39 @@ private Q_SLOTS:
         QVERIFY(go(site.url(QStringLiteral("/after-renewal"))));
         QVERIFY(titleBecomes(1, QStringLiteral("Page /after-renewal")));
         QCOMPARE(site.headsFor(QStringLiteral("/after-renewal")).size(), 1);
+    }
+
+    // A page cannot open a data: page (a fake sign-in form) in a new tab; a look-alike address shows
+    // as Punycode, typed either way.
+    void pagesOpenNoDataPagesAndLookAlikesShowAsPunycode()
+    {
+        TestSite site;
+        // One link over the whole page; a click on it first renames the page, so the test knows the
+        // click landed.
+        site.pages.insert(
+            "/links", "<!DOCTYPE html><html><head><title>Links</title></head><body style=\"margin:0\">"
+                      "<a href=\"data:text/html,%3Ctitle%3EFake%20sign%20in%3C/title%3E%3Cform%3Epassword\" "
+                      "target=\"_blank\" onclick=\"document.title='clicked'\" "
+                      "style=\"display:block;position:fixed;top:0;left:0;right:0;bottom:0\">Sign in</a>"
+                      "</body></html>");
+        QVERIFY(openBrowser());
+        QVERIFY(titleBecomes(1, QStringLiteral("Zembrio")));
+        QVERIFY(go(site.url(QStringLiteral("/links"))));
+        QVERIFY(titleBecomes(1, QStringLiteral("Links")));
+        QVERIFY(ok(app().click(QStringLiteral("browserWebView_1"))));
+        QVERIFY(titleBecomes(1, QStringLiteral("clicked")));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return hasLogged(app(), QStringLiteral("[browser] new tab refused scheme=data")); }));
+        QCOMPARE(textOf(app(), QStringLiteral("browserTabCount")), QStringLiteral("1"));
+
+        for (const QString& typed :
+             {QStringLiteral("http://\u0430pple.com/"), QStringLiteral("http://xn--pple-43d.com/")}) {
+            QVERIFY(go(typed));
+            QVERIFY(InspectorClient::waitFor([&] {
+                return textOf(app(), QStringLiteral("browserAddressField")) ==
+                       QLatin1String("http://xn--pple-43d.com/");
+            }));
+        }
     }
 
     void refusedCredentialShowsTheDeviceLimit()

@@ -4,6 +4,7 @@
 #include "e2e_flows.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace e2e;
@@ -155,6 +156,24 @@ private Q_SLOTS:
         const QString log = appLog();
         QVERIFY(!log.contains(QStringLiteral("You said")));
         QVERIFY(!log.contains(QStringLiteral("once more please")));
+    }
+
+    // A reply with a picture in it, its address carrying the conversation: the chat fetches nothing
+    // (a listener sees no request), shows a link instead, and logs no address.
+    void picturesInRepliesAreNotFetched()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        const QString picture = QStringLiteral("http://127.0.0.1:%1/p.png").arg(listener.serverPort());
+        QVERIFY(openChatFromHome());
+        QVERIFY(say(QStringLiteral("image ") + picture));
+        // (The bubble's text as a screen reader has it: the reply as written.)
+        QVERIFY(bubbleWith(1, QStringLiteral("A picture")).contains(picture));
+        // Another answer comes and goes in the meantime: a fetch would have reached the listener.
+        QVERIFY(say(QStringLiteral("hello")));
+        QCOMPARE(bubbleWith(3, QStringLiteral("You said")), QStringLiteral("You said: hello"));
+        QVERIFY(!listener.hasPendingConnections() && !listener.waitForNewConnection(0));
+        QVERIFY(!appLog().contains(QStringLiteral("127.0.0.1:%1").arg(listener.serverPort())));
     }
 
     // Leaving while the chat starts: the late settings reply finds the screen gone and opens nothing.

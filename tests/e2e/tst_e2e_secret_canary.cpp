@@ -1,9 +1,11 @@
 // Secret canaries: one account goes through every flow the app has, with each secret of the run known
 // to the test (the passwords it types, the mailed and computed codes, the two-factor secret, the
 // sign-in token and device secret the app keeps in the credential store, the AI server's gateway
-// token, and a chat text). Afterwards none of them may be readable in the app's files: settings,
-// data (the log included), caches, temporary and runtime files, the app's own output (crash output
-// included), nor in chat.db outside its message history, the one place a chat text belongs.
+// token, a chat text and the chat nickname, the address and title of a page visited in the private
+// browser, and the code and password in a link handed to the app). Afterwards none of them may be
+// readable in the app's files: settings, data (the log included), caches, temporary and runtime
+// files, the app's own output (crash output included), the diagnostics export, nor in chat.db outside
+// its message history, the one place a chat text (and the nickname it was sent under) belongs.
 //
 // A flow is a member function that drives the app and records the secrets it saw with `canary()`;
 // adding one is one line in `flows()`.
@@ -11,9 +13,14 @@
 #include "e2e_flows.h"
 
 #include <functional>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace e2e;
@@ -76,10 +83,13 @@ class TestE2eSecretCanary : public QObject {
             {"account with two-factor sign-in", &TestE2eSecretCanary::twoFactorAccount},
             {"password reset with a mailed code", &TestE2eSecretCanary::passwordReset},
             {"sign-in with the new password and a one-time code", &TestE2eSecretCanary::twoFactorSignIn},
+            {"a page visited in the private browser", &TestE2eSecretCanary::privateBrowsing},
+            {"a link with secrets in its path", &TestE2eSecretCanary::deepLink},
             {"VPN connected", &TestE2eSecretCanary::vpn},
             {"skill installed on the AI server", &TestE2eSecretCanary::skills},
             {"chat", &TestE2eSecretCanary::chat},
-            // Flows still to come: linked devices, account deletion, diagnostics export.
+            {"diagnostics export", &TestE2eSecretCanary::diagnosticsExport},
+            // Flows still to come: linked devices, account deletion.
         };
     }
 
@@ -155,6 +165,95 @@ class TestE2eSecretCanary : public QObject {
         }));
     }
 
+    // A page of a site of this test, on a loopback address of its own: neither its address nor its
+    // title may be kept anywhere.
+    void privateBrowsing()
+    {
+        const QString title = QStringLiteral("Canary page ") + tag();
+        QTcpServer site;
+        QString host;
+        for (int attempt = 0; attempt < 50 && host.isEmpty(); ++attempt) {
+            const QString candidate = QStringLiteral("127.%1.%2.%3")
+                                          .arg(QRandomGenerator::global()->bounded(1, 255))
+                                          .arg(QRandomGenerator::global()->bounded(0, 255))
+                                          .arg(QRandomGenerator::global()->bounded(2, 255));
+            if (site.listen(QHostAddress(candidate), 0))
+                host = candidate;
+        }
+        QVERIFY(!host.isEmpty());
+        canary(QStringLiteral("visited host"), host);
+        canary(QStringLiteral("visited page title"), title);
+        QObject::connect(&site, &QTcpServer::newConnection, &site, [&site, title] {
+            while (QTcpSocket* socket = site.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, title] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    const QByteArray body = "<!DOCTYPE html><html><head><title>" + title.toUtf8() +
+                                            "</title></head><body><script>console.log(location.href)</script>"
+                                            "</body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().find(QStringLiteral("homeBrowserButton")).value(QStringLiteral("enabled")).toBool();
+        }));
+        QVERIFY(ok(app().click(QStringLiteral("homeBrowserButton"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("BrowserPage")));
+        const QString address = QStringLiteral("http://%1:%2/private/page").arg(host).arg(site.serverPort());
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().isVisible(QStringLiteral("browserWebView_1")) &&
+                   ok(app().type(QStringLiteral("browserAddressField"), address)) &&
+                   ok(app().click(QStringLiteral("browserGoButton")));
+        }));
+        QVERIFY(InspectorClient::waitFor(
+            [&] {
+                return app()
+                           .request({{QStringLiteral("cmd"), QStringLiteral("property")},
+                                     {QStringLiteral("name"), QStringLiteral("browserWebView_1")},
+                                     {QStringLiteral("property"), QStringLiteral("title")}})
+                           .value(QStringLiteral("value"))
+                           .toString() == title;
+            },
+            aiDeadlineMs));
+        QVERIFY(ok(app().click(QStringLiteral("browserCloseButton"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("VpnHomePage")));
+    }
+
+    // A link like the one a password reset might carry, handed to the running app by a second start.
+    void deepLink()
+    {
+        const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+        const QString password = QStringLiteral("Link-Pass-") + tag();
+        canary(QStringLiteral("code in a link"), code, true);
+        canary(QStringLiteral("password in a link"), password);
+        QProcess second;
+        second.setProcessEnvironment(stack->appEnvironment());
+        second.start(qEnvironmentVariable("ZEMBRIO_APP"),
+                     {QStringLiteral("zembrio://reset/%1/%2/%3")
+                          .arg(code, QString::fromLatin1(QUrl::toPercentEncoding(email)), password)});
+        QVERIFY(second.waitForFinished(20'000));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return hasLogged(app(), QStringLiteral("Deep link: zembrio://reset")); }));
+    }
+
+    // The export the user sends to support: checked with the rest below.
+    void diagnosticsExport()
+    {
+        QVERIFY(ok(app().request({{QStringLiteral("cmd"), QStringLiteral("push")},
+                                  {QStringLiteral("type"), QStringLiteral("HelpSupportPage")}})));
+        QVERIFY(topPageIs(app(), QStringLiteral("HelpSupportPage")));
+        QVERIFY(ok(app().request(
+            {{QStringLiteral("cmd"), QStringLiteral("saveAs")}, {QStringLiteral("path"), exportPath()}})));
+        QVERIFY(ok(app().click(QStringLiteral("helpSupportExportButton"))));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return app().isVisible(QStringLiteral("helpSupportExportResult")); }));
+        QVERIFY(QFile::exists(exportPath()));
+    }
+    QString exportPath() const { return QDir(stack->folder()).filePath(QStringLiteral("diagnostics.txt")); }
+
     void skills()
     {
         QVERIFY(backend->createReadyAiServer(storedSecretOf(QStringLiteral("auth_token"))));
@@ -180,6 +279,11 @@ class TestE2eSecretCanary : public QObject {
     void chat()
     {
         canary(QStringLiteral("chat text"), chatText, false, true);
+        // The nickname the chat signs in with is the address's local part (kept as the sender of the
+        // user's messages in the history, masked everywhere else).
+        QString nickname = email.section(QLatin1Char('@'), 0, 0);
+        nickname.replace(QRegularExpression(QStringLiteral("[^a-zA-Z0-9_]")), QStringLiteral("_"));
+        canary(QStringLiteral("chat nickname"), nickname.left(16), false, true);
         QVERIFY(openTab(QStringLiteral("home_ai_tab"), QStringLiteral("ai_assistant_tile")));
         QVERIFY(InspectorClient::waitFor(
             [&] {
@@ -283,6 +387,7 @@ private Q_SLOTS:
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         options.devConfig.insert(QStringLiteral("ai_status_poll_ms"), 500);
         options.devConfig.insert(QStringLiteral("skills_poll_ms"), 300);
+        options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         backend = std::make_unique<BackendClient>(stack->backendUrl());
@@ -340,6 +445,15 @@ private Q_SLOTS:
         if (anySecretOrChat.match(outside).hasMatch())
             hits << QStringLiteral("chat.db outside the messages (%1)")
                         .arg(namesIn(outside).join(QStringLiteral(", ")));
+
+        // The diagnostics export.
+        QFile exported(exportPath());
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QString exportedText = QString::fromUtf8(exported.readAll());
+        QVERIFY2(exportedText.contains(QStringLiteral("[chat]")), "the export holds the log");
+        if (anySecretOrChat.match(exportedText).hasMatch())
+            hits << QStringLiteral("diagnostics export (%1)")
+                        .arg(namesIn(exportedText).join(QStringLiteral(", ")));
 
         // The search covered this run's log.
         QDirIterator logs(QDir(stack->folder()).filePath(QStringLiteral("data")),

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged"); // the link as the running instance logs it
         QTest::newRow("plain start") << QStringList{} << QString();
         QTest::newRow("with a link") << QStringList{"zembrio://open/home?code=s3cr3t#frag"}
-                                     << "Deep link: zembrio://open/home";
+                                     << "Deep link: zembrio://open";
     }
     void secondStartHandsOverToTheRunningInstance()
     {

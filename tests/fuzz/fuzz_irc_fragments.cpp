@@ -2,6 +2,7 @@
 // payloads from a few senders over time, and the round trip of a user's text through the sender's
 // splitter and the receiver's assembler.
 #include "fuzz_support.h"
+#include "models/chat_message.h"
 #include "services/irc_framing.h"
 #include "support/fake_clock.h"
 
@@ -41,7 +42,8 @@ void assembleAnything(FuzzedDataProvider& in)
 
 void roundTrip(const QString& text, qint64 id)
 {
-    if (text.trimmed().isEmpty() || text.contains(QChar(0)))
+    // A text longer than a chat message may be arrives cut, by design.
+    if (text.trimmed().isEmpty() || text.contains(QChar(0)) || text.size() > ChatText::maxChars)
         return;
     QStringList payloads;
     try {

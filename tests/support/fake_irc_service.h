@@ -17,7 +17,7 @@ public:
     {
         ++connectCalls;
         if (!connectError.isEmpty())
-            throw IrcServiceException(connectError);
+            throw IrcServiceException(connectError, connectErrorKind);
         co_return;
     }
     QCoro::Task<> sendMessage(QString text) override
@@ -37,6 +37,7 @@ public:
     void deliverState(bool connected) { Q_EMIT connectedChanged(connected); }
 
     QString connectError;
+    IrcServiceException::Kind connectErrorKind = IrcServiceException::Kind::Other;
     QString sendError;
     QStringList sent;
     int connectCalls = 0;

@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     void deepLinkIsOnlyLogged()
     {
-        QTest::ignoreMessage(QtInfoMsg, "Deep link: zembrio://open/home");
+        QTest::ignoreMessage(QtInfoMsg, "Deep link: zembrio://open");
         const QStringList before = Navigator::instance()->typeNames();
         ZembrioApp::instance()->handleDeepLink(QUrl(QStringLiteral("zembrio://open/home")));
         QCOMPARE(Navigator::instance()->typeNames(), before);

@@ -1,6 +1,7 @@
 // The chat screen: its controller's steps (start-up, sending, the answer wait with one resend, clear,
 // close once, links) with a fake connection, and the view's keys and texts.
 
+#include "base/async.h"
 #include "base/errors.h"
 #include "navigation/navigator.h"
 #include "pages/chat_history_model.h"
@@ -12,14 +13,19 @@
 #include "support/fake_clock.h"
 #include "support/fake_irc_service.h"
 #include "support/fake_native_channel.h"
+#include "support/log_capture.h"
 #include "support/qcoro_test.h"
+#include "widgets/chat_markdown.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTranslator>
 
 namespace {
@@ -54,17 +60,24 @@ class TestChatPage : public QObject {
     std::shared_ptr<FakeIrcService> irc;
     std::optional<std::exception_ptr> configFailure;
     int responseTimeoutMs = 60'000;
+    bool holdConfig = false;
+    int servicesCreated = 0;
+    // Held by the dependencies: how many copies of them are alive.
+    std::shared_ptr<int> depsAlive = std::make_shared<int>(0);
 
     ChatPageDependencies deps()
     {
         ChatPageDependencies d;
-        d.fetchConfig = [this](QString) -> QCoro::Task<IrcConfig> {
+        d.fetchConfig = [this, alive = depsAlive](QString) -> QCoro::Task<IrcConfig> {
+            while (holdConfig)
+                co_await sleepFor(5);
             if (configFailure)
                 std::rethrow_exception(*configFailure);
             co_return IrcConfig{QStringLiteral("10.0.0.1"), 6697, QStringLiteral("#openclaw"),
                                 QStringLiteral("ann")};
         };
         d.createService = [this](QString, int, QString, QString) -> QCoro::Task<std::shared_ptr<IrcService>> {
+            ++servicesCreated;
             co_return std::shared_ptr<IrcService>(irc); // a copy: g++ 12 moves a named member here
         };
         d.createRepository = [this] {
@@ -100,6 +113,8 @@ private Q_SLOTS:
         irc = std::make_shared<FakeIrcService>();
         configFailure.reset();
         responseTimeoutMs = 60'000;
+        holdConfig = false;
+        servicesCreated = 0;
         opener.opened.clear();
     }
 
@@ -123,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(ctl->history()->hasOlder());
         ctl->loadOlder();
         QTRY_COMPARE(ctl->history()->rowCount(), 7);
-        QCOMPARE(ctl->history()->bubbles().first().text, QStringLiteral("old 0"));
+        QCOMPARE(ctl->history()->bubbles().first().text(), QStringLiteral("old 0"));
     }
 
     // Rows run newest first; an older page joins its last reply to the oldest bubble shown.
@@ -150,7 +165,7 @@ private Q_SLOTS:
             return model.data(model.index(row), ChatHistoryModel::OrdinalRole).toInt();
         };
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(text(0), QStringLiteral("cd"));
+        QCOMPARE(text(0), QStringLiteral("c\n\nd"));
         QCOMPARE(ordinal(0), 2);
         QCOMPARE(text(2), QStringLiteral("b"));
 
@@ -158,7 +173,7 @@ private Q_SLOTS:
         changed.clear();
         model.prepend({at(QStringLiteral("x"), -500), at(QStringLiteral("a"), -30)}, true);
         QCOMPARE(model.rowCount(), 4);
-        QCOMPARE(text(2), QStringLiteral("ab")); // the older reply took in the oldest bubble
+        QCOMPARE(text(2), QStringLiteral("a\n\nb")); // the older reply took in the oldest bubble
         QCOMPARE(text(3), QStringLiteral("x"));
         QCOMPARE(ordinal(3), 0);
         QCOMPARE(ordinal(0), 3);
@@ -192,6 +207,84 @@ private Q_SLOTS:
         QCOMPARE(irc->connectCalls, where == 2 ? 1 : 0);
     }
 
+    // What went wrong is said, and trying again connects with a new service.
+    void failureShownWithRetry_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("certificate refused")
+            << int(IrcServiceException::Kind::Certificate)
+            << "Your AI server could not prove who it is, so the chat was not opened.";
+        QTest::newRow("no answer") << int(IrcServiceException::Kind::TimedOut)
+                                   << "Your AI server did not answer in time.";
+        QTest::newRow("unreachable") << int(IrcServiceException::Kind::Unreachable)
+                                     << "Could not reach your AI server.";
+    }
+    void failureShownWithRetry()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        irc->connectError =
+            QStringLiteral("The issuer certificate of a locally looked up certificate could not be found");
+        irc->connectErrorKind = IrcServiceException::Kind(kind);
+        auto ctl = started();
+        QVERIFY(!ctl->connected());
+        QCOMPARE(ctl->failure(), shown);
+        QVERIFY(ctl->canRetry());
+
+        irc->connectError.clear();
+        awaitTask(ctl->runRetry());
+        QVERIFY(ctl->connected());
+        QCOMPARE(ctl->failure(), QString());
+        QVERIFY(!ctl->canRetry());
+        QCOMPARE(servicesCreated, 2);
+        QTRY_COMPARE(irc->disposeCalls, 1); // the failed one
+        QVERIFY(ctl->send(QStringLiteral("hello")));
+
+        // A connection lost later says so too.
+        irc->deliverState(false);
+        QCOMPARE(ctl->failure(), QStringLiteral("The connection to your AI server was lost."));
+        QVERIFY(ctl->canRetry());
+    }
+
+    // The screen goes while its start waits: the start ends quietly with the dependencies it took
+    // before its first wait, never with the screen's.
+    void screenGoesDuringItsWait()
+    {
+        holdConfig = true;
+        auto ctl = std::make_unique<ChatPageController>(deps());
+        QCoro::Task<> starting = ctl->start();
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("chat.db"))));
+        const long heldByScreen = depsAlive.use_count();
+        ctl.reset();
+        QVERIFY2(depsAlive.use_count() == heldByScreen, "the start lost its dependencies with the screen");
+        holdConfig = false;
+        awaitTask(std::move(starting));
+        QCOMPARE(servicesCreated, 0);
+        QCOMPARE(depsAlive.use_count(), 1);
+    }
+
+    // Replies faster than the batch interval are shown and stored together; a bubble takes at most
+    // its number of pieces, and the next reply starts a new one.
+    void burstIsBatched()
+    {
+        auto ctl = started();
+        QSignalSpy inserted(ctl->history(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(ctl->history(), &QAbstractItemModel::dataChanged);
+        const int burst = 3 * int(ChatBubble::maxPieces) + 7;
+        for (int i = 0; i < burst; ++i)
+            irc->deliver(reply(QStringLiteral("line %1").arg(i)));
+        QTRY_COMPARE(ctl->history()->messages().size(), burst);
+        QCOMPARE(ctl->history()->rowCount(), 4);
+        QCOMPARE(ctl->history()->bubbles().at(3).pieces.size(), 7);
+        QVERIFY2(inserted.size() + changed.size() <= 4,
+                 qPrintable(QString::number(inserted.size() + changed.size())));
+        ctl.reset();
+        ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
+        awaitTask(repo.init());
+        QCOMPARE(awaitTask(repo.loadHistory(QStringLiteral("#openclaw"), 1000)).messages.size(), burst);
+    }
+
     void sendAndAnswer()
     {
         auto ctl = started();
@@ -200,17 +293,18 @@ private Q_SLOTS:
         QTRY_COMPARE(irc->sent, QStringList{QStringLiteral("hello there")});
         QVERIFY(ctl->awaitingResponse());
         QVERIFY(ctl->showTyping());
-        const ChatMessage mine = ctl->history()->bubbles().last();
+        const ChatMessage mine = ctl->history()->bubbles().last().message;
         QVERIFY(mine.isMe);
         QCOMPARE(mine.id, QStringLiteral("%1_me").arg(clock.ms));
         QCOMPARE(mine.sender, QStringLiteral("ann"));
 
-        // An answer in two pieces shows as one bubble; both are stored.
-        irc->deliver(reply(QStringLiteral("first ")));
+        // An answer in two pieces shows as one bubble, each piece as it came; both are stored.
+        irc->deliver(reply(QStringLiteral("first")));
         irc->deliver(reply(QStringLiteral("second")));
         QVERIFY(!ctl->awaitingResponse());
+        QTRY_COMPARE(ctl->history()->bubbles().last().pieces,
+                     (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QCOMPARE(ctl->history()->rowCount(), 2);
-        QCOMPARE(ctl->history()->bubbles().last().text, QStringLiteral("first second"));
         ctl.reset();
         ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
         awaitTask(repo.init());
@@ -315,6 +409,90 @@ private Q_SLOTS:
         QCOMPARE(opener.opened.size(), opened ? 1 : 0);
     }
 
+    // Markdown of a reply: an image becomes a link to it, raw HTML stays text, headings keep their
+    // form when a reply is added after another.
+    void markdownFetchesNothing()
+    {
+        QTextDocument doc;
+        ChatMarkdown::append(&doc, QStringLiteral("first reply"));
+        ChatMarkdown::append(&doc, QStringLiteral("# Title\n\nSee ![chart](http://x.example/p.png?q=1) "
+                                                  "and <img src=\"http://x.example/h.png\">"));
+        QStringList anchors;
+        int images = 0;
+        int headings = 0;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            headings += block.blockFormat().headingLevel() == 1;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                images += format.isImageFormat();
+                if (format.isAnchor())
+                    anchors << format.anchorHref() + QLatin1Char('=') + it.fragment().text();
+            }
+        }
+        QCOMPARE(images, 0);
+        QCOMPARE(headings, 1);
+        QCOMPARE(anchors, QStringList{QStringLiteral("http://x.example/p.png?q=1=chart")});
+        QVERIFY(doc.toPlainText().startsWith(QStringLiteral("first reply\nTitle")));
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("<img src=\"http://x.example/h.png\">")));
+    }
+
+    // A reply's image is never fetched (a listener sees no request) and its address is not logged,
+    // while a picture the window does show is loaded.
+    void imagesInRepliesAreNeverFetched()
+    {
+        QTcpServer imageHost, control;
+        QVERIFY(imageHost.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(control.listen(QHostAddress::LocalHost, 0));
+        const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(imageHost.serverPort());
+        const QString reply =
+            QStringLiteral("Here: ![x](http://%1/p.png?q=our-chat) <img src=\"http://%1/h.png\">")
+                .arg(hostPort);
+        LogCapture log;
+        {
+            QQmlApplicationEngine engine;
+            ChatPageController ctl(deps());
+            QQuickWindow window;
+            window.resize(480, 640);
+            QQmlComponent bubbleComponent(
+                &engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Zembrio/widgets/ChatBubble.qml")));
+            std::unique_ptr<QObject> bubble(bubbleComponent.createWithInitialProperties(
+                {{QStringLiteral("messageId"), QStringLiteral("1_openclaw")},
+                 {QStringLiteral("text"), reply},
+                 {QStringLiteral("pieces"), QStringList{reply}},
+                 {QStringLiteral("isMe"), false},
+                 {QStringLiteral("timeLabel"), QStringLiteral("9:00 AM")},
+                 {QStringLiteral("ordinal"), 0},
+                 {QStringLiteral("controller"), QVariant::fromValue<QObject*>(&ctl)}}));
+            QVERIFY2(bubble, qPrintable(bubbleComponent.errorString()));
+            auto* item = qobject_cast<QQuickItem*>(bubble.get());
+            item->setParentItem(window.contentItem());
+            item->setWidth(window.width());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+            // Requested after the bubble was laid out and drawn, through the same loader.
+            QQmlComponent imageComponent(&engine);
+            imageComponent.setData(
+                QStringLiteral("import QtQuick\nImage { source: \"http://127.0.0.1:%1/c.png\" }")
+                    .arg(control.serverPort())
+                    .toUtf8(),
+                QUrl());
+            std::unique_ptr<QObject> image(imageComponent.create());
+            QVERIFY2(image, qPrintable(imageComponent.errorString()));
+            qobject_cast<QQuickItem*>(image.get())->setParentItem(window.contentItem());
+            QTRY_VERIFY_WITH_TIMEOUT(control.hasPendingConnections(), 10'000);
+            QVERIFY(!imageHost.hasPendingConnections());
+
+            auto* body = item->findChild<QQuickItem*>(QStringLiteral("chatAgentText"));
+            QVERIFY(body);
+            const QString shown = body->property("text").toString();
+            QVERIFY2(shown.contains(QStringLiteral("href=\"http://%1/p.png?q=our-chat\"").arg(hostPort)),
+                     qPrintable(shown));
+        }
+        for (const QString& line : log.captured())
+            QVERIFY2(!line.contains(hostPort), qPrintable(line));
+    }
+
     // The view: the prompt it was opened with, Return sends, Shift+Return breaks the line, the
     // state text, and the agent's Markdown.
     void view()
@@ -344,6 +522,14 @@ private Q_SLOTS:
         QVERIFY(status);
         QTRY_COMPARE(core->callCount(QStringLiteral("httpRequest")), 1);
         QTRY_COMPARE(status->property("text").toString(), QStringLiteral("Disconnected"));
+        // Why, and a way to try again.
+        auto* failure = item->findChild<QQuickItem*>(QStringLiteral("chatFailure"));
+        QVERIFY(failure);
+        QTRY_COMPARE(failure->property("text").toString(),
+                     QStringLiteral("Your AI server is not ready yet."));
+        QVERIFY(failure->isVisible());
+        auto* retry = item->findChild<QQuickItem*>(QStringLiteral("chatRetryButton"));
+        QVERIFY(retry && retry->isVisible());
 
         // Not connected: Return keeps the text; Shift+Return adds a line break.
         input->forceActiveFocus();

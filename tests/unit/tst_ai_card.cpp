@@ -50,7 +50,9 @@ class TestAiCard : public QObject {
     AiStatus reserveAnswer;
     std::optional<AiWeeklyUsage> usage;
     std::optional<QString> deleteFailure, restartFailure;
-    Gate statusGate, reserveGate;
+    Gate statusGate, reserveGate, deleteGate;
+    // Held by every dependency: how many copies of them are alive.
+    std::shared_ptr<int> depsAlive = std::make_shared<int>(0);
     int statusCalls = 0, reserveCalls = 0, usageCalls = 0, deleteCalls = 0, cacheClears = 0;
 
     AiCardDependencies deps(int pollMs = 10'000)
@@ -68,6 +70,7 @@ class TestAiCard : public QObject {
         };
         d.deleteDroplet = [this]() -> QCoro::Task<> {
             ++deleteCalls;
+            co_await deleteGate.pass();
             if (deleteFailure)
                 throw AiServiceException(*deleteFailure);
             co_return;
@@ -81,7 +84,7 @@ class TestAiCard : public QObject {
             ++usageCalls;
             co_return usage;
         };
-        d.clearCachedLevel = [this] { ++cacheClears; };
+        d.clearCachedLevel = [this, alive = depsAlive] { ++cacheClears; };
         d.clock = &clock;
         d.pollMs = pollMs;
         d.tickMs = 10;
@@ -103,7 +106,7 @@ private Q_SLOTS:
         usage.reset();
         deleteFailure.reset();
         restartFailure.reset();
-        statusGate.closed = reserveGate.closed = false;
+        statusGate.closed = reserveGate.closed = deleteGate.closed = false;
         statusCalls = reserveCalls = usageCalls = deleteCalls = cacheClears = 0;
         Notices::instance()->dismiss();
     }
@@ -293,6 +296,43 @@ private Q_SLOTS:
             QTRY_COMPARE(deleteCalls, confirm ? 1 : 0);
         }
         QCOMPARE(cacheClears, 1);
+    }
+
+    // The card goes while one of its steps waits: the step ends quietly, with the dependencies it took
+    // before its first wait (a deleted server's level is still forgotten), never with the card's.
+    void cardGoesDuringAWait_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("status") << "status";
+        QTest::newRow("reserve") << "reserve";
+        QTest::newRow("delete") << "delete";
+    }
+    void cardGoesDuringAWait()
+    {
+        QFETCH(QString, step);
+        backendStatus = statusOf(AiBackendStatus::ready);
+        auto card = std::make_unique<AiCardController>(deps());
+        card->setShown(true);
+        QCOMPARE(card->view(), AiCardController::Ready);
+        Gate& gate = step == QLatin1String("status")    ? statusGate
+                     : step == QLatin1String("reserve") ? reserveGate
+                                                        : deleteGate;
+        gate.closed = true;
+        std::optional<QCoro::Task<>> running;
+        if (step == QLatin1String("status"))
+            running = card->loadStatus();
+        else if (step == QLatin1String("reserve"))
+            running = card->runReserve();
+        else
+            running = card->runDelete();
+        const long heldByCard = depsAlive.use_count();
+        card.reset();
+        // The waiting step keeps its own copy of what it needs.
+        QVERIFY2(depsAlive.use_count() == heldByCard, "the step lost its dependencies with the card");
+        gate.open();
+        awaitTask(std::move(*running));
+        QCOMPARE(depsAlive.use_count(), 1);
+        QCOMPARE(cacheClears, step == QLatin1String("delete") ? 1 : 0);
     }
 
     void deleteRefused()

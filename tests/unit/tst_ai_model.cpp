@@ -173,24 +173,42 @@ private Q_SLOTS:
         QVERIFY(applied.isEmpty());
     }
 
-    // The live apply failing (refused, unreachable) never fails the choice.
-    void liveApplyFailuresStayQuiet_data()
+    // The AI server does not take the level (refused, unreachable): the choice fails with
+    // "apply_failed", the backend is given the previous level back, and the cache keeps it: what the
+    // app shows is the level the server holds.
+    void liveApplyFailureKeepsTheLevelThatHolds_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("throws");
         QTest::newRow("token refused") << 401 << false;
+        QTest::newRow("redirected") << 307 << false;
         QTest::newRow("unreachable") << 0 << true;
     }
-    void liveApplyFailuresStayQuiet()
+    void liveApplyFailureKeepsTheLevelThatHolds()
     {
         QFETCH(int, code);
         QFETCH(bool, throws);
         applyCode = code;
         applyThrows = throws;
+        prefs.values.insert(userKey, QStringLiteral("standard"));
         core->setResult(QStringLiteral("httpRequest"), QCborValue(envelope(200, "{}")));
-        awaitTask(service().setLevel(AiModelLevel::lite));
+        QString error;
+        try {
+            awaitTask(service().setLevel(AiModelLevel::lite));
+        } catch (const AiModelException& e) {
+            error = e.code;
+        }
+        QCOMPARE(error, QStringLiteral("apply_failed"));
         QCOMPARE(applied.size(), 3);
-        QCOMPARE(prefs.values.value(userKey).toString(), QStringLiteral("lite"));
+        QCOMPARE(prefs.values.value(userKey).toString(), QStringLiteral("standard"));
+        const auto puts = core->callsOf(QStringLiteral("httpRequest"));
+        QCOMPARE(puts.size(), 2);
+        const auto bodyOf = [](const QCborValue& call) {
+            return call.toMap().value(QStringLiteral("body")).toByteArray();
+        };
+        QVERIFY2(bodyOf(puts.at(0).args).contains("\"lite\""), bodyOf(puts.at(0).args).constData());
+        QVERIFY2(bodyOf(puts.at(1).args).contains("\"standard\""), bodyOf(puts.at(1).args).constData());
+        QCOMPARE(awaitTask(service().currentLevel()), AiModelLevel::standard);
     }
 
     void clearCachedLevel()
@@ -244,6 +262,36 @@ private Q_SLOTS:
         sheet.choose(QStringLiteral("lite"));
         QTRY_VERIFY(!sheet.saving());
         QCOMPARE(sheet.selected(), QStringLiteral("lite"));
+    }
+
+    // The server did not take the choice: the sheet shows the level that holds, says so and offers the
+    // same choice again; taken the second time, the offer goes.
+    void sheetOffersAgainWhatTheServerDidNotTake()
+    {
+        int saves = 0;
+        bool serverTakes = false;
+        AiModelSheetDependencies d;
+        d.currentLevel = []() -> QCoro::Task<AiModelLevel> { co_return AiModelLevel::lite; };
+        d.setLevel = [&](AiModelLevel) -> QCoro::Task<> {
+            ++saves;
+            if (!serverTakes)
+                throw AiModelException(QStringLiteral("apply_failed"));
+            co_return;
+        };
+        AiModelSheetController sheet(d);
+        sheet.open();
+        sheet.choose(QStringLiteral("advanced"));
+        QTRY_VERIFY(!sheet.saving());
+        QCOMPARE(sheet.selected(), QStringLiteral("lite"));
+        QCOMPARE(sheet.retryLevel(), QStringLiteral("advanced"));
+        QCOMPARE(Notices::instance()->text(), QString());
+
+        serverTakes = true;
+        sheet.retry();
+        QTRY_VERIFY(!sheet.saving());
+        QCOMPARE(saves, 2);
+        QCOMPARE(sheet.selected(), QStringLiteral("advanced"));
+        QCOMPARE(sheet.retryLevel(), QString());
     }
 
     void settingsShowsTheLevelOnceShown()

@@ -1,3 +1,4 @@
+#include "services/address_display.h"
 #include "services/browser_address_parser.h"
 
 #include <QTest>
@@ -56,6 +57,38 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(parser.parse(input).toString(QUrl::FullyEncoded), expected);
+    }
+
+    // How a host is shown: in Unicode when each label keeps to one script, as Punycode otherwise.
+    void hostDisplay_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << "example.com"
+                               << "example.com";
+        QTest::newRow("cyrillic a among latin") << QStringLiteral("\u0430pple.com") << "xn--pple-43d.com";
+        QTest::newRow("its punycode stays") << "xn--pple-43d.com"
+                                            << "xn--pple-43d.com";
+        QTest::newRow("german") << "xn--mnchen-3ya.de" << QStringLiteral("m\u00fcnchen.de");
+        QTest::newRow("all cyrillic") << QStringLiteral("\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444")
+                                      << QStringLiteral("\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444");
+        QTest::newRow("greek omicron in latin")
+            << QStringLiteral("g\u03bfogle.com")
+            << QString::fromLatin1(QUrl::toAce(QStringLiteral("g\u03bfogle.com")));
+        QTest::newRow("japanese with latin") << QStringLiteral("\u6771\u4eac\u30bf\u30ef\u30fcabc.jp")
+                                             << QStringLiteral("\u6771\u4eac\u30bf\u30ef\u30fcabc.jp");
+        QTest::newRow("one mixed label of two")
+            << QStringLiteral("\u0430pple.\u043f\u0440\u0438\u043c\u0435\u0440")
+            << QString::fromLatin1(
+                   QUrl::toAce(QStringLiteral("\u0430pple.\u043f\u0440\u0438\u043c\u0435\u0440")));
+    }
+    void hostDisplay()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, shown);
+        QCOMPARE(AddressDisplay::host(host), shown);
+        QCOMPARE(AddressDisplay::text(QUrl(QStringLiteral("https://") + host + QStringLiteral("/a?b=c#d"))),
+                 QStringLiteral("https://") + shown + QStringLiteral("/a?b=c#d"));
     }
 
     void stripPort_data()

@@ -6,6 +6,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_webview_proxy_adapter.h"
+#include "support/log_capture.h"
 #include "support/native_replies.h"
 #include "support/qcoro_test.h"
 
@@ -235,6 +236,66 @@ private Q_SLOTS:
         QCOMPARE(page->activeIndex(), 3);
         QCOMPARE(page->tabs()->at(3).initialUri, QUrl(QStringLiteral("https://linked.example/page")));
         QCOMPARE(page->addressText(), QStringLiteral("https://linked.example/page"));
+    }
+
+    // A page may open http and https addresses in a new tab, nothing else: no data: page made up by
+    // the linking page (a fake sign-in form), no local file, no script.
+    void pagesOpenOnlyWebAddressesInNewTabs_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://linked.example/page" << true;
+        QTest::newRow("http") << "http://linked.example/" << true;
+        QTest::newRow("data page") << "data:text/html,<title>Sign in</title><form>password</form>" << false;
+        QTest::newRow("data in capitals") << "DATA:text/html;base64,PGgxPkhpPC9oMT4=" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+    }
+    void pagesOpenOnlyWebAddressesInNewTabs()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        openBrowsing();
+        page->openInNewTab(QUrl(link));
+        QCOMPARE(page->tabs()->rowCount(), opened ? 2 : 1);
+        QCOMPARE(page->activeIndex(), opened ? 1 : 0);
+    }
+
+    // The private browser logs no address, host or title of what it shows: a scheme at most.
+    void logKeepsNoVisitedAddress()
+    {
+        LogCapture log;
+        openBrowsing();
+        const int key = page->activeKey();
+        const QUrl visited(QStringLiteral("https://secret-clinic.example:8443/appointments?id=42"));
+        page->loadStarted(key, visited);
+        page->titleChanged(key, QStringLiteral("Your appointment at the clinic"));
+        page->loadStopped(key, visited, QStringLiteral("Your appointment at the clinic"), false, false);
+        page->loadFailed(key, visited, QStringLiteral("connection"),
+                         QStringLiteral("Could not reach secret-clinic.example"));
+        page->openInNewTab(QUrl(QStringLiteral("data:text/html,secret-clinic")));
+        const QStringList& lines = log.captured();
+        QVERIFY(!lines.filter(QStringLiteral("[browser] onLoadStart scheme=https")).isEmpty());
+        QVERIFY(!lines.filter(QStringLiteral("[browser] onReceivedError scheme=https")).isEmpty());
+        for (const QString& line : std::as_const(lines))
+            QVERIFY2(!line.contains(QStringLiteral("secret-clinic")) &&
+                         !line.contains(QStringLiteral("appointment")),
+                     qPrintable(line));
+    }
+
+    // Look-alike hosts: shown as Punycode in the field unless each label keeps to one script.
+    void lookAlikeHostsShowAsPunycode()
+    {
+        openBrowsing();
+        page->viewCreated(page->activeKey());
+        page->setAddressText(QStringLiteral("xn--pple-43d.com"));
+        page->submitAddress();
+        QCOMPARE(page->addressText(), QStringLiteral("https://xn--pple-43d.com"));
+        page->loadStarted(page->activeKey(), QUrl(QStringLiteral("http://\u0430pple.com/login")));
+        QCOMPARE(page->addressText(), QStringLiteral("http://xn--pple-43d.com/login"));
+        QCOMPARE(page->tabs()->at(0).url, QStringLiteral("http://xn--pple-43d.com/login"));
+        page->loadStarted(page->activeKey(), QUrl(QStringLiteral("https://xn--mnchen-3ya.de/")));
+        QCOMPARE(page->addressText(), QStringLiteral("https://m\u00fcnchen.de/"));
     }
 
     void submittingWordsLoadsTheSearch()

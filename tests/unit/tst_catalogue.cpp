@@ -22,10 +22,11 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
 // export, 14 for the developer tweaks' own texts, 24 for the two-factor and password reset screens,
 // the network error, the notification action and the accessible names, four for an unreadable tunnel
-// state and a core that is not running, six for the account sheets' marks and screen-reader names, and
-// 15 for the backend's and the services' error codes (one table turns each code into a text) and one
-// for a field that takes no more characters.
-constexpr int kKeyCount = 406;
+// state and a core that is not running, six for the account sheets' marks and screen-reader names,
+// 15 for the backend's and the services' error codes (one table turns each code into a text), one for
+// a field that takes no more characters, and eight for why a chat could not be opened or was cut and
+// for a model the AI server did not take.
+constexpr int kKeyCount = 414;
 
 struct Message {
     QString source;

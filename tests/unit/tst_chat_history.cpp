@@ -140,6 +140,86 @@ private Q_SLOTS:
         QCOMPARE(grouped.first().text, QStringLiteral("first second"));
     }
 
+    // Bubbles as shown: each reply a piece of its own; a bubble stops taking replies at its number of
+    // pieces or of characters, and the next one starts a new bubble.
+    void bubbleLimits_data()
+    {
+        QTest::addColumn<int>("replies");
+        QTest::addColumn<int>("replyChars");
+        QTest::addColumn<QList<int>>("piecesPerBubble");
+        const int pieces = int(ChatBubble::maxPieces);
+        QTest::newRow("short replies") << pieces + 3 << 10 << QList<int>{pieces, 3};
+        const int third = int(ChatBubble::maxChars / 3);
+        QTest::newRow("long replies") << 5 << third << QList<int>{3, 2};
+    }
+    void bubbleLimits()
+    {
+        QFETCH(int, replies);
+        QFETCH(int, replyChars);
+        QFETCH(QList<int>, piecesPerBubble);
+        QList<ChatMessage> input;
+        for (int i = 0; i < replies; ++i)
+            input << msg("bot", i, QString(replyChars, QLatin1Char('a' + i % 26)));
+        const QList<ChatBubble> bubbles = groupIntoBubbles(input);
+        QList<int> got;
+        for (const ChatBubble& b : bubbles)
+            got << int(b.pieces.size());
+        QCOMPARE(got, piecesPerBubble);
+        QCOMPARE(bubbles.first().pieces.at(1), input.at(1).text);
+        QCOMPARE(bubbles.first().message.id, input.first().id);
+        QCOMPARE(bubbles.last().message.timestamp, input.last().timestamp);
+        QCOMPARE(bubbles.first().text(), bubbles.first().pieces.join(QStringLiteral("\n\n")));
+    }
+
+    // A text longer than a message may be is cut, the cut mark at its end, never inside a character.
+    void textCap()
+    {
+        QCOMPARE(ChatText::capped(QStringLiteral("short")), QStringLiteral("short"));
+        const QString exact(ChatText::maxChars, QLatin1Char('x'));
+        QCOMPARE(ChatText::capped(exact), exact);
+        const QString longer = exact + QLatin1Char('y');
+        QCOMPARE(ChatText::capped(longer).size(), ChatText::maxChars);
+        QVERIFY(ChatText::isCut(ChatText::capped(longer)));
+        // An emoji across the cut goes whole.
+        const qsizetype keep = ChatText::maxChars - ChatText::cutMark.size();
+        const QString emoji = QString(keep - 1, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F600") + exact;
+        const QString cut = ChatText::capped(emoji);
+        QVERIFY(!cut.at(cut.size() - ChatText::cutMark.size() - 1).isHighSurrogate());
+        QVERIFY(ChatText::isCut(cut));
+    }
+
+    // Many replies in one transaction; a row stored before texts had a limit is read cut, and stays
+    // whole in the file.
+    void storeBatchAndOverlongRows()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chat.db"));
+        ChatRepository repo(path);
+        awaitTask(repo.init());
+        QList<ChatMessage> batch;
+        for (int i = 0; i < 300; ++i)
+            batch << msg("bot", i, QStringLiteral("reply %1").arg(i));
+        awaitTask(repo.saveMessages(batch));
+        const QString huge(3 * ChatText::maxChars, QLatin1Char('h'));
+        awaitTask(repo.saveMessage(msg("bot", 400, huge)));
+        const ChatRepository::Page page = awaitTask(repo.loadHistory(QStringLiteral("#openclaw"), 500));
+        QCOMPARE(page.messages.size(), 301);
+        QCOMPARE(page.messages.at(299).text, QStringLiteral("reply 299"));
+        QCOMPARE(page.messages.last().text.size(), ChatText::maxChars);
+        QVERIFY(ChatText::isCut(page.messages.last().text));
+        awaitTask(repo.close());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(QStringLiteral("SELECT length(text) FROM messages ORDER BY seq DESC LIMIT 1"),
+                            db);
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toLongLong(), huge.size());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+
     void storeRoundTripAndPages()
     {
         QTemporaryDir dir;

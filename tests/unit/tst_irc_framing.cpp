@@ -4,6 +4,7 @@
 #include "services/irc_framing.h"
 #include "support/fake_clock.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace IrcFraming;
@@ -352,6 +353,65 @@ private Q_SLOTS:
         QCOMPARE(received.size(), completed ? 1 : 0);
         // An expired set leaves the late fragment in a new, incomplete buffer.
         QCOMPARE(assembler->fragmentBufferCount(), completed ? 0 : 1);
+    }
+
+    // A server that starts fragment sets and never ends them: only the newest few are kept, each
+    // fragment costs the same however many came before, and the held data stays bounded.
+    void fragmentSetsAreBounded()
+    {
+        const QString bot = QStringLiteral("bot");
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 50'000; ++i)
+            assembler->handlePayload(bot, openclaw, QStringLiteral("\x1dqvfrag1:s%1:0:2:SGVsbG8s").arg(i));
+        QCOMPARE(assembler->fragmentBufferCount(), IrcMessageAssembler::maxFragmentSets);
+        // Generous: expiring by a scan of every set for every fragment took 82 s here.
+        QVERIFY2(took.elapsed() < 20'000, qPrintable(QString::number(took.elapsed())));
+        assembler->handlePayload(bot, openclaw, QStringLiteral("\x1dqvfrag1:s49999:1:2:IHdvcmxk"));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().text, QStringLiteral("Hello, world"));
+        assembler->handlePayload(bot, openclaw, QStringLiteral("\x1dqvfrag1:s0:1:2:IHdvcmxk"));
+        QCOMPARE(received.size(), 1); // the oldest went first
+
+        // Sets holding much data: the oldest go once all together hold too much.
+        makeAssembler();
+        const QString big(IrcMessageAssembler::maxSetChars - 4, QLatin1Char('Q'));
+        for (int i = 0; i < 10; ++i)
+            assembler->handlePayload(bot, openclaw, QStringLiteral("\x1dqvfrag1:b%1:0:2:").arg(i) + big);
+        QVERIFY(assembler->heldFragmentChars() <= IrcMessageAssembler::maxHeldChars);
+        QVERIFY(assembler->fragmentBufferCount() < 10);
+
+        // A set announcing more fragments than any kept message needs is not started.
+        assembler->handlePayload(bot, openclaw, QStringLiteral("\x1dqvfrag1:huge:0:999999999:QQ=="));
+        QVERIFY(received.isEmpty());
+    }
+
+    // A message longer than the chat keeps arrives cut, with the cut mark: from a fragment set (the
+    // first of its data, decoded) and from long plain lines joined without end.
+    void longMessagesArriveCut()
+    {
+        const QString bot = QStringLiteral("bot");
+        const QByteArray encoded = QByteArray(120'000, 'a').toBase64(); // 160,000 characters
+        const qsizetype half = encoded.size() / 2;
+        assembler->handlePayload(
+            bot, openclaw, QStringLiteral("\x1dqvfrag1:m:0:2:") + QString::fromLatin1(encoded.left(half)));
+        assembler->handlePayload(
+            bot, openclaw, QStringLiteral("\x1dqvfrag1:m:1:2:") + QString::fromLatin1(encoded.mid(half)));
+        QCOMPARE(received.size(), 1);
+        QString text = received.first().text;
+        QCOMPARE(text.size(), ChatText::maxChars);
+        QVERIFY(ChatText::isCut(text));
+        text.chop(ChatText::cutMark.size());
+        QCOMPARE(text, QString(text.size(), QLatin1Char('a')));
+        QCOMPARE(assembler->heldFragmentChars(), 0);
+
+        received.clear();
+        for (int i = 0; i < 200; ++i)
+            assembler->handlePayload(bot, openclaw, QString(60'000, QLatin1Char('x')));
+        assembler->flush();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().text.size(), ChatText::maxChars);
+        QVERIFY(ChatText::isCut(received.first().text));
     }
 
     void plainJoining()

@@ -156,23 +156,42 @@ private Q_SLOTS:
         QTest::newRow("not an address") << "email"
                                         << "alice"
                                         << "***";
+        // A link shows its scheme and first segment only: codes, addresses and passwords may follow.
         QTest::newRow("link with query and fragment") << "link"
                                                       << "zembrio://open/renew?code=123456&token=abc#frag"
-                                                      << "zembrio://open/renew";
+                                                      << "zembrio://open";
         QTest::newRow("link with user information") << "link"
                                                     << "https://user:pass@example.com/a?b=c"
-                                                    << "https://example.com/a";
+                                                    << "https://example.com";
+        QTest::newRow("secrets in the path") << "link"
+                                             << "zembrio://reset/481516/ann%40example.com/S3cret-pass"
+                                             << "zembrio://reset";
+        QTest::newRow("no authority") << "link"
+                                      << "zembrio:reset/481516/S3cret-pass"
+                                      << "zembrio:reset";
         QTest::newRow("plain link") << "link"
                                     << "zembrio://open/home"
-                                    << "zembrio://open/home";
+                                    << "zembrio://open";
+        // The chat nickname (the address's local part) is masked as the address is.
+        QTest::newRow("nickname in a line") << "nick"
+                                            << ":ann!~ann@10.0.0.2 JOIN #openclaw"
+                                            << ":a***!~a***@10.0.0.2 JOIN #openclaw";
+        QTest::newRow("nickname in any case") << "nick"
+                                              << "NICK Ann"
+                                              << "NICK a***";
+        QTest::newRow("nickname inside a word stays") << "nick"
+                                                      << "channel=#annals PRIVMSG"
+                                                      << "channel=#annals PRIVMSG";
     }
     void addressesAndLinksAreMasked()
     {
         QFETCH(QString, kind);
         QFETCH(QString, input);
         QFETCH(QString, logged);
-        const QString shown =
-            kind == QLatin1String("email") ? Log::maskedEmail(input) : Log::linkForLog(QUrl(input));
+        const QString shown = kind == QLatin1String("email") ? Log::maskedEmail(input)
+                              : kind == QLatin1String("nick")
+                                  ? Log::withNicknameMasked(input, QStringLiteral("ann"))
+                                  : Log::linkForLog(QUrl(input));
         QCOMPARE(shown, logged);
     }
 };

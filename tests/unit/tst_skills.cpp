@@ -1,6 +1,7 @@
 // Skills: reading the catalogue and the installed list, the three lists and the search, installing
 // through the gateway, and the section's installation poll with its deadline.
 
+#include "base/async.h"
 #include "services/jwt_claims.h"
 #include "support/fake_clock.h"
 #include "support/qcoro_test.h"
@@ -51,6 +52,9 @@ class TestSkills : public QObject {
     std::optional<QString> installFailure;
     int installedFetches = 0;
     QStringList installs;
+    bool holdCatalog = false, holdInstall = false;
+    // Held by the dependencies: how many copies of them are alive.
+    std::shared_ptr<int> depsAlive = std::make_shared<int>(0);
 
     SkillsCatalog sampleCatalog() const
     {
@@ -64,7 +68,9 @@ class TestSkills : public QObject {
     {
         SkillsSectionDependencies d;
         d.aiBackendStatus = [this]() -> QCoro::Task<AiBackendStatus> { co_return status; };
-        d.fetchCatalog = [this]() -> QCoro::Task<SkillsCatalog> {
+        d.fetchCatalog = [this, alive = depsAlive]() -> QCoro::Task<SkillsCatalog> {
+            while (holdCatalog)
+                co_await sleepFor(5);
             if (!catalog)
                 throw SkillsException(QStringLiteral("catalog_failed_500"));
             co_return *catalog;
@@ -79,6 +85,8 @@ class TestSkills : public QObject {
         };
         d.installSkill = [this](QString id, QString target) -> QCoro::Task<> {
             installs << id + QLatin1Char('>') + target;
+            while (holdInstall)
+                co_await sleepFor(5);
             if (installFailure)
                 throw SkillsException(*installFailure);
             co_return;
@@ -104,6 +112,38 @@ private Q_SLOTS:
         installFailure.reset();
         installedFetches = 0;
         installs.clear();
+        holdCatalog = holdInstall = false;
+    }
+
+    // The section goes while a step waits: the step ends quietly with the dependencies it took before
+    // its first wait, never with the section's.
+    void sectionGoesDuringAWait_data()
+    {
+        QTest::addColumn<bool>("installing");
+        QTest::newRow("loading the catalogue") << false;
+        QTest::newRow("installing") << true;
+    }
+    void sectionGoesDuringAWait()
+    {
+        QFETCH(bool, installing);
+        auto section = std::make_unique<SkillsSectionController>(deps());
+        std::optional<QCoro::Task<>> running;
+        if (installing) {
+            section->setShown(true);
+            QCOMPARE(section->view(), SkillsSectionController::Skills);
+            holdInstall = true;
+            running = section->runInstall(QStringLiteral("pdf"));
+        } else {
+            holdCatalog = true;
+            section->setShown(true);
+            running = section->load();
+        }
+        const long heldBySection = depsAlive.use_count();
+        section.reset();
+        QVERIFY2(depsAlive.use_count() == heldBySection, "the step lost its dependencies with the section");
+        holdCatalog = holdInstall = false;
+        awaitTask(std::move(*running));
+        QTRY_COMPARE(depsAlive.use_count(), 1);
     }
 
     void parseCatalog()

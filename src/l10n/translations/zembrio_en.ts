@@ -151,6 +151,10 @@
         <source>For complex, challenging work</source>
         <translation>For complex, challenging work</translation>
     </message>
+    <message id="aiModelApplyFailed">
+        <source>Your AI server did not switch models; it keeps the one that is selected. Try again.</source>
+        <translation>Your AI server did not switch models; it keeps the one that is selected. Try again.</translation>
+    </message>
     <message id="aiModelLite">
         <source>Lite</source>
         <translation>Lite</translation>
@@ -443,9 +447,37 @@
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
+    <message id="chatFailureCertificate">
+        <source>Your AI server could not prove who it is, so the chat was not opened.</source>
+        <translation>Your AI server could not prove who it is, so the chat was not opened.</translation>
+    </message>
+    <message id="chatFailureLost">
+        <source>The connection to your AI server was lost.</source>
+        <translation>The connection to your AI server was lost.</translation>
+    </message>
+    <message id="chatFailureNotReady">
+        <source>Your AI server is not ready yet.</source>
+        <translation>Your AI server is not ready yet.</translation>
+    </message>
+    <message id="chatFailureOther">
+        <source>Could not open the chat.</source>
+        <translation>Could not open the chat.</translation>
+    </message>
+    <message id="chatFailureTimeout">
+        <source>Your AI server did not answer in time.</source>
+        <translation>Your AI server did not answer in time.</translation>
+    </message>
+    <message id="chatFailureUnreachable">
+        <source>Could not reach your AI server.</source>
+        <translation>Could not reach your AI server.</translation>
+    </message>
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>Type a message…</translation>
+    </message>
+    <message id="chatMessageCut">
+        <source>The rest of this message was left out: it was too long.</source>
+        <translation>The rest of this message was left out: it was too long.</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>

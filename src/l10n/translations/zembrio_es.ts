@@ -151,6 +151,10 @@
         <source>For complex, challenging work</source>
         <translation>Para trabajos complejos y exigentes</translation>
     </message>
+    <message id="aiModelApplyFailed">
+        <source>Your AI server did not switch models; it keeps the one that is selected. Try again.</source>
+        <translation>Tu servidor de IA no cambió de modelo y sigue con el que está seleccionado. Inténtalo de nuevo.</translation>
+    </message>
     <message id="aiModelLite">
         <source>Lite</source>
         <translation>Ligero</translation>
@@ -443,9 +447,37 @@
         <source>Disconnected</source>
         <translation>Desconectado</translation>
     </message>
+    <message id="chatFailureCertificate">
+        <source>Your AI server could not prove who it is, so the chat was not opened.</source>
+        <translation>Tu servidor de IA no pudo demostrar su identidad, así que el chat no se abrió.</translation>
+    </message>
+    <message id="chatFailureLost">
+        <source>The connection to your AI server was lost.</source>
+        <translation>Se perdió la conexión con tu servidor de IA.</translation>
+    </message>
+    <message id="chatFailureNotReady">
+        <source>Your AI server is not ready yet.</source>
+        <translation>Tu servidor de IA aún no está listo.</translation>
+    </message>
+    <message id="chatFailureOther">
+        <source>Could not open the chat.</source>
+        <translation>No se pudo abrir el chat.</translation>
+    </message>
+    <message id="chatFailureTimeout">
+        <source>Your AI server did not answer in time.</source>
+        <translation>Tu servidor de IA no respondió a tiempo.</translation>
+    </message>
+    <message id="chatFailureUnreachable">
+        <source>Could not reach your AI server.</source>
+        <translation>No se pudo conectar con tu servidor de IA.</translation>
+    </message>
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>Escribe un mensaje…</translation>
+    </message>
+    <message id="chatMessageCut">
+        <source>The rest of this message was left out: it was too long.</source>
+        <translation>El resto de este mensaje se omitió por ser demasiado largo.</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>

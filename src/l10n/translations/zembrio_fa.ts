@@ -151,6 +151,10 @@
         <source>For complex, challenging work</source>
         <translation>برای کارهای پیچیده و دشوار</translation>
     </message>
+    <message id="aiModelApplyFailed">
+        <source>Your AI server did not switch models; it keeps the one that is selected. Try again.</source>
+        <translation>سرور هوش مصنوعی شما مدل را تغییر نداد و همان مدلِ انتخاب‌شده را نگه داشت. دوباره تلاش کنید.</translation>
+    </message>
     <message id="aiModelLite">
         <source>Lite</source>
         <translation>سبک</translation>
@@ -443,9 +447,37 @@
         <source>Disconnected</source>
         <translation>قطع شده</translation>
     </message>
+    <message id="chatFailureCertificate">
+        <source>Your AI server could not prove who it is, so the chat was not opened.</source>
+        <translation>سرور هوش مصنوعی شما نتوانست هویت خود را ثابت کند، به همین دلیل گفتگو باز نشد.</translation>
+    </message>
+    <message id="chatFailureLost">
+        <source>The connection to your AI server was lost.</source>
+        <translation>اتصال به سرور هوش مصنوعی شما قطع شد.</translation>
+    </message>
+    <message id="chatFailureNotReady">
+        <source>Your AI server is not ready yet.</source>
+        <translation>سرور هوش مصنوعی شما هنوز آماده نیست.</translation>
+    </message>
+    <message id="chatFailureOther">
+        <source>Could not open the chat.</source>
+        <translation>گفتگو باز نشد.</translation>
+    </message>
+    <message id="chatFailureTimeout">
+        <source>Your AI server did not answer in time.</source>
+        <translation>سرور هوش مصنوعی شما به‌موقع پاسخ نداد.</translation>
+    </message>
+    <message id="chatFailureUnreachable">
+        <source>Could not reach your AI server.</source>
+        <translation>دسترسی به سرور هوش مصنوعی شما ممکن نشد.</translation>
+    </message>
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>پیامی بنویسید…</translation>
+    </message>
+    <message id="chatMessageCut">
+        <source>The rest of this message was left out: it was too long.</source>
+        <translation>بقیهٔ این پیام حذف شد، چون بیش از حد طولانی بود.</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>

@@ -151,6 +151,10 @@
         <source>For complex, challenging work</source>
         <translation>Для сложных и трудоёмких задач</translation>
     </message>
+    <message id="aiModelApplyFailed">
+        <source>Your AI server did not switch models; it keeps the one that is selected. Try again.</source>
+        <translation>Ваш ИИ-сервер не сменил модель и продолжает работать с выбранной. Попробуйте ещё раз.</translation>
+    </message>
     <message id="aiModelLite">
         <source>Lite</source>
         <translation>Лёгкая</translation>
@@ -443,9 +447,37 @@
         <source>Disconnected</source>
         <translation>Отключено</translation>
     </message>
+    <message id="chatFailureCertificate">
+        <source>Your AI server could not prove who it is, so the chat was not opened.</source>
+        <translation>Ваш ИИ-сервер не смог подтвердить свою подлинность, поэтому чат не открыт.</translation>
+    </message>
+    <message id="chatFailureLost">
+        <source>The connection to your AI server was lost.</source>
+        <translation>Соединение с вашим ИИ-сервером потеряно.</translation>
+    </message>
+    <message id="chatFailureNotReady">
+        <source>Your AI server is not ready yet.</source>
+        <translation>Ваш ИИ-сервер ещё не готов.</translation>
+    </message>
+    <message id="chatFailureOther">
+        <source>Could not open the chat.</source>
+        <translation>Не удалось открыть чат.</translation>
+    </message>
+    <message id="chatFailureTimeout">
+        <source>Your AI server did not answer in time.</source>
+        <translation>Ваш ИИ-сервер не ответил вовремя.</translation>
+    </message>
+    <message id="chatFailureUnreachable">
+        <source>Could not reach your AI server.</source>
+        <translation>Не удалось связаться с вашим ИИ-сервером.</translation>
+    </message>
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>Введите сообщение…</translation>
+    </message>
+    <message id="chatMessageCut">
+        <source>The rest of this message was left out: it was too long.</source>
+        <translation>Остаток этого сообщения опущен: оно слишком длинное.</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>

@@ -151,6 +151,10 @@
         <source>For complex, challenging work</source>
         <translation>适合复杂、有挑战性的工作</translation>
     </message>
+    <message id="aiModelApplyFailed">
+        <source>Your AI server did not switch models; it keeps the one that is selected. Try again.</source>
+        <translation>你的 AI 服务器未切换模型，仍在使用当前选中的模型。请重试。</translation>
+    </message>
     <message id="aiModelLite">
         <source>Lite</source>
         <translation>轻量</translation>
@@ -443,9 +447,37 @@
         <source>Disconnected</source>
         <translation>已断开连接</translation>
     </message>
+    <message id="chatFailureCertificate">
+        <source>Your AI server could not prove who it is, so the chat was not opened.</source>
+        <translation>你的 AI 服务器无法证明其身份，因此未打开聊天。</translation>
+    </message>
+    <message id="chatFailureLost">
+        <source>The connection to your AI server was lost.</source>
+        <translation>与你的 AI 服务器的连接已断开。</translation>
+    </message>
+    <message id="chatFailureNotReady">
+        <source>Your AI server is not ready yet.</source>
+        <translation>你的 AI 服务器尚未就绪。</translation>
+    </message>
+    <message id="chatFailureOther">
+        <source>Could not open the chat.</source>
+        <translation>无法打开聊天。</translation>
+    </message>
+    <message id="chatFailureTimeout">
+        <source>Your AI server did not answer in time.</source>
+        <translation>你的 AI 服务器未及时响应。</translation>
+    </message>
+    <message id="chatFailureUnreachable">
+        <source>Could not reach your AI server.</source>
+        <translation>无法连接到你的 AI 服务器。</translation>
+    </message>
     <message id="chatInputHint">
         <source>Type a message…</source>
         <translation>输入消息…</translation>
+    </message>
+    <message id="chatMessageCut">
+        <source>The rest of this message was left out: it was too long.</source>
+        <translation>此消息过长，其余部分已省略。</translation>
     </message>
     <message id="chatOptions">
         <source>Chat options</source>
