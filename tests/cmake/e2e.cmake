@@ -2,7 +2,7 @@
 # (offscreen, inspector on a free port) in a temporary folder and drives the app through the inspector.
 # Each test binary runs in its own D-Bus session with an unlocked keyring, so the real secure store works
 # and parallel runs never share one.
-if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core)
+if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fakecore)
     add_library(zembrio_e2e_stack STATIC
         ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.h
         ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.h
@@ -21,7 +21,7 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core
         get_filename_component(_name ${_test} NAME_WE)
         add_executable(${_name} ${_test})
         target_link_libraries(${_name} PRIVATE zembrio_e2e_stack)
-        add_dependencies(${_name} zembrio zembrio-devbackend zembrio-core)
+        add_dependencies(${_name} zembrio zembrio-devbackend zembrio-fakecore)
         if(TARGET zembrio-devai)
             add_dependencies(${_name} zembrio-devai)
         endif()
@@ -29,6 +29,6 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-core
         set_tests_properties(${_name} PROPERTIES
             LABELS e2e
             TIMEOUT 300
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-core>;${_zembrio_devai_env}ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-fakecore>;${_zembrio_devai_env}ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
     endforeach()
 endif()
