@@ -15,6 +15,10 @@ quint16 freeLoopbackPort()
 }
 } // namespace
 
+namespace {
+constexpr int kLogGraceMs = 500;
+} // namespace
+
 EngineSession::EngineSession(const Settings& settings, const QList<Route>& routes, const QString& carrier,
                              QObject* parent)
     : QObject(parent)
@@ -89,6 +93,7 @@ void EngineSession::dropEngine()
 {
     ++m_attempt;
     m_probing = false;
+    m_logGraceUsed = false;
     m_stats.reset();
     if (m_engine) {
         m_engine->disconnect(this);
@@ -146,6 +151,17 @@ void EngineSession::onProbeDone(bool ok, qint64 roundTripMs)
         return;
     }
     EngineFailure failure = m_engine ? m_engine->failureSince(m_probeStartedMs) : EngineFailure{};
+    if (failure.isEmpty() && m_engine && !m_logGraceUsed) {
+        // The engine closes the stream as it writes why to its log, and the two reach us by different
+        // ways: give its log a moment to say more than "no answer".
+        m_logGraceUsed = true;
+        QTimer::singleShot(kLogGraceMs, this, [this, attempt = m_attempt] {
+            if (attempt == m_attempt)
+                onProbeDone(false, 0);
+        });
+        return;
+    }
+    m_logGraceUsed = false;
     if (failure.isEmpty())
         failure = {EngineFailure::serverUnreachable, QStringLiteral("the server did not answer")};
     if (m_state == State::Up) {

@@ -78,6 +78,7 @@ private:
     int m_restarts = 0;
     int m_attempt = 0; // counts engine runs, so a late probe of an older run is ignored
     bool m_probing = false;
+    bool m_logGraceUsed = false;
     qint64 m_probeStartedMs = 0;
     EngineFailure m_failure;
     EngineFailure m_bestFailureThisRound;
