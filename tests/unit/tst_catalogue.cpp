@@ -22,8 +22,9 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // for the chat screen, 27 for the smart tips page and the AI model sheet, seven for the diagnostics
 // export, 14 for the developer tweaks' own texts, 24 for the two-factor and password reset screens,
 // the network error, the notification action and the accessible names, four for an unreadable tunnel
-// state and a core that is not running, and six for the account sheets' marks and screen-reader names.
-constexpr int kKeyCount = 390;
+// state and a core that is not running, six for the account sheets' marks and screen-reader names,
+// and three for a tunnel the core could not make carry (certificate, credential, no server).
+constexpr int kKeyCount = 393;
 
 struct Message {
     QString source;
