@@ -148,7 +148,8 @@ QString VlessServer::start()
         m_dbConnection = QStringLiteral("revocations-") + QUuid::createUuid().toString(QUuid::Id128);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_dbConnection);
         db.setDatabaseName(m_options.backendDb);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
+        // Read-only by use, not by flag: a read-only connection cannot join the backend's WAL journal.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
         m_watch.start();
     }
     return launch();

@@ -31,4 +31,13 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fake
             TIMEOUT 300
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-fakecore>;${_zembrio_devai_env}ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
     endforeach()
+    # The flows on the real core also run it, a VLESS server and the key tool (tests/realcore has
+    # the helper that starts them).
+    if(TARGET tst_e2e_real_core AND TARGET zembrio-core AND TARGET zembrio-devvless)
+        target_include_directories(tst_e2e_real_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/realcore)
+        add_dependencies(tst_e2e_real_core zembrio-core zembrio-devvless zembrio-devkeys)
+        set_property(TEST tst_e2e_real_core APPEND PROPERTY ENVIRONMENT
+                     "ZEMBRIO_REAL_CORE=$<TARGET_FILE:zembrio-core>" "ZEMBRIO_DEVVLESS=$<TARGET_FILE:zembrio-devvless>"
+                     "ZEMBRIO_DEVKEYS=$<TARGET_FILE:zembrio-devkeys>")
+    endif()
 endif()
