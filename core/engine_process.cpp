@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+
+#include <csignal>
 #include <QSet>
+#include <sys/prctl.h>
 
 namespace {
 constexpr int kReadyPollMs = 20;
@@ -86,6 +89,8 @@ EngineProcess::EngineProcess(const QString& program, QObject* parent)
     });
     m_readyPoll.setInterval(kReadyPollMs);
     connect(&m_readyPoll, &QTimer::timeout, this, &EngineProcess::checkReady);
+    // An engine never outlives its core, however the core ends.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 EngineProcess::~EngineProcess()

@@ -13,6 +13,9 @@
 #include <QUdpSocket>
 #include <QUuid>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 const QString kBackendEmail = QStringLiteral("backend");
 
@@ -56,6 +59,7 @@ VlessServer::VlessServer(const Options& options, QObject* parent)
 {
     // The engine logs to its standard output: its lines go to ours, beside our own.
     m_engine.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_engine.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_watch.setInterval(300);
     connect(&m_watch, &QTimer::timeout, this, &VlessServer::checkRevocations);
 }
