@@ -192,6 +192,9 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, 
         const QString code = errorCode(e);
         qCWarning(lcVpnPlatform).noquote()
             << QStringLiteral("[toggle] platform error: code=%1 msg=%2").arg(code, e.message);
+        // A refused credential is not offered again: the next start asks for a new one.
+        if (e.kind == NativeChannelError::Kind::Platform && code == credentialRefusedCode)
+            d->credentials->forgetCached();
         if (e.kind == NativeChannelError::Kind::Platform &&
             (code == kMacAppNotInstalled || isTunnelFailureCode(code)))
             throw VpnPlatformException(code,

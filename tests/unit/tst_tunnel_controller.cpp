@@ -373,6 +373,21 @@ private Q_SLOTS:
                 QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=move it").arg(fault)));
     }
 
+    // A credential the server refused is not offered again: the next connect asks for a new one.
+    void refusedCredentialIsNotReused()
+    {
+        replyCredential();
+        core->pushPlatformError(kToggle, QStringLiteral("credential_refused"), QStringLiteral("refused"));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QCOMPARE(core->callCount(kHttp), 1);
+        replyCredential();
+        core->pushResult(kToggle, QCborValue(QStringLiteral("connected")));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(core->callCount(kHttp), 2);
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+    }
+
     // Replies of the wrong shape reach the user as the failure they are, never as a quiet return to
     // the idle screen; the state is then read again at once.
     void unusableCredentialShowsConnectionFailed_data()
