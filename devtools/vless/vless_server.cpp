@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -153,7 +154,7 @@ QString VlessServer::start()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_dbConnection);
         db.setDatabaseName(m_options.backendDb);
         // Read-only by use, not by flag: a read-only connection cannot join the backend's WAL journal.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         m_watch.start();
     }
     return launch();
@@ -195,18 +196,27 @@ void VlessServer::stopEngine()
 void VlessServer::checkRevocations()
 {
     QSqlDatabase db = QSqlDatabase::database(m_dbConnection);
-    if (!db.isOpen() && !db.open())
-        return; // the backend has not made it yet
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT uuid_hex, expires_at FROM vpn_credentials")))
+    if (!db.isOpen() || !query.exec(QStringLiteral("SELECT uuid_hex, expires_at FROM vpn_credentials"))) {
+        // The backend may not have made it yet, or holds it a moment: said once, tried again.
+        const QString problem = db.isOpen() ? query.lastError().text() : db.lastError().text();
+        if (problem != m_lastDbProblem)
+            logLine(QStringLiteral("cannot read the backend's credentials yet: %1").arg(problem));
+        m_lastDbProblem = problem;
         return;
+    }
+    m_lastDbProblem.clear();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QSet<QString> live;
     while (query.next()) {
         const QString id = query.value(0).toString().toLower();
         if (!m_options.identities.contains(id))
             continue;
-        m_issued.insert(id);
+        if (!m_issued.contains(id)) {
+            // Its place in the pool, never the identity: a line tests can wait for.
+            logLine(QStringLiteral("identity %1 issued").arg(m_options.identities.indexOf(id)));
+            m_issued.insert(id);
+        }
         if (query.value(1).toLongLong() > now)
             live.insert(id);
     }

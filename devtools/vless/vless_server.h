@@ -50,4 +50,5 @@ private:
     QSet<QString> m_revoked; // and then took back
     QTimer m_watch;
     QString m_dbConnection;
+    QString m_lastDbProblem;
 };

@@ -165,9 +165,14 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()), qPrintable(world->diagnostics()));
+        if (QTest::currentTestFailed()) {
+            QFile core(stack->folder() + QStringLiteral("/logs/core.err"));
+            const QString coreLog =
+                core.open(QIODevice::ReadOnly) ? QString::fromUtf8(core.readAll().right(12'000)) : QString();
+            qWarning("pages: %s\n%s\n%s\n--- the core ---\n%s",
+                     qPrintable(app().pages().join(QLatin1Char(','))), qPrintable(stack->diagnostics()),
+                     qPrintable(world->diagnostics()), qPrintable(coreLog));
+        }
         backend.reset();
         stack.reset();
         world.reset();
@@ -260,7 +265,9 @@ private Q_SLOTS:
         QVERIFY(statusBecomes(disconnectedTitle));
 
         if (fault == QLatin1String("revoked")) {
-            // The backend takes the credential back; the VLESS server drops it.
+            // The backend takes the credential back (once the VLESS server has seen it handed out);
+            // the server drops it.
+            QTRY_VERIFY_WITH_TIMEOUT(world->vlessLog().contains(QStringLiteral("identity 0 issued")), 15'000);
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("revoke"));
             db.setDatabaseName(stack->folder() + QStringLiteral("/backend/backend.db"));
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
