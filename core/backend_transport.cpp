@@ -66,7 +66,7 @@ void BackendTransport::send(const QCborMap& record, const Responder& reply)
             return reply.result(QCborValue(QCborValue::Null));
         }
         if (m_routes.size() >= maxRoutes)
-            dropIdleRoutes();
+            dropLeastRecentlyUsedRoute();
         route = new Route;
         route->key = key;
         route->idleSince = QDeadlineTimer(idleRouteMs);
@@ -192,4 +192,17 @@ void BackendTransport::dropIdleRoutes()
     for (Route* route : routes)
         if (route->idleSince.hasExpired() && route->waiting.isEmpty() && route->inFlight == 0)
             dropRoute(route);
+}
+
+void BackendTransport::dropLeastRecentlyUsedRoute()
+{
+    // Each route runs an engine: beyond a few, the one unused the longest makes way (never one with
+    // exchanges under way; the table may then grow for a moment).
+    Route* oldest = nullptr;
+    for (Route* route : std::as_const(m_routes))
+        if (route->inFlight == 0 && route->waiting.isEmpty() &&
+            (!oldest || route->idleSince.deadline() < oldest->idleSince.deadline()))
+            oldest = route;
+    if (oldest)
+        dropRoute(oldest);
 }

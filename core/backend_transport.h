@@ -36,6 +36,7 @@ private:
     void onRouteSettled(Route* route);
     void dropRoute(Route* route);
     void dropIdleRoutes();
+    void dropLeastRecentlyUsedRoute();
 
     QUrl m_baseUrl;
     EngineSettings m_settings;
