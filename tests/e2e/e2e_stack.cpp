@@ -243,11 +243,11 @@ QString E2eStack::startCore()
         QFile::remove(logPath(m_core.name, stream));
     const QString program =
         m_options.coreProgram.isEmpty() ? qEnvironmentVariable("ZEMBRIO_CORE") : m_options.coreProgram;
-    QString error = launch(m_core, program,
-                           QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"),
-                                       m_backendUrl} +
-                               m_options.coreArgs,
-                           isolatedEnvironment());
+    QString error = launch(
+        m_core, program,
+        QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl} +
+            m_options.coreArgs,
+        isolatedEnvironment());
     if (error.isEmpty())
         waitForLine(m_core, QStringLiteral("core listening on"), m_options.readyDeadlineMs, &error);
     return error;
