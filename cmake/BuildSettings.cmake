@@ -12,6 +12,15 @@ set(ZEMBRIO_SUPPORT_EMAIL "support@zembrio.example" CACHE STRING "Support e-mail
 set(ZEMBRIO_COMPANY_NAME "Zembrio" CACHE STRING "Company name shown in the about sheet")
 set(ZEMBRIO_SECURE_STORE_SERVICE "run.qimo.zembrio" CACHE STRING "Service name in the OS credential store")
 
+# The native core the client starts when none answers (one per user). A developer build starts none:
+# the dev stack and the tests run the core they mean.
+if(ZEMBRIO_DEVELOPER_BUILD)
+    set(_zembrio_core_program "")
+else()
+    set(_zembrio_core_program "${CMAKE_INSTALL_PREFIX}/bin/zembrio-core")
+endif()
+set(ZEMBRIO_CORE_PROGRAM "${_zembrio_core_program}" CACHE FILEPATH "The core the client starts; empty: none")
+
 # The server-group key. A developer build makes a random one once per build folder; a release build
 # must be given the deployment's key.
 if(NOT ZEMBRIO_SERVER_GROUPS_KEY_HEX)

@@ -141,7 +141,7 @@ QString ngircdConfig(const QString& dir, const QString& address, quint16 plainPo
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    StandIn::quitOnSignals(app);
+    ProcessSignals::quitOnSignals(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -150,3 +150,10 @@ QString BackendContext::mirrorPath(int index) const
 {
     return QDir(m_options.dataDir).filePath(QStringLiteral("mirror%1/cfg.enc").arg(index));
 }
+
+QString BackendContext::nextVpnIdentity()
+{
+    if (m_nextPoolIdentity < m_options.vpnIdentityPool.size())
+        return m_options.vpnIdentityPool.at(m_nextPoolIdentity++);
+    return randomHex(16);
+}

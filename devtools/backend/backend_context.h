@@ -19,6 +19,9 @@ struct BackendOptions {
     qint64 deviceSecretSeconds = 365 * 86400;
     qint64 dynamicConfigSeconds = 86400;
     int passwordIterations = BackendCrypto::kDefaultPasswordIterations;
+    // Tunnel identities the dev VLESS server was started with, handed out in order (each once) so
+    // that it accepts them; random ones once the pool is used up, or without a pool.
+    QStringList vpnIdentityPool;
 };
 
 // One row of the accounts table.
@@ -58,6 +61,8 @@ public:
     QString deviceFromSecret(const QString& secret);
     QString requireDevice(const HttpRequest& request); // the device id (SHA-256 hex of the secret)
     QString mintDeviceSecret(qint64 expiresAt, const QString& deviceId);
+    // The identity (32 hex digits) of the next VPN credential.
+    QString nextVpnIdentity();
 
     QString mirrorPath(int index) const; // DATA_DIR/mirrorN/cfg.enc
 
@@ -67,4 +72,5 @@ private:
     const BackendCrypto::SigningKey& m_key;
     QByteArray m_jwtSecret;
     qint64 m_clockOffset = 0;
+    qsizetype m_nextPoolIdentity = 0;
 };

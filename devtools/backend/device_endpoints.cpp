@@ -157,7 +157,7 @@ HttpResponse DeviceEndpoints::vpnCredential(const HttpRequest& r)
                            "VALUES (?, ?, ?, ?)"),
             {account.id, deviceId, userAgent, m_ctx.now()});
     }
-    const QString uuidHex = randomHex(16);
+    const QString uuidHex = m_ctx.nextVpnIdentity();
     const qint64 expiresAt = m_ctx.now() + m_ctx.options().credentialSeconds;
     m_store.exec(QStringLiteral("DELETE FROM vpn_credentials WHERE account_id = ? AND expires_at <= ?"),
                  {account.id, m_ctx.now()});

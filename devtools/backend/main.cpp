@@ -61,6 +61,10 @@ int main(int argc, char** argv)
     const QCommandLineOption credential(QStringLiteral("credential-seconds"),
                                         QStringLiteral("Lifetime of a VPN credential."), QStringLiteral("s"),
                                         QStringLiteral("3600"));
+    const QCommandLineOption identities(QStringLiteral("vpn-identities"),
+                                        QStringLiteral("File of tunnel identities (32 hex digits a line) to "
+                                                       "hand out first, as the dev VLESS server accepts."),
+                                        QStringLiteral("FILE"));
     const QCommandLineOption aiHost(QStringLiteral("ai-host"),
                                     QStringLiteral("public_ipv4 of the AI servers."), QStringLiteral("ip"),
                                     QStringLiteral("127.0.0.1"));
@@ -70,8 +74,8 @@ int main(int argc, char** argv)
     const QCommandLineOption iterations(
         QStringLiteral("password-iterations"), QStringLiteral("PBKDF2 iterations for new password hashes."),
         QStringLiteral("n"), QString::number(BackendCrypto::kDefaultPasswordIterations));
-    parser.addOptions(
-        {listen, dataDir, keys, tlsCert, tlsKey, provisioning, credential, aiHost, ircPort, iterations});
+    parser.addOptions({listen, dataDir, keys, tlsCert, tlsKey, provisioning, credential, identities, aiHost,
+                       ircPort, iterations});
     parser.process(app);
 
     if (!parser.isSet(dataDir) || !parser.isSet(keys))
@@ -92,6 +96,16 @@ int main(int argc, char** argv)
     options.provisioningSeconds = parser.value(provisioning).toLongLong();
     options.credentialSeconds = parser.value(credential).toLongLong();
     options.passwordIterations = qMax(1000, parser.value(iterations).toInt());
+    if (parser.isSet(identities)) {
+        QFile file(parser.value(identities));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1").arg(file.fileName()));
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QString id = QString::fromLatin1(line.trimmed()).toLower();
+            if (id.size() == 32 && !QByteArray::fromHex(id.toLatin1()).isEmpty())
+                options.vpnIdentityPool.append(id);
+        }
+    }
     if (!QDir().mkpath(options.dataDir))
         return fail(QStringLiteral("cannot create %1").arg(options.dataDir));
 

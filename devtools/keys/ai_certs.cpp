@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace AiCerts {
 namespace {
@@ -140,8 +141,11 @@ std::optional<QByteArray> caCertForKey(const QByteArray& caKeyPem, const QString
 std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error,
                                           bool withAltName)
 {
-    if (QHostAddress(ip).isNull()) {
-        *error = QStringLiteral("%1 is not an IP address").arg(ip);
+    static const QRegularExpression hostName(QStringLiteral(
+        "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    const bool isAddress = !QHostAddress(ip).isNull();
+    if (!isAddress && !hostName.match(ip).hasMatch()) {
+        *error = QStringLiteral("%1 is neither an IP address nor a host name").arg(ip);
         return std::nullopt;
     }
     KeyPtr caKey = keyFromPem(ca.keyPem);
@@ -159,7 +163,7 @@ std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& i
     const long notAfter = long(days) * secondsPerDay;
     const long notBefore = days < 0 ? notAfter - secondsPerDay : -3600;
     CertPtr cert = newCert(key.get(), ip, notBefore, notAfter);
-    const QByteArray san = "IP:" + ip.toLatin1();
+    const QByteArray san = (isAddress ? "IP:" : "DNS:") + ip.toLatin1();
     if (!cert || X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get())) != 1 ||
         !addExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE") ||
         !addExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature") ||

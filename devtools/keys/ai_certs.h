@@ -4,8 +4,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Certificates for the AI-server stand-in: a private CA (the client trusts exactly this one) and
-// server certificates it issues for one IP address. Keys are ECDSA P-256; everything is PEM.
+// Certificates for the stand-ins' TLS servers (the AI server, the VLESS server): a private CA (the
+// client or the core trusts exactly this one) and server certificates it issues for one IP address or
+// host name. Keys are ECDSA P-256; everything is PEM.
 namespace AiCerts {
 
 struct KeyAndCert {
@@ -20,9 +21,9 @@ std::optional<KeyAndCert> makeCa(const QString& commonName, int days, QString* e
 std::optional<QByteArray> caCertForKey(const QByteArray& caKeyPem, const QString& commonName, int days,
                                        QString* error);
 
-// A server certificate for `ip` (subject alternative name and common name), signed by the CA. A
-// negative `days` gives a certificate that expired |days| days ago. Without `withAltName` the address
-// is in the common name only, as in certificates a client must refuse.
+// A server certificate for `ip` (an IP address or a host name; subject alternative name and common
+// name), signed by the CA. A negative `days` gives a certificate that expired |days| days ago. Without
+// `withAltName` the name is in the common name only, as in certificates a client must refuse.
 std::optional<KeyAndCert> issueServerCert(const KeyAndCert& ca, const QString& ip, int days, QString* error,
                                           bool withAltName = true);
 

@@ -6,6 +6,8 @@
 //   zembrio-devkeys public-key --key PEM
 //   zembrio-devkeys ai-ca --out DIR
 //   zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR [--alt-name yes|no]
+//   zembrio-devkeys server-ca --out DIR
+//   zembrio-devkeys issue-server-cert --ca DIR --name HOST --days N --out DIR [--alt-name yes|no]
 
 #include "ai_certs.h"
 #include "crypto/base64url.h"
@@ -40,15 +42,16 @@ void printErr(const QString& text)
 
 int usage()
 {
-    std::fputs(
-        "usage:\n"
-        "  zembrio-devkeys init --out DIR --group-key HEX --groups JSONFILE\n"
-        "  zembrio-devkeys blob --group-key HEX --version N --in FILE --out FILE\n"
-        "  zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]\n"
-        "  zembrio-devkeys public-key --key PEM\n"
-        "  zembrio-devkeys ai-ca --out DIR\n"
-        "  zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR [--alt-name yes|no]\n",
-        stderr);
+    std::fputs("usage:\n"
+               "  zembrio-devkeys init --out DIR --group-key HEX --groups JSONFILE\n"
+               "  zembrio-devkeys blob --group-key HEX --version N --in FILE --out FILE\n"
+               "  zembrio-devkeys sign-device-secret --key PEM --exp UNIXSECONDS [--claims JSON|FILE]\n"
+               "  zembrio-devkeys public-key --key PEM\n"
+               "  zembrio-devkeys ai-ca --out DIR\n"
+               "  zembrio-devkeys issue-ai-cert --ca DIR --ip ADDRESS --days N --out DIR [--alt-name yes|no]\n"
+               "  zembrio-devkeys server-ca --out DIR\n"
+               "  zembrio-devkeys issue-server-cert --ca DIR --name HOST --days N --out DIR [--alt-name yes|no]\n",
+               stderr);
     return usageError;
 }
 
@@ -144,14 +147,24 @@ void writeNewSecret(const QString& path, const QByteArray& data)
         throw Failure{QStringLiteral("cannot write %1: %2").arg(path, file.errorString())};
 }
 
+struct CaFiles {
+    QString keyName;
+    QString certName;
+    QString commonName;
+};
+const CaFiles aiCa{aiCaKeyName, aiCaCertName, aiCaCommonName};
+// The CA of the VLESS servers (the dev stack's, and those tests make), in a folder of its own.
+const CaFiles serverCa{QStringLiteral("ca.key"), QStringLiteral("ca.crt"),
+                       QStringLiteral("Zembrio developer VLESS CA")};
+
 // Makes the CA in `out` unless its key is there; a missing certificate is made again from the key.
-void ensureAiCa(const QDir& out)
+void ensureCa(const QDir& out, const CaFiles& files)
 {
-    const QString keyPath = out.filePath(aiCaKeyName);
-    const QString certPath = out.filePath(aiCaCertName);
+    const QString keyPath = out.filePath(files.keyName);
+    const QString certPath = out.filePath(files.certName);
     QString error;
     if (!QFile::exists(keyPath)) {
-        const auto ca = AiCerts::makeCa(aiCaCommonName, aiCaDays, &error);
+        const auto ca = AiCerts::makeCa(files.commonName, aiCaDays, &error);
         if (!ca)
             throw Failure{error};
         writeNewSecret(keyPath, ca->keyPem);
@@ -160,45 +173,52 @@ void ensureAiCa(const QDir& out)
     }
     if (QFile::exists(certPath))
         return;
-    const auto cert = AiCerts::caCertForKey(readFile(keyPath), aiCaCommonName, aiCaDays, &error);
+    const auto cert = AiCerts::caCertForKey(readFile(keyPath), files.commonName, aiCaDays, &error);
     if (!cert)
         throw Failure{error};
     writeFile(certPath, *cert);
 }
 
-int runAiCa(const QStringList& args)
+void ensureAiCa(const QDir& out)
 {
-    const auto options = parseOptions(args, {QStringLiteral("out")});
+    ensureCa(out, aiCa);
+}
+
+QDir outFolder(const QHash<QString, QString>& options)
+{
     const QDir out(required(options, QStringLiteral("out")));
     if (!QDir().mkpath(out.absolutePath()))
         throw Failure{QStringLiteral("cannot create %1").arg(out.absolutePath())};
-    ensureAiCa(out);
+    return out;
+}
+
+int runCa(const QStringList& args, const CaFiles& files)
+{
+    ensureCa(outFolder(parseOptions(args, {QStringLiteral("out")})), files);
     return 0;
 }
 
-int runIssueAiCert(const QStringList& args)
+// Issues a server certificate from the CA in --ca for --ip or --name; writes server.key and server.crt.
+int runIssueCert(const QStringList& args, const CaFiles& files, const QString& subjectOption)
 {
-    const auto options =
-        parseOptions(args, {QStringLiteral("ca"), QStringLiteral("ip"), QStringLiteral("days"),
-                            QStringLiteral("out"), QStringLiteral("alt-name")});
+    const auto options = parseOptions(args, {QStringLiteral("ca"), subjectOption, QStringLiteral("days"),
+                                             QStringLiteral("out"), QStringLiteral("alt-name")});
     const QString altName = options.value(QStringLiteral("alt-name"), QStringLiteral("yes"));
     if (altName != QLatin1String("yes") && altName != QLatin1String("no"))
         throw Failure{QStringLiteral("--alt-name takes yes or no")};
     const QDir caDir(required(options, QStringLiteral("ca")));
-    const AiCerts::KeyAndCert ca{readFile(caDir.filePath(aiCaKeyName)),
-                                 readFile(caDir.filePath(aiCaCertName))};
+    const AiCerts::KeyAndCert ca{readFile(caDir.filePath(files.keyName)),
+                                 readFile(caDir.filePath(files.certName))};
     bool ok = false;
     const int days = required(options, QStringLiteral("days")).toInt(&ok);
     if (!ok || days == 0)
         throw Failure{QStringLiteral("--days must be a non-zero whole number (negative: already expired)")};
     QString error;
-    const auto issued = AiCerts::issueServerCert(ca, required(options, QStringLiteral("ip")), days, &error,
+    const auto issued = AiCerts::issueServerCert(ca, required(options, subjectOption), days, &error,
                                                  altName == QLatin1String("yes"));
     if (!issued)
         throw Failure{error};
-    const QDir out(required(options, QStringLiteral("out")));
-    if (!QDir().mkpath(out.absolutePath()))
-        throw Failure{QStringLiteral("cannot create %1").arg(out.absolutePath())};
+    const QDir out = outFolder(options);
     QFile::remove(out.filePath(QStringLiteral("server.key")));
     writeNewSecret(out.filePath(QStringLiteral("server.key")), issued->keyPem);
     writeFile(out.filePath(QStringLiteral("server.crt")), issued->certPem);
@@ -252,8 +272,12 @@ int runInit(const QStringList& args)
     const QByteArray seed = seedFromPemFile(pemPath);
     writeFile(out.filePath(QStringLiteral("device_public_key.hex")), publicKeyHexLine(seed));
 
-    // The AI servers' CA, made once per build folder like the signing key.
+    // The AI servers' CA and the VLESS servers' CA, made once per build folder like the signing key.
     ensureAiCa(out);
+    const QDir vlessCa(out.filePath(QStringLiteral("vless-ca")));
+    if (!QDir().mkpath(vlessCa.absolutePath()))
+        throw Failure{QStringLiteral("cannot create %1").arg(vlessCa.absolutePath())};
+    ensureCa(vlessCa, serverCa);
     return 0;
 }
 
@@ -340,9 +364,13 @@ int main(int argc, char** argv)
         if (command == QLatin1String("public-key"))
             return runPublicKey(rest);
         if (command == QLatin1String("ai-ca"))
-            return runAiCa(rest);
+            return runCa(rest, aiCa);
         if (command == QLatin1String("issue-ai-cert"))
-            return runIssueAiCert(rest);
+            return runIssueCert(rest, aiCa, QStringLiteral("ip"));
+        if (command == QLatin1String("server-ca"))
+            return runCa(rest, serverCa);
+        if (command == QLatin1String("issue-server-cert"))
+            return runIssueCert(rest, serverCa, QStringLiteral("name"));
         printErr(QStringLiteral("unknown command %1").arg(command));
         return usage();
     } catch (const Failure& failure) {

@@ -26,9 +26,11 @@
 
 #include "base/signal_wait.h"
 #include <chrono>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -117,7 +119,27 @@ void startInspector(const Options& options, QObject* parent)
 void connectNativeChannels()
 {
     const BuildSettings& settings = BuildSettings::current();
-    NativeApiClient::setSharedChannel(std::make_shared<LocalSocketChannel>(settings.vpnChannel));
+    auto vpn = std::make_shared<LocalSocketChannel>(settings.vpnChannel);
+    // No core answering: the client starts the user's core (as the session's autostart would have).
+    if (const QString program = QString::fromUtf8(BuildConfig::coreProgram); !program.isEmpty()) {
+        const QString prefix = settings.vpnChannel.section(QLatin1Char('/'), 0, -2);
+        const QString backend = settings.backendBaseUrl;
+        vpn->setCoreLauncher([program, prefix, backend] {
+            // Not again within half a minute: a core that will not start must not be started in a loop.
+            static QElapsedTimer lastStart;
+            if (lastStart.isValid() && lastStart.elapsed() < 30'000)
+                return false;
+            lastStart.start();
+            const bool started = QProcess::startDetached(
+                program, {QStringLiteral("--channel-prefix"), prefix, QStringLiteral("--backend"), backend});
+            qCInfo(lcNativeChannel).noquote()
+                << QStringLiteral("[channel] native core %1: %2")
+                       .arg(program,
+                            started ? QStringLiteral("started") : QStringLiteral("could not be started"));
+            return started;
+        });
+    }
+    NativeApiClient::setSharedChannel(vpn);
     PushChannel::setShared(std::make_shared<LocalSocketChannel>(settings.pushChannel));
 }
 

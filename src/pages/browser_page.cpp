@@ -4,9 +4,11 @@
 #include "base/gui_application.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "platform/native_channel.h"
 #include "services/address_display.h"
 #include "services/browser_proxy_platform.h"
 #include "services/vpn_credential_service.h"
+#include "services/vpn_platform.h"
 
 #include "base/signal_wait.h"
 #include <QBuffer>
@@ -223,6 +225,15 @@ QString BrowserPageController::proxyErrorIdFor(const std::exception& error)
     if (auto* e = dynamic_cast<const BrowserProxyException*>(&error))
         return e->code == QLatin1String("unsupported") ? QStringLiteral("browserProxyUnsupported")
                                                        : QStringLiteral("browserProxyFailed");
+    // The core could not make the proxy's way out carry: the same words as on the home screen.
+    if (auto* e = dynamic_cast<const NativeChannelError*>(&error);
+        e && e->kind == NativeChannelError::Kind::Platform && VpnPlatform::isTunnelFailureCode(e->code)) {
+        if (e->code == VpnPlatform::tlsErrorCode)
+            return QStringLiteral("tunnelTlsError");
+        if (e->code == VpnPlatform::credentialRefusedCode)
+            return QStringLiteral("tunnelCredentialRefused");
+        return QStringLiteral("tunnelServerUnreachable");
+    }
     return QStringLiteral("browserProxyFailed");
 }
 

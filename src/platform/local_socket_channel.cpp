@@ -1,10 +1,12 @@
 #include "platform/local_socket_channel.h"
 
+#include "base/async.h"
 #include "base/logging.h"
 
 #include "base/signal_wait.h"
 #include <chrono>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -181,9 +183,23 @@ QCoro::Task<> LocalSocketChannel::ensureConnected()
 
     m_state = State::Connecting;
     auto* socket = new QLocalSocket(this);
-    const bool ok = co_await connectSocket(socket);
+    bool ok = co_await connectSocket(socket);
     if (!self)
         throw NativeChannelError(Kind::Disconnected);
+    // No core answers: start one, and give it a moment to open its channel.
+    if (!ok && m_launcher && m_launcher()) {
+        qCInfo(lcNativeChannel).noquote() << "[channel] no core answered; started one";
+        const QDeadlineTimer deadline(launchWaitMs);
+        while (!ok && !deadline.hasExpired()) {
+            socket->abort();
+            co_await sleepFor(100);
+            if (!self)
+                throw NativeChannelError(Kind::Disconnected);
+            ok = co_await connectSocket(socket);
+            if (!self)
+                throw NativeChannelError(Kind::Disconnected);
+        }
+    }
 
     if (ok) {
         m_socket = socket;

@@ -4,6 +4,7 @@
 #include "platform/native_wire.h"
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QHash>
@@ -17,7 +18,8 @@ class QTimer;
 //
 // The connection is opened by the first call and reopened by the first call after it dropped.
 // Calls overlap freely on one connection; replies are matched by id. A call fails with
-//   MissingImplementation  when no core listens behind the channel (or one run by another user),
+//   MissingImplementation  when no core listens behind the channel (or one run by another user), and
+//                          none could be started (setCoreLauncher),
 //   Platform               when the core answers with an error,
 //   Disconnected           when the connection drops while the call waits,
 //   Timeout                when no answer comes within the call time-out.
@@ -39,6 +41,12 @@ public:
     ~LocalSocketChannel() override;
 
     QCoro::Task<QCborValue> call(const QString& method, const QCborValue& args = QCborValue()) override;
+
+    // Starts a core when none answers; true when one was started (the connect is then tried again
+    // for a few seconds). Called at most once per failed connect.
+    using CoreLauncher = std::function<bool()>;
+    void setCoreLauncher(CoreLauncher launcher) { m_launcher = std::move(launcher); }
+    static constexpr int launchWaitMs = 5'000;
 
     QString channelName() const { return m_channelName; }
     QString socketName() const { return m_socketName; }
@@ -88,4 +96,5 @@ private:
     NativeWire::FrameDecoder m_decoder;
     qint64 m_nextId = 1;
     QHash<qint64, std::shared_ptr<Pending>> m_pending;
+    CoreLauncher m_launcher;
 };

@@ -9,6 +9,7 @@
 #include "services/app_state.h"
 #include "services/server_groups_service.h"
 #include "services/vpn_credential_service.h"
+#include "services/vpn_platform.h"
 
 #include <coroutine>
 #include <QCborMap>
@@ -198,7 +199,15 @@ QCoro::Task<> BrowserProxyPlatform::startWithCredential(std::shared_ptr<State> d
     args.insert(QStringLiteral("uuidHex"), credential.uuidHex);
     args.insert(QStringLiteral("serverGroups"), ServerGroupsService::instance().currentJsonOrEmptyList());
     args.insert(QStringLiteral("vlessCarrier"), AppState::instance().effectiveVlessCarrierWireValue());
-    const QCborValue result = co_await d->call(kStart, args);
+    QCborValue result;
+    try {
+        result = co_await d->call(kStart, args);
+    } catch (const NativeChannelError& e) {
+        // A refused credential is not offered again: the next start asks for a new one.
+        if (e.kind == NativeChannelError::Kind::Platform && e.code == VpnPlatform::credentialRefusedCode)
+            d->credentials->forgetCached();
+        throw;
+    }
     const qint64 port = result.isInteger() ? result.toInteger() : 0;
     qCInfo(lcBrowserProxy).noquote() << QStringLiteral("[browser_proxy] native proxy started, port=%1")
                                             .arg(result.isInteger() ? QString::number(port)

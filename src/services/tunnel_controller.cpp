@@ -45,6 +45,18 @@ QVariantMap toVariantMap(const NetworkMetrics& m)
 }
 } // namespace
 
+QString tunnelFailureText(const QString& code)
+{
+    if (code == VpnPlatform::tlsErrorCode)
+        //% "The server's identity could not be verified, so nothing was sent. Please try again later."
+        return qtTrId("tunnelTlsError");
+    if (code == VpnPlatform::credentialRefusedCode)
+        //% "The server did not accept your access. Please try again."
+        return qtTrId("tunnelCredentialRefused");
+    //% "No server could be reached. Please check your connection and try again."
+    return qtTrId("tunnelServerUnreachable");
+}
+
 TunnelController::TunnelController(std::shared_ptr<VpnPlatform> vpn, VpnSessionNotificationService* warnings,
                                    const Clock* clock, Timing timing, QObject* parent)
     : QObject(parent)
@@ -95,8 +107,49 @@ void TunnelController::start()
     if (m_started)
         return;
     m_started = true;
-    onPollTimer();
-    m_pollTimer.start();
+    // Assume the core pushes until it says otherwise: then nothing wakes while nothing happens.
+    m_pushing = true;
+    startDetached(followPushes(), QStringLiteral("tunnel state follower"));
+}
+
+QCoro::Task<> TunnelController::followPushes()
+{
+    QPointer<TunnelController> self(this);
+    const std::shared_ptr<VpnPlatform> vpn = m_vpn;
+    const int retryMs = m_timing.watchedPollMs;
+    // The first wait asks with a state the core never reports, so it answers at once.
+    VpnConnectionState known = VpnConnectionState::unknown;
+    while (true) {
+        const quint64 generation = m_toggleGeneration;
+        const VpnPlatform::StatusUpdate update = co_await vpn->statusUpdate(known);
+        if (!self)
+            co_return;
+        if (update.kind == VpnPlatform::StatusUpdate::Kind::Unsupported) {
+            m_pushing = false;
+            m_pushedState.reset();
+            updatePollInterval();
+            onPollTimer();
+            co_return;
+        }
+        if (update.kind == VpnPlatform::StatusUpdate::Kind::Failed) {
+            // No core yet, or it went away: as a poll would, look again a moment later.
+            known = VpnConnectionState::unknown;
+            co_await sleepFor(retryMs);
+            if (!self)
+                co_return;
+            continue;
+        }
+        known = update.state;
+        m_pushedState = update.state;
+        // A toggle under way reports the outcome itself; what the core pushed meanwhile is applied
+        // when it ends (setBusy).
+        if (!m_busy && generation == m_toggleGeneration && update.state != m_state) {
+            qCInfo(lcHome).noquote() << QStringLiteral("[status] the core reports %1 (was %2)")
+                                            .arg(VpnState::toString(update.state),
+                                                 VpnState::toString(m_state));
+            setState(update.state, true);
+        }
+    }
 }
 
 void TunnelController::setWatching(QObject* who, bool watching)
@@ -114,7 +167,7 @@ void TunnelController::setWatching(QObject* who, bool watching)
     const bool wasSlow = m_pollTimer.interval() != m_timing.watchedPollMs;
     updatePollInterval();
     // Someone just looked: show the truth now rather than at the next slow tick.
-    if (watching && wasSlow && m_started)
+    if (watching && wasSlow && m_started && !m_pushing)
         onPollTimer();
 }
 
@@ -136,18 +189,31 @@ void TunnelController::setShowingStats(QObject* who, bool showing)
         if (!m_watchers.contains(who))
             disconnect(who, &QObject::destroyed, this, &TunnelController::forget);
     }
+    updatePollInterval();
 }
 
 void TunnelController::forget(QObject* who)
 {
-    m_statsViewers.remove(who);
-    if (m_watchers.remove(who))
+    const bool wasViewer = m_statsViewers.remove(who);
+    if (m_watchers.remove(who) || wasViewer)
         updatePollInterval();
 }
 
 void TunnelController::updatePollInterval()
 {
+    if (m_pushing) {
+        // The state comes by itself; only the figures shown are fetched, once a second.
+        const bool sampling = connected() && isShowingStats();
+        m_pollTimer.setInterval(m_timing.watchedPollMs);
+        if (sampling && !m_pollTimer.isActive())
+            m_pollTimer.start();
+        else if (!sampling)
+            m_pollTimer.stop();
+        return;
+    }
     const int interval = m_watchers.isEmpty() ? m_timing.unwatchedPollMs : m_timing.watchedPollMs;
+    if (m_started && !m_pollTimer.isActive())
+        m_pollTimer.start(interval);
     if (m_pollTimer.interval() == interval)
         return;
     m_pollTimer.setInterval(interval); // restarts a running timer with the new interval
@@ -159,6 +225,8 @@ void TunnelController::setState(VpnConnectionState state, bool confirmed)
     if (previous != state) {
         m_state = state;
         Q_EMIT stateChanged();
+        if (m_pushing)
+            updatePollInterval();
     }
     // An unreadable state says nothing about the tunnel: its warnings and figures stay as they are.
     if (!confirmed || state == VpnConnectionState::unknown)
@@ -179,6 +247,12 @@ void TunnelController::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
+    // A change the core pushed while the toggle ran, and that its outcome did not show.
+    // Only a settled state: a passing one is followed by another push anyway.
+    if (!busy && m_pushing && m_pushedState && *m_pushedState != m_state &&
+        (*m_pushedState == VpnConnectionState::connected ||
+         *m_pushedState == VpnConnectionState::disconnected))
+        setState(*m_pushedState, true);
     Q_EMIT busyChanged();
 }
 
@@ -197,7 +271,10 @@ void TunnelController::toggle()
 
 void TunnelController::onPollTimer()
 {
-    startDetached(refreshStatus(), QStringLiteral("tunnel status refresh"));
+    if (m_pushing)
+        startDetached(refreshMetrics(), QStringLiteral("tunnel metrics refresh"));
+    else
+        startDetached(refreshStatus(), QStringLiteral("tunnel status refresh"));
 }
 
 void TunnelController::resetMetrics()
@@ -298,6 +375,8 @@ QCoro::Task<> TunnelController::runToggle()
                  true);
         if (code == QLatin1String("mac_app_not_installed"))
             Notices::instance()->show(qtTrId("homeMacInstallRequired"));
+        else if (VpnPlatform::isTunnelFailureCode(code))
+            Notices::instance()->show(tunnelFailureText(code));
         else if (code == VpnPlatform::coreNotRunningCode)
             Notices::instance()->show(qtTrId("homeServiceNotRunning"));
         else if (code == VpnPlatform::stateUnknownCode)

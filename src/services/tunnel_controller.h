@@ -19,6 +19,10 @@
 class Clock;
 class VpnSessionNotificationService;
 
+// The message for a tunnel that could not carry (VpnPlatform::isTunnelFailureCode), in the language in
+// effect: the home screen and the browser show the same words for the same failure.
+QString tunnelFailureText(const QString& code);
+
 // How often TunnelController reads the tunnel's state; tests shorten it.
 struct TunnelPollTiming {
     static constexpr int defaultWatchedPollMs = 1000;
@@ -69,7 +73,8 @@ public:
     static void setInstance(TunnelController* controller);
     static TunnelController* create(QQmlEngine*, QJSEngine*);
 
-    // Reads the state once and keeps polling. Runs once.
+    // Follows the core's state from now on: waits for the core to push each change, or, with a core
+    // that cannot push, reads it once and keeps polling. Runs once.
     void start();
     // `who` shows the tunnel's state (the home screen in a visible window, an open tray menu): poll
     // once a second while anyone does, every few seconds otherwise. A watcher that is destroyed stops
@@ -81,6 +86,10 @@ public:
     bool isShowingStats() const { return !m_statsViewers.isEmpty(); }
     bool isWatched() const { return !m_watchers.isEmpty(); }
     int pollIntervalMs() const { return m_pollTimer.interval(); }
+    // True while the timer runs: polling the state (a core that cannot push), or the figures shown.
+    bool isPolling() const { return m_pollTimer.isActive(); }
+    // True while the core pushes its state.
+    bool isFollowingPushes() const { return m_pushing; }
 
     State state() const { return State(int(m_state)); }
     VpnConnectionState connectionState() const { return m_state; }
@@ -127,6 +136,8 @@ private:
     void cancelWarnings();
     void updatePollInterval();
     void onPollTimer();
+    // Waits for the core's pushed states until it says it cannot push, then polls.
+    QCoro::Task<> followPushes();
     // A watcher or statistics viewer went away without saying so.
     Q_SLOT void forget(QObject* who);
     VpnSessionNotificationService& warnings() const;
@@ -137,6 +148,8 @@ private:
     Timing m_timing;
     QTimer m_pollTimer;
     bool m_started = false;
+    bool m_pushing = false; // the core pushes its state: the timer runs only for the figures shown
+    std::optional<VpnConnectionState> m_pushedState; // the core's last pushed state
     QSet<QObject*> m_watchers;
     QSet<QObject*> m_statsViewers;
 

@@ -150,3 +150,8 @@ QCoro::Task<VpnCredential> VpnCredentialService::fetch(std::shared_ptr<State> st
     app.setCurrentDeviceUnlinked(false);
     co_return credential;
 }
+
+void VpnCredentialService::forgetCached()
+{
+    m_state->cached.reset();
+}

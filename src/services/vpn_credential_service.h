@@ -52,6 +52,8 @@ public:
     QCoro::Task<VpnCredential> credential(bool forceRefresh = false);
 
     std::optional<VpnCredential> cachedCredential() const;
+    // The server refused the cached credential: the next credential() fetches a new one.
+    void forgetCached();
 
 private:
     // Shared with running calls so that a call outliving its service finishes safely.

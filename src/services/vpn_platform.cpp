@@ -192,12 +192,51 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, 
         const QString code = errorCode(e);
         qCWarning(lcVpnPlatform).noquote()
             << QStringLiteral("[toggle] platform error: code=%1 msg=%2").arg(code, e.message);
-        if (e.kind == NativeChannelError::Kind::Platform && code == kMacAppNotInstalled)
+        // A refused credential is not offered again: the next start asks for a new one.
+        if (e.kind == NativeChannelError::Kind::Platform && code == credentialRefusedCode)
+            d->credentials->forgetCached();
+        if (e.kind == NativeChannelError::Kind::Platform &&
+            (code == kMacAppNotInstalled || isTunnelFailureCode(code)))
             throw VpnPlatformException(code,
                                        e.message.isNull() ? std::nullopt : std::optional<QString>(e.message));
     }
     // The switch failed half-way or timed out: which way the tunnel went is for the next read to say.
     co_return VpnConnectionState::unknown;
+}
+
+bool VpnPlatform::isTunnelFailureCode(const QString& code)
+{
+    return code == tlsErrorCode || code == credentialRefusedCode || code == serverUnreachableCode;
+}
+
+QCoro::Task<VpnPlatform::StatusUpdate> VpnPlatform::statusUpdate(VpnConnectionState known)
+{
+    return statusUpdateOf(m_d, known);
+}
+
+QCoro::Task<VpnPlatform::StatusUpdate> VpnPlatform::statusUpdateOf(std::shared_ptr<State> d,
+                                                                   VpnConnectionState known)
+{
+    // Built before the wait: g++ 12 cannot keep a literal's array among a coroutine's temporaries.
+    QCborMap args;
+    args.insert(QStringLiteral("known"), VpnState::name(known));
+    const QString method = QStringLiteral("statusUpdate");
+    try {
+        const QCborValue result = co_await call(d, method, args);
+        const VpnConnectionState state = VpnState::fromNative(result);
+        if (state != VpnConnectionState::unknown)
+            co_return StatusUpdate{StatusUpdate::Kind::State, state};
+        qCWarning(lcVpnPlatform).noquote()
+            << QStringLiteral("[status-update] unreadable answer: type=%1").arg(typeName(result));
+    } catch (const NativeChannelError& e) {
+        if (e.kind == NativeChannelError::Kind::Platform && e.code == QLatin1String("unknown_method")) {
+            qCInfo(lcVpnPlatform).noquote()
+                << QStringLiteral("[status-update] not offered by the core: polling");
+            co_return StatusUpdate{StatusUpdate::Kind::Unsupported, VpnConnectionState::disconnected};
+        }
+        qCDebug(lcVpnPlatform).noquote() << QStringLiteral("[status-update] %1").arg(e.toString());
+    }
+    co_return StatusUpdate{};
 }
 
 QCoro::Task<NetworkMetrics> VpnPlatform::metrics()

@@ -44,6 +44,23 @@ public:
     // answer about the tunnel cannot be read, so switching it could turn it the wrong way.
     static inline const QString coreNotRunningCode = QStringLiteral("core_not_running");
     static inline const QString stateUnknownCode = QStringLiteral("state_unknown");
+    // Codes of the core's own for a start that could not carry: the server's certificate was refused,
+    // the server refused the credential, no server answered.
+    static inline const QString tlsErrorCode = QStringLiteral("tls_error");
+    static inline const QString credentialRefusedCode = QStringLiteral("credential_refused");
+    static inline const QString serverUnreachableCode = QStringLiteral("server_unreachable");
+    static bool isTunnelFailureCode(const QString& code);
+
+    // What waiting for the core's next state yielded.
+    struct StatusUpdate {
+        enum class Kind {
+            State,       // the core's state: changed, or the same after its long time-out
+            Unsupported, // this core cannot push its state (an older core, the stand-in): poll instead
+            Failed,      // no answer this time (no core yet, a dropped connection): try again later
+        };
+        Kind kind = Kind::Failed;
+        VpnConnectionState state = VpnConnectionState::disconnected;
+    };
 
     struct ReconnectResult {
         QDateTime expiresAt;
@@ -62,12 +79,16 @@ public:
     QCoro::Task<VpnConnectionState> status();
     // Stops a running tunnel, or starts a stopped one with a credential, after reading its state
     // afresh. Throws VpnCredentialException when a credential cannot be had, VpnPlatformException for
-    // "mac_app_not_installed", coreNotRunningCode and stateUnknownCode (nothing is switched then).
+    // "mac_app_not_installed", coreNotRunningCode and stateUnknownCode (nothing is switched then), and
+    // for a start the core could not make carry (isTunnelFailureCode; the tunnel stays down).
     // A switch whose outcome cannot be read yields unknown.
     QCoro::Task<VpnConnectionState> toggle();
     // Stops a running tunnel; never starts one, and leaves alone a tunnel whose state cannot be
     // read (yielding unknown). Otherwise fails as toggle() does.
     QCoro::Task<VpnConnectionState> stop();
+    // Waits until the core's state differs from `known` (or the core's long time-out passes). Never
+    // fails.
+    QCoro::Task<StatusUpdate> statusUpdate(VpnConnectionState known);
     // Never fails: problems give the zero value.
     QCoro::Task<NetworkMetrics> metrics();
     // Fresh credential, stop if running, start, wait for a settled state.
@@ -91,6 +112,7 @@ private:
     static QCoro::Task<std::optional<VpnConnectionState>> readStatus(std::shared_ptr<State> d);
     static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d, bool stopOnly = false);
     static QCoro::Task<NetworkMetrics> metricsOf(std::shared_ptr<State> d);
+    static QCoro::Task<StatusUpdate> statusUpdateOf(std::shared_ptr<State> d, VpnConnectionState known);
     static QCoro::Task<ReconnectResult> reconnectOf(std::shared_ptr<State> d);
     static QCoro::Task<std::optional<qint64>> groupIndexOf(std::shared_ptr<State> d);
     static QCoro::Task<QCborValue> call(const std::shared_ptr<State>& d, const QString& method,

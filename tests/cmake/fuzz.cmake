@@ -17,8 +17,8 @@ if(ZEMBRIO_BUILD_FUZZERS)
         target_link_libraries(${_name} PRIVATE zembrio_test_support)
         target_link_options(${_name} PRIVATE -fsanitize=fuzzer)
         if(_name STREQUAL "fuzz_proxy_request") # the core stand-in's reader, compiled by source
-            target_sources(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/devtools/core/proxy_request.cpp)
-            target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/devtools/core)
+            target_sources(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/devtools/fakecore/proxy_request.cpp)
+            target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/devtools/fakecore)
         endif()
         add_test(NAME ${_name}
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzzer $<TARGET_FILE:${_name}>

@@ -256,8 +256,10 @@ QString E2eStack::startCore()
     // A fresh log each start, so the ready line found is this start's.
     for (const char* stream : {"out", "err"})
         QFile::remove(logPath(m_core.name, stream));
+    const QString program =
+        m_options.coreProgram.isEmpty() ? qEnvironmentVariable("ZEMBRIO_CORE") : m_options.coreProgram;
     QString error = launch(
-        m_core, qEnvironmentVariable("ZEMBRIO_CORE"),
+        m_core, program,
         QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl} +
             m_options.coreArgs,
         isolatedEnvironment());

@@ -23,6 +23,7 @@ public:
     struct Options {
         QStringList backendArgs;
         QStringList coreArgs;
+        QString coreProgram; // empty: ZEMBRIO_CORE (the stand-in); a test of the real core names it
         QStringList appArgs;
         QProcessEnvironment appEnv; // added to the app's environment
         int readyDeadlineMs = 20'000;

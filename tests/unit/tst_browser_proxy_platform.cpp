@@ -303,6 +303,20 @@ private Q_SLOTS:
         QVERIFY(proxy->isRunning());
     }
 
+    // The server refused the credential: the next start asks for a new one instead of the same again.
+    void refusedCredentialIsNotReused()
+    {
+        replyCredential();
+        core->pushPlatformError(kStart, QStringLiteral("credential_refused"), QStringLiteral("refused"));
+        QVERIFY(failureOf(proxy->start()).contains(QStringLiteral("credential_refused")));
+        QCOMPARE(core->callCount(kHttp), 1);
+        replyCredential();
+        core->pushResult(kStart, QCborValue(4242));
+        awaitTask(proxy->start());
+        QVERIFY(proxy->isRunning());
+        QCOMPARE(core->callCount(kHttp), 2);
+    }
+
     void failedRestartLeavesTheRunningProxy()
     {
         startRunning();

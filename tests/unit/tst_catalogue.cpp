@@ -24,9 +24,10 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // the network error, the notification action and the accessible names, four for an unreadable tunnel
 // state and a core that is not running, six for the account sheets' marks and screen-reader names,
 // 15 for the backend's and the services' error codes (one table turns each code into a text), one for
-// a field that takes no more characters, and eight for why a chat could not be opened or was cut and
-// for a model the AI server did not take.
-constexpr int kKeyCount = 414;
+// a field that takes no more characters, eight for why a chat could not be opened or was cut and for
+// a model the AI server did not take, and three for a tunnel the core could not make carry
+// (certificate, credential, no server).
+constexpr int kKeyCount = 417;
 
 struct Message {
     QString source;

@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -81,6 +82,44 @@ private Q_SLOTS:
         QCOMPARE(results.value(QStringLiteral("b")), QStringLiteral("b!"));
         QCOMPARE(results.value(QStringLiteral("c")), QStringLiteral("c!"));
         QVERIFY(channel.isConnected());
+    }
+
+    // No core answers: the launcher starts one and the call goes through once it listens; one that
+    // cannot start a core leaves the call a missing implementation.
+    void aCoreIsStartedWhenNoneAnswers()
+    {
+        const QString name = uniqueChannel();
+        LocalSocketChannel channel(name);
+        std::unique_ptr<ScriptedCore> core;
+        int launches = 0;
+        channel.setCoreLauncher([&] {
+            ++launches;
+            // As a real core: listening a moment after it was started.
+            QTimer::singleShot(300, [&] {
+                core = std::make_unique<ScriptedCore>(name);
+                core->autoAnswer = true;
+            });
+            return true;
+        });
+        QCOMPARE(awaitTask(channel.call(QStringLiteral("status"))).toString(), QStringLiteral("status"));
+        QCOMPARE(launches, 1);
+        QCOMPARE(awaitTask(channel.call(QStringLiteral("metrics"))).toString(), QStringLiteral("metrics"));
+        QCOMPARE(launches, 1);
+
+        LocalSocketChannel nowhere(uniqueChannel());
+        int attempts = 0;
+        nowhere.setCoreLauncher([&] {
+            ++attempts;
+            return false;
+        });
+        std::optional<Kind> failure;
+        try {
+            awaitTask(nowhere.call(QStringLiteral("status")));
+        } catch (const NativeChannelError& e) {
+            failure = e.kind;
+        }
+        QCOMPARE(failure, std::optional<Kind>(Kind::MissingImplementation));
+        QCOMPARE(attempts, 1);
     }
 
     void garbageFromTheCoreFailsCallsInFlightAndTheNextCallReconnects()

@@ -31,6 +31,7 @@ const QString kHttp = QStringLiteral("httpRequest");
 const QString kStatus = QStringLiteral("status");
 const QString kToggle = QStringLiteral("toggle");
 const QString kMetrics = QStringLiteral("metrics");
+const QString kStatusUpdate = QStringLiteral("statusUpdate");
 const QString kUuid = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kToken = QStringLiteral("header.eyJzdWIiOiJqYW5lQGV4YW1wbGUuY29tIn0.sig");
 constexpr TunnelController::Timing kTiming{20, 200};
@@ -127,6 +128,10 @@ private Q_SLOTS:
         secure->values = {{AuthService::tokenKey, kToken}};
         core = std::make_shared<FakeNativeChannel>();
         setStatus(QStringLiteral("disconnected"));
+        // A core that cannot push its state, unless a test says otherwise: the poll is what most
+        // tests here follow.
+        core->setError(kStatusUpdate, NativeChannelError(NativeChannelError::Kind::Platform,
+                                                         QStringLiteral("unknown_method")));
         clock = FakeClock();
         notifications = {};
         warnings = std::make_unique<VpnSessionNotificationService>(&notifications, &clock);
@@ -329,6 +334,16 @@ private Q_SLOTS:
         QTest::newRow("switch times out") << "!timeout"
                                           << "unknown"
                                           << "homeConnectionFailed" << 1;
+        // A start the core could not make carry: the tunnel is down and the user is told why.
+        QTest::newRow("server certificate refused") << "tls_error"
+                                                    << "disconnected"
+                                                    << "tunnelTlsError" << 1;
+        QTest::newRow("credential refused") << "credential_refused"
+                                            << "disconnected"
+                                            << "tunnelCredentialRefused" << 1;
+        QTest::newRow("no server answered") << "server_unreachable"
+                                            << "disconnected"
+                                            << "tunnelServerUnreachable" << 1;
     }
 
     void platformFailureShowsItsNotice()
@@ -356,6 +371,21 @@ private Q_SLOTS:
         if (fault == QLatin1String("mac_app_not_installed"))
             QVERIFY(homeLog().contains(
                 QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=move it").arg(fault)));
+    }
+
+    // A credential the server refused is not offered again: the next connect asks for a new one.
+    void refusedCredentialIsNotReused()
+    {
+        replyCredential();
+        core->pushPlatformError(kToggle, QStringLiteral("credential_refused"), QStringLiteral("refused"));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QCOMPARE(core->callCount(kHttp), 1);
+        replyCredential();
+        core->pushResult(kToggle, QCborValue(QStringLiteral("connected")));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(core->callCount(kHttp), 2);
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
     }
 
     // Replies of the wrong shape reach the user as the failure they are, never as a quiet return to
@@ -431,6 +461,70 @@ private Q_SLOTS:
     }
 
     // A poll reads the figures too only while the tunnel is connected and someone shows them.
+    // A core that pushes its state: the controller waits for each change instead of asking every
+    // second, and fetches the figures (once a second) only while they are shown.
+    void pushedStatesAreFollowedWithoutPolling()
+    {
+        core->clearStanding(kStatusUpdate);
+        auto lastKnown = [&] {
+            return core->callsOf(kStatusUpdate).last().args.toMap().value(QStringLiteral("known")).toString();
+        };
+        core->pushResult(kStatusUpdate, QCborValue(QStringLiteral("disconnected")));
+        core->pushHang(kStatusUpdate);
+        tunnel->start();
+        QTRY_COMPARE(core->hangingCount(), 1);
+        QVERIFY(tunnel->isFollowingPushes());
+        QVERIFY(!tunnel->isPolling());
+        QCOMPARE(lastKnown(), QStringLiteral("disconnected"));
+
+        // The tunnel comes up elsewhere (the tray, another window): the change arrives by itself.
+        core->pushHang(kStatusUpdate);
+        core->releaseHangs(QCborValue(QStringLiteral("connected")));
+        QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+        QTRY_COMPARE(core->hangingCount(), 1);
+        QCOMPARE(lastKnown(), QStringLiteral("connected"));
+        QVERIFY(!tunnel->isPolling());
+
+        QObject metricsTab;
+        core->setResult(kMetrics, metricsFromCore(0, 0, 7));
+        tunnel->setShowingStats(&metricsTab, true);
+        QVERIFY(tunnel->isPolling());
+        QTRY_VERIFY(core->callCount(kMetrics) >= 3);
+        tunnel->setShowingStats(&metricsTab, false);
+        QVERIFY(!tunnel->isPolling());
+
+        // The tunnel drops: pushed too, and the figures are cleared.
+        core->pushHang(kStatusUpdate);
+        core->releaseHangs(QCborValue(QStringLiteral("disconnected")));
+        QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QCOMPARE(tunnel->sampler().displayMetrics(), NetworkMetrics::zero());
+        QCOMPARE(core->callCount(kStatus), 0);
+    }
+
+    // How the controller follows a core that cannot push (it says it does not know the method), and
+    // one that does not answer yet.
+    void coresThatDoNotPush()
+    {
+        tunnel->start(); // the standing answer: unknown_method
+        QTRY_VERIFY(!tunnel->isFollowingPushes());
+        QVERIFY(tunnel->isPolling());
+        QTRY_VERIFY(core->callCount(kStatus) >= 2);
+        QCOMPARE(core->callCount(kStatusUpdate), 1);
+
+        makeTunnel(kTiming);
+        core->setError(kStatusUpdate, NativeChannelError(NativeChannelError::Kind::MissingImplementation));
+        tunnel->start();
+        // No core yet: asked again at the watched pace, still expecting pushes once one answers.
+        QTRY_VERIFY(core->callCount(kStatusUpdate) >= 4);
+        QVERIFY(tunnel->isFollowingPushes());
+        QVERIFY(!tunnel->isPolling());
+        core->pushResult(kStatusUpdate, QCborValue(QStringLiteral("connected")));
+        core->pushHang(kStatusUpdate);
+        QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+        QTRY_COMPARE(core->hangingCount(), 1);
+        QVERIFY(!tunnel->isPolling());
+    }
+
     void pollFetchesMetricsOnlyWhileConnectedAndShown_data()
     {
         QTest::addColumn<bool>("shown");

@@ -795,6 +795,18 @@
         <source>CONNECTING...</source>
         <translation>CONNECTING...</translation>
     </message>
+    <message id="tunnelTlsError">
+        <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>
+        <translation>The server's identity could not be verified, so nothing was sent. Please try again later.</translation>
+    </message>
+    <message id="tunnelCredentialRefused">
+        <source>The server did not accept your access. Please try again.</source>
+        <translation>The server did not accept your access. Please try again.</translation>
+    </message>
+    <message id="tunnelServerUnreachable">
+        <source>No server could be reached. Please check your connection and try again.</source>
+        <translation>No server could be reached. Please check your connection and try again.</translation>
+    </message>
     <message id="homeConnectionFailed">
         <source>Connection failed. Please try again.</source>
         <translation>Connection failed. Please try again.</translation>

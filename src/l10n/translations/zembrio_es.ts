@@ -795,6 +795,18 @@
         <source>CONNECTING...</source>
         <translation>CONECTANDO...</translation>
     </message>
+    <message id="tunnelTlsError">
+        <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>
+        <translation>No se pudo verificar la identidad del servidor, así que no se envió nada. Inténtalo de nuevo más tarde.</translation>
+    </message>
+    <message id="tunnelCredentialRefused">
+        <source>The server did not accept your access. Please try again.</source>
+        <translation>El servidor no aceptó tu acceso. Inténtalo de nuevo.</translation>
+    </message>
+    <message id="tunnelServerUnreachable">
+        <source>No server could be reached. Please check your connection and try again.</source>
+        <translation>No se pudo contactar con ningún servidor. Comprueba tu conexión e inténtalo de nuevo.</translation>
+    </message>
     <message id="homeConnectionFailed">
         <source>Connection failed. Please try again.</source>
         <translation>No se pudo conectar. Inténtalo de nuevo.</translation>

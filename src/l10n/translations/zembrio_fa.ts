@@ -795,6 +795,18 @@
         <source>CONNECTING...</source>
         <translation>در حال اتصال...</translation>
     </message>
+    <message id="tunnelTlsError">
+        <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>
+        <translation>هویت سرور تأیید نشد، بنابراین چیزی ارسال نشد. لطفاً بعداً دوباره تلاش کنید.</translation>
+    </message>
+    <message id="tunnelCredentialRefused">
+        <source>The server did not accept your access. Please try again.</source>
+        <translation>سرور دسترسی شما را نپذیرفت. لطفاً دوباره تلاش کنید.</translation>
+    </message>
+    <message id="tunnelServerUnreachable">
+        <source>No server could be reached. Please check your connection and try again.</source>
+        <translation>به هیچ سروری دسترسی نبود. لطفاً اتصال خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
     <message id="homeConnectionFailed">
         <source>Connection failed. Please try again.</source>
         <translation>اتصال ناموفق بود. لطفاً دوباره تلاش کنید.</translation>

@@ -795,6 +795,18 @@
         <source>CONNECTING...</source>
         <translation>ПОДКЛЮЧЕНИЕ...</translation>
     </message>
+    <message id="tunnelTlsError">
+        <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>
+        <translation>Не удалось подтвердить подлинность сервера, поэтому ничего не отправлено. Попробуйте позже.</translation>
+    </message>
+    <message id="tunnelCredentialRefused">
+        <source>The server did not accept your access. Please try again.</source>
+        <translation>Сервер не принял ваш доступ. Попробуйте ещё раз.</translation>
+    </message>
+    <message id="tunnelServerUnreachable">
+        <source>No server could be reached. Please check your connection and try again.</source>
+        <translation>Не удалось связаться ни с одним сервером. Проверьте подключение и попробуйте ещё раз.</translation>
+    </message>
     <message id="homeConnectionFailed">
         <source>Connection failed. Please try again.</source>
         <translation>Не удалось подключиться. Попробуйте ещё раз.</translation>

@@ -795,6 +795,18 @@
         <source>CONNECTING...</source>
         <translation>正在连接...</translation>
     </message>
+    <message id="tunnelTlsError">
+        <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>
+        <translation>无法验证服务器的身份，因此未发送任何内容。请稍后重试。</translation>
+    </message>
+    <message id="tunnelCredentialRefused">
+        <source>The server did not accept your access. Please try again.</source>
+        <translation>服务器未接受你的访问。请重试。</translation>
+    </message>
+    <message id="tunnelServerUnreachable">
+        <source>No server could be reached. Please check your connection and try again.</source>
+        <translation>无法连接到任何服务器。请检查网络连接后重试。</translation>
+    </message>
     <message id="homeConnectionFailed">
         <source>Connection failed. Please try again.</source>
         <translation>连接失败，请重试。</translation>

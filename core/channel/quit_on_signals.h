@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the stand-ins: SIGTERM and SIGINT end the Qt event loop (through a socket pair, so the
-// handler itself does nothing unsafe), so a stand-in can close its sockets and stop what it started.
+// Shared by the core and the stand-ins: SIGTERM and SIGINT end the Qt event loop (through a socket
+// pair, so the handler itself does nothing unsafe), so a process can close its sockets and stop what
+// it started.
 // SIGPIPE is ignored: a client that vanishes mid-reply costs that connection, not the process.
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace StandIn {
+namespace ProcessSignals {
 namespace detail {
 inline int signalFds[2] = {-1, -1};
 
@@ -41,9 +42,9 @@ inline void quitOnSignals(QCoreApplication& app)
     ::sigaction(SIGINT, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 }
-} // namespace StandIn
+} // namespace ProcessSignals
 #else
-namespace StandIn {
+namespace ProcessSignals {
 inline void quitOnSignals(QCoreApplication&) {}
-} // namespace StandIn
+} // namespace ProcessSignals
 #endif

@@ -1,4 +1,4 @@
-// zembrio-core: a stand-in for the native core, reached over the native channel exactly as the real
+// zembrio-fakecore: a stand-in for the native core, reached over the native channel exactly as the real
 // one would be. Serves PREFIX/vpn (backend transport, simulated tunnel, browser proxy) and
 // PREFIX/push (push provider) and prints "core listening on ..." once both are up.
 
@@ -14,7 +14,7 @@
 namespace {
 int fail(const QString& message)
 {
-    QTextStream(stderr) << "zembrio-core: " << message << Qt::endl;
+    QTextStream(stderr) << "zembrio-fakecore: " << message << Qt::endl;
     return 2;
 }
 
@@ -27,7 +27,7 @@ int intOption(const QCommandLineParser& parser, const QString& name, bool* ok)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zembrio-core"));
+    QCoreApplication::setApplicationName(QStringLiteral("zembrio-fakecore"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in for the native core"));
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     if (!vpn.listen(&error) || !push.listen(&error))
         return fail(error);
 
-    StandIn::quitOnSignals(app);
+    ProcessSignals::quitOnSignals(app);
     std::printf("core listening on %s/vpn and %s/push (sockets %s, %s)\n", qPrintable(prefix),
                 qPrintable(prefix), qPrintable(vpn.socketName()), qPrintable(push.socketName()));
     std::fflush(stdout);
