@@ -131,9 +131,14 @@ private Q_SLOTS:
                  QStringLiteral("reply@example.test"));
         QVERIFY(textOf(app(), QStringLiteral("helpSupportEmailField")).isEmpty());
 
-        // Refused on the page: too long, nothing sent.
-        QVERIFY(ok(app().type(QStringLiteral("helpSupportDescriptionField"), QString(4001, QLatin1Char('x')))));
+        // An address longer than any mail system delivers to stops at the field, which says so.
         QVERIFY(ok(app().type(QStringLiteral("helpSupportEmailField"), QString(251, QLatin1Char('a')) + "@b.c")));
+        QCOMPARE(textOf(app(), QStringLiteral("helpSupportEmailField")).size(), 254);
+        QVERIFY(waitVisible(QStringLiteral("helpSupportEmailLimit")));
+
+        // Refused on the page: too long, not an address; nothing sent.
+        QVERIFY(ok(app().type(QStringLiteral("helpSupportDescriptionField"), QString(4001, QLatin1Char('x')))));
+        QVERIFY(ok(app().type(QStringLiteral("helpSupportEmailField"), QStringLiteral("not an address"))));
         QVERIFY(ok(app().click(QStringLiteral("helpSupportSendButton"))));
         QVERIFY(waitVisible(QStringLiteral("helpSupportDescriptionError")));
         QVERIFY(waitVisible(QStringLiteral("helpSupportEmailError")));
