@@ -51,6 +51,8 @@ QByteArray TunnelRules::ruleset(const Plan& plan)
     fib daddr type local accept
     %4 tcp dport %5 accept
     %4 udp dport %5 accept
+    meta l4proto tcp reject with tcp reset
+    reject with icmpx type admin-prohibited
   }
 }
 )")

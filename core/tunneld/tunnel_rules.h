@@ -7,7 +7,8 @@
 // What the helper adds to the machine's network while the tunnel is up, and takes away again:
 // - the nftables table `inet zembrio_tunnel`: the machine's TCP redirected and its UDP marked for the
 //   engine's port, except loopback, the machine's own addresses, the engine's own packets and the
-//   connection to the VLESS server; and a guard that drops whatever would leave otherwise, so that
+//   connection to the VLESS server; and a guard that refuses whatever would leave otherwise (a reset
+//   or an "administratively prohibited", so programs fail at once instead of waiting), so that
 //   nothing goes around the tunnel while the engine is down (IPv6 included: it is blocked, not
 //   tunnelled);
 // - a policy rule and route that deliver the marked UDP to the local engine;
