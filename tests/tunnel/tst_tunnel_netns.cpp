@@ -162,6 +162,13 @@ private Q_SLOTS:
                                          .value(QStringLiteral("totalDownloadBytes"))
                                          .toInteger() >= size * 9 / 10,
                                  10'000);
+        const QCborMap figures = call(channel, QStringLiteral("metrics")).value.toMap();
+        QVERIFY(figures.value(QStringLiteral("downloadAvgBytesPerSecond10s")).toInteger() > 0);
+        QVERIFY(figures.value(QStringLiteral("latestLatencyMs")).toInteger() > 0);
+        QCOMPARE(figures.value(QStringLiteral("totalBytes")).toInteger(),
+                 figures.value(QStringLiteral("totalUploadBytes")).toInteger() +
+                     figures.value(QStringLiteral("totalDownloadBytes")).toInteger());
+        QCOMPARE(call(channel, QStringLiteral("currentServerGroupIndex")).value.toInteger(-1), 0);
 
         const Outcome off = call(channel, QStringLiteral("toggle"),
                                  QCborMap{{QStringLiteral("uuidHex"), QCborValue(QCborValue::Null)}});
