@@ -117,8 +117,9 @@ struct Fields {
 bool parseUp(const Fields& fields, TunnelRequest* request, QString* error)
 {
     static constexpr const char* known[] = {"server", "port", "name", "carrier", "id", "probe", "path", "limit"};
-    for (const auto& [key, value] : fields.items) {
-        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
+    for (const auto& field : fields.items) {
+        const QByteArrayView key = field.first;
+        if (std::none_of(std::begin(known), std::end(known), [key](const char* k) { return key == k; }))
             return fail(error, QStringLiteral("unknown field %1").arg(QString::fromLatin1(key)));
     }
     for (const char* required : {"server", "port", "name", "carrier", "id", "probe"})
@@ -252,13 +253,17 @@ QByteArray TunnelRequest::toLine() const
     }
     const QString probe = probeHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + probeHost + QLatin1Char(']')
                                                                : probeHost;
-    QString line = QStringLiteral("up server=%1 port=%2 name=%3 carrier=%4 id=%5 probe=%6:%7 path=%8 limit=%9\n")
+    QString line = QStringLiteral("up server=%1 port=%2 name=%3 carrier=%4 id=%5 probe=%6:%7")
                        .arg(serverAddress)
                        .arg(serverPort)
                        .arg(serverName, carrier, QString(uuid).remove(QLatin1Char('-')), probe)
-                       .arg(probePort)
-                       .arg(h2Path)
-                       .arg(speedLimitKbps);
+                       .arg(probePort);
+    // The defaults are left out: the line is never longer than the one it was read from.
+    if (h2Path != QLatin1String("/"))
+        line += QStringLiteral(" path=") + h2Path;
+    if (speedLimitKbps != 0)
+        line += QStringLiteral(" limit=%1").arg(speedLimitKbps);
+    line += QLatin1Char('\n');
     return line.toLatin1();
 }
 

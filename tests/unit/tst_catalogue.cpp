@@ -26,8 +26,9 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // 15 for the backend's and the services' error codes (one table turns each code into a text), one for
 // a field that takes no more characters, eight for why a chat could not be opened or was cut and for
 // a model the AI server did not take, and three for a tunnel the core could not make carry
-// (certificate, credential, no server).
-constexpr int kKeyCount = 417;
+// (certificate, credential, no server), and two for a tunnel service that is not installed or does
+// not serve this user.
+constexpr int kKeyCount = 419;
 
 struct Message {
     QString source;
