@@ -49,7 +49,8 @@ QJsonObject streamSettings(const EngineRun& run)
 QJsonObject transparentInbound(const EngineRun& run, const QString& network)
 {
     const bool udp = network == QLatin1String("udp");
-    QJsonObject sockopt{{QStringLiteral("tproxy"), udp ? QStringLiteral("tproxy") : QStringLiteral("redirect")}};
+    QJsonObject sockopt{
+        {QStringLiteral("tproxy"), udp ? QStringLiteral("tproxy") : QStringLiteral("redirect")}};
     if (udp)
         sockopt.insert(QStringLiteral("mark"), run.outboundMark);
     return QJsonObject{

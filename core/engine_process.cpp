@@ -164,14 +164,16 @@ void EngineProcess::checkReady()
         if (entry == ListenerCheck::None)
             return;
         if (entry == ListenerCheck::Shared)
-            return fail(QStringLiteral("another process listens on the tunnel's port %1").arg(m_run.tproxyPort));
+            return fail(
+                QStringLiteral("another process listens on the tunnel's port %1").arg(m_run.tproxyPort));
     }
     if (m_run.requiredCapabilities) {
         const quint64 held = effectiveCapabilities(m_process.processId());
         if ((held & m_run.requiredCapabilities) != m_run.requiredCapabilities)
-            return fail(QStringLiteral("the engine runs without the capabilities it needs (it holds %1, needs %2)")
-                            .arg(held, 0, 16)
-                            .arg(m_run.requiredCapabilities, 0, 16));
+            return fail(
+                QStringLiteral("the engine runs without the capabilities it needs (it holds %1, needs %2)")
+                    .arg(held, 0, 16)
+                    .arg(m_run.requiredCapabilities, 0, 16));
     }
     m_ready = true;
     m_readyPoll.stop();

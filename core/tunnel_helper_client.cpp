@@ -36,7 +36,8 @@ void TunnelHelperClient::send(const QByteArray& line, int timeoutMs, QObject* co
     };
     deadline->setSingleShot(true);
     QObject::connect(deadline, &QTimer::timeout, socket, [end] {
-        end(failed(TunnelHelperClient::serviceFailed, QStringLiteral("the VPN service did not answer in time")));
+        end(failed(TunnelHelperClient::serviceFailed,
+                   QStringLiteral("the VPN service did not answer in time")));
     });
     QObject::connect(socket, &QLocalSocket::connected, socket, [socket, line] { socket->write(line); });
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, end] {
@@ -44,7 +45,8 @@ void TunnelHelperClient::send(const QByteArray& line, int timeoutMs, QObject* co
         const qsizetype newline = buffer->indexOf('\n');
         if (newline < 0) {
             if (buffer->size() > 4096)
-                end(failed(TunnelHelperClient::serviceFailed, QStringLiteral("the VPN service's answer is too long")));
+                end(failed(TunnelHelperClient::serviceFailed,
+                           QStringLiteral("the VPN service's answer is too long")));
             return;
         }
         const auto reply = TunnelReply::parse(QByteArrayView(*buffer).first(newline));
@@ -55,25 +57,27 @@ void TunnelHelperClient::send(const QByteArray& line, int timeoutMs, QObject* co
             return end(failed(TunnelHelperClient::serviceRefused, reply->message));
         end(*reply);
     });
-    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, [socket, end](QLocalSocket::LocalSocketError error) {
-        switch (error) {
-        case QLocalSocket::ServerNotFoundError:
-        case QLocalSocket::ConnectionRefusedError:
-            return end(failed(TunnelHelperClient::serviceMissing,
-                              QStringLiteral("the VPN service is not installed or not running")));
-        case QLocalSocket::SocketAccessError:
-            return end(failed(TunnelHelperClient::serviceRefused,
-                              QStringLiteral("this user may not use the VPN service")));
-        case QLocalSocket::PeerClosedError:
-            // Whatever it said before closing is read first.
-            if (socket->bytesAvailable() > 0)
-                return;
-            [[fallthrough]];
-        default:
-            return end(failed(TunnelHelperClient::serviceFailed,
-                              QStringLiteral("the VPN service closed the connection: %1").arg(socket->errorString())));
-        }
-    });
+    QObject::connect(
+        socket, &QLocalSocket::errorOccurred, socket, [socket, end](QLocalSocket::LocalSocketError error) {
+            switch (error) {
+            case QLocalSocket::ServerNotFoundError:
+            case QLocalSocket::ConnectionRefusedError:
+                return end(failed(TunnelHelperClient::serviceMissing,
+                                  QStringLiteral("the VPN service is not installed or not running")));
+            case QLocalSocket::SocketAccessError:
+                return end(failed(TunnelHelperClient::serviceRefused,
+                                  QStringLiteral("this user may not use the VPN service")));
+            case QLocalSocket::PeerClosedError:
+                // Whatever it said before closing is read first.
+                if (socket->bytesAvailable() > 0)
+                    return;
+                [[fallthrough]];
+            default:
+                return end(failed(
+                    TunnelHelperClient::serviceFailed,
+                    QStringLiteral("the VPN service closed the connection: %1").arg(socket->errorString())));
+            }
+        });
     deadline->start(timeoutMs);
     socket->connectToServer(m_socketPath);
 }

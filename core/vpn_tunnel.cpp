@@ -176,7 +176,8 @@ void VpnTunnel::begin(const QCborMap& args, const Responder& reply)
 {
     const QString uuid = uuidFromHex(args.value(QLatin1String("uuidHex")).toString());
     if (uuid.isEmpty())
-        return reply.error(QStringLiteral("invalid_credential"), QStringLiteral("uuidHex must be 32 hex digits"));
+        return reply.error(QStringLiteral("invalid_credential"),
+                           QStringLiteral("uuidHex must be 32 hex digits"));
     QString problem;
     const auto list = ServerList::parse(args.value(QLatin1String("serverGroups")).toString(), &problem);
     if (!list)
@@ -224,7 +225,8 @@ void VpnTunnel::tryNext()
         }
         if (address.isEmpty()) {
             coreLog(QStringLiteral("server %1 has no address").arg(server.address));
-            const EngineFailure failure{EngineFailure::serverUnreachable, QStringLiteral("the server's name is unknown")};
+            const EngineFailure failure{EngineFailure::serverUnreachable,
+                                        QStringLiteral("the server's name is unknown")};
             if (failure.weight() > m_start->best.weight())
                 m_start->best = failure;
             return tryNext();

@@ -94,8 +94,9 @@ int main(int argc, char** argv)
     SystemTunnel::Settings settings;
     settings.engine = parser.value(QStringLiteral("engine"));
     if (!QFileInfo(settings.engine).isExecutable())
-        return fail(QStringLiteral("the engine %1 is not an executable program (Debian: apt-get install v2ray)")
-                        .arg(settings.engine));
+        return fail(
+            QStringLiteral("the engine %1 is not an executable program (Debian: apt-get install v2ray)")
+                .arg(settings.engine));
     QFile ca(parser.value(QStringLiteral("server-ca")));
     if (!ca.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the server CA %1: %2").arg(ca.fileName(), ca.errorString()));

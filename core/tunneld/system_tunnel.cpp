@@ -77,7 +77,8 @@ void SystemTunnel::answerUps(const TunnelReply& reply)
 void SystemTunnel::up(const TunnelRequest& request, const Done& done)
 {
     if (m_state != State::Down)
-        return done(failure(QStringLiteral("busy"), QStringLiteral("the tunnel is %1").arg(stateText(m_state))));
+        return done(
+            failure(QStringLiteral("busy"), QStringLiteral("the tunnel is %1").arg(stateText(m_state))));
     const quint16 port = freePrivilegedPort();
     if (port == 0)
         return done(failure(QStringLiteral("engine_failed"), QStringLiteral("no free port for the engine")));
@@ -149,8 +150,8 @@ void SystemTunnel::onSessionChanged()
         dropSession();
         m_rules.removeAll();
         setState(State::Down);
-        answerUps(failure(failed.isEmpty() ? QStringLiteral("server_unreachable") : failed.code,
-                          failed.message));
+        answerUps(
+            failure(failed.isEmpty() ? QStringLiteral("server_unreachable") : failed.code, failed.message));
         break;
     }
     case EngineSession::State::Stopped:

@@ -116,7 +116,8 @@ struct Fields {
 
 bool parseUp(const Fields& fields, TunnelRequest* request, QString* error)
 {
-    static constexpr const char* known[] = {"server", "port", "name", "carrier", "id", "probe", "path", "limit"};
+    static constexpr const char* known[] = {"server", "port",  "name", "carrier",
+                                            "id",     "probe", "path", "limit"};
     for (const auto& field : fields.items) {
         const QByteArrayView key = field.first;
         if (std::none_of(std::begin(known), std::end(known), [key](const char* k) { return key == k; }))
@@ -153,7 +154,8 @@ bool parseUp(const Fields& fields, TunnelRequest* request, QString* error)
     if (fields.has("limit")) {
         const auto limit = decimal(fields.value("limit"), TunnelRequest::maxSpeedLimitKbps);
         if (!limit)
-            return fail(error, QStringLiteral("limit must be 0 to %1 kbit/s").arg(TunnelRequest::maxSpeedLimitKbps));
+            return fail(error,
+                        QStringLiteral("limit must be 0 to %1 kbit/s").arg(TunnelRequest::maxSpeedLimitKbps));
         request->speedLimitKbps = int(*limit);
     }
     return true;
@@ -251,8 +253,8 @@ QByteArray TunnelRequest::toLine() const
     case Verb::Up:
         break;
     }
-    const QString probe = probeHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + probeHost + QLatin1Char(']')
-                                                               : probeHost;
+    const QString probe =
+        probeHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + probeHost + QLatin1Char(']') : probeHost;
     QString line = QStringLiteral("up server=%1 port=%2 name=%3 carrier=%4 id=%5 probe=%6:%7")
                        .arg(serverAddress)
                        .arg(serverPort)

@@ -27,8 +27,8 @@ struct TunnelRequest {
     quint16 serverPort = 0;
     QString serverName; // the name on the server's certificate, also the HTTP/2 host
     QString h2Path = QStringLiteral("/");
-    QString carrier; // "http2" or "quic"
-    QString uuid;    // dashed lower-case form
+    QString carrier;        // "http2" or "quic"
+    QString uuid;           // dashed lower-case form
     int speedLimitKbps = 0; // 0: none
     QString probeHost;      // a host name or IP literal the health probe reaches through the tunnel
     quint16 probePort = 0;
@@ -44,13 +44,13 @@ struct TunnelRequest {
 // A reply line as the core reads it.
 struct TunnelReply {
     bool ok = false;
-    QString state;          // of an ok reply: "down", "connecting", "up", "blocked"
-    QString code;           // of an error reply
-    QString message;        // of an error reply
-    qint64 uplink = 0;      // payload bytes since the tunnel came up
+    QString state;     // of an ok reply: "down", "connecting", "up", "blocked"
+    QString code;      // of an error reply
+    QString message;   // of an error reply
+    qint64 uplink = 0; // payload bytes since the tunnel came up
     qint64 downlink = 0;
-    qint64 latencyMs = 0;   // of the last successful probe
-    qint64 probes = 0;      // successful probes since up: a new latency when it grows
+    qint64 latencyMs = 0; // of the last successful probe
+    qint64 probes = 0;    // successful probes since up: a new latency when it grows
     int speedLimitKbps = 0;
 
     // `line` without its "\n"; nullopt when it is neither form.

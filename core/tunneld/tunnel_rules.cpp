@@ -65,7 +65,8 @@ QByteArray TunnelRules::ruleset(const Plan& plan)
     return text.toLatin1();
 }
 
-bool TunnelRules::run(const QString& program, const QStringList& args, QString* error, const QByteArray& input)
+bool TunnelRules::run(const QString& program, const QStringList& args, QString* error,
+                      const QByteArray& input)
 {
     const SystemCommands::Result result = SystemCommands::run(program, args, input);
     if (!result.ok && error)
@@ -79,18 +80,18 @@ bool TunnelRules::install(const Plan& plan, QString* error)
     m_installed = true; // from here on, removeAll() has something to take away
     const QString mark = QString::number(routeMark);
     const QString tableId = QString::number(routeTable);
-    const bool ok =
-        run(m_commands.nft, {QStringLiteral("-f"), QStringLiteral("-")}, error, ruleset(plan)) &&
-        run(m_commands.ip,
-            {QStringLiteral("-4"), QStringLiteral("rule"), QStringLiteral("add"), QStringLiteral("fwmark"), mark,
-             QStringLiteral("lookup"), tableId, QStringLiteral("priority"), QString::number(rulePriority)},
-            error) &&
-        run(m_commands.ip,
-            {QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("local"),
-             QStringLiteral("0.0.0.0/0"), QStringLiteral("dev"), QStringLiteral("lo"), QStringLiteral("table"),
-             tableId},
-            error) &&
-        (plan.speedLimitKbps == 0 || installSpeedLimit(plan, error));
+    const bool ok = run(m_commands.nft, {QStringLiteral("-f"), QStringLiteral("-")}, error, ruleset(plan)) &&
+                    run(m_commands.ip,
+                        {QStringLiteral("-4"), QStringLiteral("rule"), QStringLiteral("add"),
+                         QStringLiteral("fwmark"), mark, QStringLiteral("lookup"), tableId,
+                         QStringLiteral("priority"), QString::number(rulePriority)},
+                        error) &&
+                    run(m_commands.ip,
+                        {QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("add"),
+                         QStringLiteral("local"), QStringLiteral("0.0.0.0/0"), QStringLiteral("dev"),
+                         QStringLiteral("lo"), QStringLiteral("table"), tableId},
+                        error) &&
+                    (plan.speedLimitKbps == 0 || installSpeedLimit(plan, error));
     if (!ok)
         removeAll();
     return ok;
@@ -104,8 +105,12 @@ QString TunnelRules::deviceTowards(const QString& address, QString* error)
         *error = result.error;
         return {};
     }
-    const QString device =
-        QJsonDocument::fromJson(result.output).array().at(0).toObject().value(QLatin1String("dev")).toString();
+    const QString device = QJsonDocument::fromJson(result.output)
+                               .array()
+                               .at(0)
+                               .toObject()
+                               .value(QLatin1String("dev"))
+                               .toString();
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._-]{1,15}$"));
     if (!plainName.match(device).hasMatch()) {
         *error = QStringLiteral("no interface leads to the server");
@@ -128,49 +133,71 @@ bool TunnelRules::installSpeedLimit(const Plan& plan, QString* error)
     auto tc = [&](const QStringList& args) { return run(m_commands.tc, args, error); };
     auto ip = [&](const QStringList& args) { return run(m_commands.ip, args, error); };
     // Towards the server: shaped on the way out.
-    return tc({QStringLiteral("qdisc"), QStringLiteral("add"), QStringLiteral("dev"), device, QStringLiteral("root"),
-               QStringLiteral("handle"), kEgressHandle, QStringLiteral("htb")}) &&
-           tc({QStringLiteral("class"), QStringLiteral("add"), QStringLiteral("dev"), device, QStringLiteral("parent"),
-               kEgressHandle, QStringLiteral("classid"), kEgressHandle + QLatin1Char('1'), QStringLiteral("htb"),
-               QStringLiteral("rate"), rate, QStringLiteral("ceil"), rate}) &&
-           tc({QStringLiteral("filter"), QStringLiteral("add"), QStringLiteral("dev"), device, QStringLiteral("parent"),
-               kEgressHandle, QStringLiteral("protocol"), protocol, QStringLiteral("prio"), QStringLiteral("1"),
-               QStringLiteral("u32"), QStringLiteral("match"), match, QStringLiteral("dst"), host,
-               QStringLiteral("flowid"), kEgressHandle + QLatin1Char('1')}) &&
+    return tc({QStringLiteral("qdisc"), QStringLiteral("add"), QStringLiteral("dev"), device,
+               QStringLiteral("root"), QStringLiteral("handle"), kEgressHandle, QStringLiteral("htb")}) &&
+           tc({QStringLiteral("class"), QStringLiteral("add"), QStringLiteral("dev"), device,
+               QStringLiteral("parent"), kEgressHandle, QStringLiteral("classid"),
+               kEgressHandle + QLatin1Char('1'), QStringLiteral("htb"), QStringLiteral("rate"), rate,
+               QStringLiteral("ceil"), rate}) &&
+           tc({QStringLiteral("filter"), QStringLiteral("add"), QStringLiteral("dev"), device,
+               QStringLiteral("parent"), kEgressHandle, QStringLiteral("protocol"), protocol,
+               QStringLiteral("prio"), QStringLiteral("1"), QStringLiteral("u32"), QStringLiteral("match"),
+               match, QStringLiteral("dst"), host, QStringLiteral("flowid"),
+               kEgressHandle + QLatin1Char('1')}) &&
            // From the server: ingress cannot be shaped, so it is handed to an IFB device and shaped there.
-           ip({QStringLiteral("link"), QStringLiteral("add"), ifb, QStringLiteral("type"), QStringLiteral("ifb")}) &&
+           ip({QStringLiteral("link"), QStringLiteral("add"), ifb, QStringLiteral("type"),
+               QStringLiteral("ifb")}) &&
            ip({QStringLiteral("link"), QStringLiteral("set"), ifb, QStringLiteral("up")}) &&
-           tc({QStringLiteral("qdisc"), QStringLiteral("add"), QStringLiteral("dev"), ifb, QStringLiteral("root"),
-               QStringLiteral("handle"), kIfbHandle, QStringLiteral("htb")}) &&
-           tc({QStringLiteral("class"), QStringLiteral("add"), QStringLiteral("dev"), ifb, QStringLiteral("parent"),
-               kIfbHandle, QStringLiteral("classid"), kIfbHandle + QLatin1Char('1'), QStringLiteral("htb"),
-               QStringLiteral("rate"), rate, QStringLiteral("ceil"), rate}) &&
-           tc({QStringLiteral("filter"), QStringLiteral("add"), QStringLiteral("dev"), ifb, QStringLiteral("parent"),
-               kIfbHandle, QStringLiteral("protocol"), QStringLiteral("all"), QStringLiteral("prio"),
-               QStringLiteral("1"), QStringLiteral("u32"), QStringLiteral("match"), QStringLiteral("u32"),
-               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("flowid"), kIfbHandle + QLatin1Char('1')}) &&
-           tc({QStringLiteral("qdisc"), QStringLiteral("add"), QStringLiteral("dev"), device, QStringLiteral("handle"),
-               QStringLiteral("ffff:"), QStringLiteral("ingress")}) &&
-           tc({QStringLiteral("filter"), QStringLiteral("add"), QStringLiteral("dev"), device, QStringLiteral("parent"),
-               QStringLiteral("ffff:"), QStringLiteral("protocol"), protocol, QStringLiteral("prio"),
-               QStringLiteral("1"), QStringLiteral("u32"), QStringLiteral("match"), match, QStringLiteral("src"), host,
-               QStringLiteral("action"), QStringLiteral("mirred"), QStringLiteral("egress"),
-               QStringLiteral("redirect"), QStringLiteral("dev"), ifb});
+           tc({QStringLiteral("qdisc"), QStringLiteral("add"), QStringLiteral("dev"), ifb,
+               QStringLiteral("root"), QStringLiteral("handle"), kIfbHandle, QStringLiteral("htb")}) &&
+           tc({QStringLiteral("class"), QStringLiteral("add"), QStringLiteral("dev"), ifb,
+               QStringLiteral("parent"), kIfbHandle, QStringLiteral("classid"), kIfbHandle + QLatin1Char('1'),
+               QStringLiteral("htb"), QStringLiteral("rate"), rate, QStringLiteral("ceil"), rate}) &&
+           tc({QStringLiteral("filter"), QStringLiteral("add"), QStringLiteral("dev"), ifb,
+               QStringLiteral("parent"), kIfbHandle, QStringLiteral("protocol"), QStringLiteral("all"),
+               QStringLiteral("prio"), QStringLiteral("1"), QStringLiteral("u32"), QStringLiteral("match"),
+               QStringLiteral("u32"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("flowid"),
+               kIfbHandle + QLatin1Char('1')}) &&
+           tc({QStringLiteral("qdisc"), QStringLiteral("add"), QStringLiteral("dev"), device,
+               QStringLiteral("handle"), QStringLiteral("ffff:"), QStringLiteral("ingress")}) &&
+           tc({QStringLiteral("filter"),
+               QStringLiteral("add"),
+               QStringLiteral("dev"),
+               device,
+               QStringLiteral("parent"),
+               QStringLiteral("ffff:"),
+               QStringLiteral("protocol"),
+               protocol,
+               QStringLiteral("prio"),
+               QStringLiteral("1"),
+               QStringLiteral("u32"),
+               QStringLiteral("match"),
+               match,
+               QStringLiteral("src"),
+               host,
+               QStringLiteral("action"),
+               QStringLiteral("mirred"),
+               QStringLiteral("egress"),
+               QStringLiteral("redirect"),
+               QStringLiteral("dev"),
+               ifb});
 }
 
 void TunnelRules::removeAll()
 {
     // Each step on its own: what one could not remove must not keep the others in place.
-    run(m_commands.nft, {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"),
-                         QLatin1String(table)},
+    run(m_commands.nft,
+        {QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QLatin1String(table)},
         nullptr);
-    const QStringList rule{QStringLiteral("-4"), QStringLiteral("rule"), QStringLiteral("del"),
-                           QStringLiteral("fwmark"), QString::number(routeMark), QStringLiteral("lookup"),
-                           QString::number(routeTable), QStringLiteral("priority"), QString::number(rulePriority)};
+    const QStringList rule{
+        QStringLiteral("-4"),        QStringLiteral("rule"),     QStringLiteral("del"),
+        QStringLiteral("fwmark"),    QString::number(routeMark), QStringLiteral("lookup"),
+        QString::number(routeTable), QStringLiteral("priority"), QString::number(rulePriority)};
     for (int i = 0; i < 16 && run(m_commands.ip, rule, nullptr); ++i) {
     }
-    run(m_commands.ip, {QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("flush"),
-                        QStringLiteral("table"), QString::number(routeTable)},
+    run(m_commands.ip,
+        {QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("flush"), QStringLiteral("table"),
+         QString::number(routeTable)},
         nullptr);
     // The speed limit: our root HTB (by its handle) and the ingress hook beside it, on whichever
     // interface holds it; then the IFB device.
@@ -183,11 +210,13 @@ void TunnelRules::removeAll()
             words.at(3) != "dev")
             continue;
         const QString device = QString::fromLatin1(words.at(4));
-        run(m_commands.tc, {QStringLiteral("qdisc"), QStringLiteral("del"), QStringLiteral("dev"), device,
-                            QStringLiteral("root")},
+        run(m_commands.tc,
+            {QStringLiteral("qdisc"), QStringLiteral("del"), QStringLiteral("dev"), device,
+             QStringLiteral("root")},
             nullptr);
-        run(m_commands.tc, {QStringLiteral("qdisc"), QStringLiteral("del"), QStringLiteral("dev"), device,
-                            QStringLiteral("ingress")},
+        run(m_commands.tc,
+            {QStringLiteral("qdisc"), QStringLiteral("del"), QStringLiteral("dev"), device,
+             QStringLiteral("ingress")},
             nullptr);
     }
     run(m_commands.ip, {QStringLiteral("link"), QStringLiteral("del"), QLatin1String(ifbDevice)}, nullptr);

@@ -46,7 +46,10 @@ bool TunneldServer::listen(const QString& path, QString* error)
     }
     const QByteArray file = QFile::encodeName(path);
     if (::chown(file.constData(), 0, m_group) != 0 || ::chmod(file.constData(), 0660) != 0) {
-        *error = QStringLiteral("cannot give %1 to group %2: %3").arg(path).arg(m_group).arg(qt_error_string(errno));
+        *error = QStringLiteral("cannot give %1 to group %2: %3")
+                     .arg(path)
+                     .arg(m_group)
+                     .arg(qt_error_string(errno));
         return false;
     }
     return true;
@@ -88,7 +91,8 @@ void TunneldServer::onNewConnection()
             continue;
         }
         if (m_open >= maxConnections) {
-            answer(socket, refusal(QStringLiteral("busy"), QStringLiteral("too many requests at once")).toLine());
+            answer(socket,
+                   refusal(QStringLiteral("busy"), QStringLiteral("too many requests at once")).toLine());
             continue;
         }
         serve(socket, uid);
@@ -124,7 +128,8 @@ void TunneldServer::serve(QLocalSocket* socket, uid_t uid)
         answer(socket, line);
     };
     connect(deadline, &QTimer::timeout, socket, [finish] {
-        finish(refusal(QStringLiteral("invalid_request"), QStringLiteral("no complete request in time")).toLine());
+        finish(refusal(QStringLiteral("invalid_request"), QStringLiteral("no complete request in time"))
+                   .toLine());
     });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket, done] {
         if (!*done) {
@@ -141,7 +146,8 @@ void TunneldServer::serve(QLocalSocket* socket, uid_t uid)
         const qsizetype end = buffer->indexOf('\n');
         if (end < 0) {
             if (buffer->size() > TunnelRequest::maxLineBytes)
-                finish(refusal(QStringLiteral("invalid_request"), QStringLiteral("the request is too long")).toLine());
+                finish(refusal(QStringLiteral("invalid_request"), QStringLiteral("the request is too long"))
+                           .toLine());
             return;
         }
         deadline->stop();

@@ -53,11 +53,15 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fake
     endif()
     # The flows on the real core also run it, a VLESS server and the key tool (tests/realcore has
     # the helper that starts them).
-    if(TARGET tst_e2e_real_core AND TARGET zembrio-core AND TARGET zembrio-devvless)
-        target_include_directories(tst_e2e_real_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/realcore)
-        add_dependencies(tst_e2e_real_core zembrio-core zembrio-devvless zembrio-devkeys)
+    # They run inside network namespaces with the tunnel helper (tests/tunnel has the helpers that
+    # make them); without the rights to make namespaces the test says so and exits 77: skipped.
+    if(TARGET tst_e2e_real_core AND TARGET zembrio-core AND TARGET zembrio-devvless AND TARGET zembrio-tunneld)
+        target_include_directories(tst_e2e_real_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/realcore
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/tunnel)
+        add_dependencies(tst_e2e_real_core zembrio-core zembrio-devvless zembrio-devkeys zembrio-tunneld)
         set_property(TEST tst_e2e_real_core APPEND PROPERTY ENVIRONMENT
                      "ZEMBRIO_REAL_CORE=$<TARGET_FILE:zembrio-core>" "ZEMBRIO_DEVVLESS=$<TARGET_FILE:zembrio-devvless>"
-                     "ZEMBRIO_DEVKEYS=$<TARGET_FILE:zembrio-devkeys>")
+                     "ZEMBRIO_DEVKEYS=$<TARGET_FILE:zembrio-devkeys>" "ZEMBRIO_TUNNELD=$<TARGET_FILE:zembrio-tunneld>")
+        set_tests_properties(tst_e2e_real_core PROPERTIES SKIP_RETURN_CODE 77)
     endif()
 endif()

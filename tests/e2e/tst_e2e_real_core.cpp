@@ -1,58 +1,44 @@
-// The real app on the real native core and a real VLESS server (Debian's engine on both sides): the
-// backend calls and the browser's pages go through the VLESS server on both carriers, a start the
-// server refuses shows why on the home screen, and an engine killed under a running tunnel comes back
-// with the change pushed to the app.
+// The real app on the real native core, its tunnel helper and a real VLESS server (Debian's engine on
+// both sides), inside network namespaces the test makes and removes: the app, the core, the helper and
+// the backend stand-in in a client namespace, the VLESS server and the test's targets (a web site, a
+// DNS server) in a server namespace. Switching the VPN on in the app sends the client namespace's TCP
+// and DNS through VLESS on both carriers, and switching it off leaves the namespace as it was; the
+// backend calls and the browser's pages go through the VLESS server; a start the server refuses shows
+// why on the home screen; a dead engine fails closed, the app shows it and the tunnel comes back, or
+// the user switches it off. Without the rights to make namespaces it prints one line and exits 77.
 
 #include "e2e_flows.h"
+#include "netns_pair.h"
+#include "tunnel_world.h"
 #include "vless_world.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <csignal>
+#include <QElapsedTimer>
+#include <sys/prctl.h>
 
 using namespace e2e;
 
 namespace {
 const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
 const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
+const QString connectingTitle = QStringLiteral("CONNECTING...");
 
-// A web site on loopback: every path answers a page titled "Page {path}".
-class Site : public QObject {
-public:
-    Site()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                s->setParent(this);
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, s, [s] {
-                    const QByteArray head = s->readAll();
-                    const QByteArray path = head.split(' ').value(1);
-                    const QByteArray body = "<!DOCTYPE html><html><head><title>Page " + path +
-                                            "</title></head><body>through the tunnel</body></html>";
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
-    }
-    QTcpServer server;
-};
 } // namespace
 
 class TestE2eRealCore : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<NetnsPair> net;
+    std::unique_ptr<NetnsPair::Enter> inClient; // this thread, and what it starts, in the client namespace
+    std::unique_ptr<TunnelTargets> targets;
+    std::unique_ptr<LoopbackBridge> backendBridge;
+    std::unique_ptr<QTemporaryDir> helperDir;
+    std::unique_ptr<QProcess> helper;
+    QString before; // the client namespace before the VPN was switched on
     std::unique_ptr<VlessWorld> world;
     std::unique_ptr<E2eStack> stack;
     std::unique_ptr<BackendClient> backend;
@@ -105,22 +91,74 @@ class TestE2eRealCore : public QObject {
                                QStringLiteral("--out"),
                                assets.filePath(QStringLiteral("server_groups.enc"))});
     }
-    // The engines the core runs: the core is the process serving this stack's channels.
-    QList<qint64> enginePids()
+    // The tunnel's engine: the helper's child.
+    qint64 tunnelEngine() const
     {
-        QList<qint64> pids;
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (!cmdline.open(QIODevice::ReadOnly) ||
-                !cmdline.readAll().contains(stack->channelPrefix().toUtf8()))
-                continue;
-            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-            if (children.open(QIODevice::ReadOnly))
-                for (const QByteArray& child : children.readAll().simplified().split(' '))
-                    if (!child.isEmpty())
-                        pids << child.toLongLong();
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(helper->processId()));
+        return children.open(QIODevice::ReadOnly)
+                   ? children.readAll().simplified().split(' ').value(0).toLongLong()
+                   : 0;
+    }
+    QString helperLog() const
+    {
+        QFile log(helperDir->filePath(QStringLiteral("tunneld.err")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    // A command in the client namespace (this thread's); its standard output and exit code.
+    QString run(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                qint64* elapsedMs = nullptr)
+    {
+        QProcess process;
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, args);
+        const QDeadlineTimer deadline(30'000);
+        while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            process.waitForFinished(10);
         }
-        return pids;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (exitCode)
+            *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        if (elapsedMs)
+            *elapsedMs = clock.elapsed();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    QString fetch(const QString& path, int* exitCode = nullptr, qint64* elapsedMs = nullptr)
+    {
+        return run(QStringLiteral("curl"),
+                   {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("8"), targets->url(path)},
+                   exitCode, elapsedMs);
+    }
+    QString lookup(const QString& name)
+    {
+        return run(QStringLiteral("dig"),
+                   {QStringLiteral("+short"), QStringLiteral("+tries=1"), QStringLiteral("+time=2"),
+                    QStringLiteral("@") + NetnsPair::targetAddress, name})
+            .trimmed();
+    }
+    bool reachedOnlyThroughTunnel() const
+    {
+        for (const TunnelTargets::Seen& seen : targets->seen)
+            if (seen.peer == NetnsPair::clientAddress)
+                return false;
+        return true;
+    }
+    QString changedSince(const QString& then) const
+    {
+        const QStringList was = then.split(QLatin1Char('\n'));
+        const QStringList now = net->clientSnapshot().split(QLatin1Char('\n'));
+        QStringList diff;
+        for (const QString& line : now)
+            if (!was.contains(line))
+                diff << QStringLiteral("+ ") + line;
+        for (const QString& line : was)
+            if (!now.contains(line))
+                diff << QStringLiteral("- ") + line;
+        return diff.join(QLatin1Char('\n'));
     }
     bool connectFromHome()
     {
@@ -137,21 +175,52 @@ private Q_SLOTS:
 
     void init()
     {
+        net = std::make_unique<NetnsPair>();
+        QVERIFY2(net->error().isEmpty(), qPrintable(net->error()));
+        targets = std::make_unique<TunnelTargets>(net->server());
+        QVERIFY(targets->ok());
+        inClient = std::make_unique<NetnsPair::Enter>(net->client());
+        QVERIFY(inClient->ok());
+        before = net->clientSnapshot();
+
+        // The helper, as the system service would run it, on a socket of the test's own.
+        helperDir = std::make_unique<QTemporaryDir>();
+        helper = std::make_unique<QProcess>();
+        helper->setStandardOutputFile(helperDir->filePath(QStringLiteral("tunneld.out")));
+        helper->setStandardErrorFile(helperDir->filePath(QStringLiteral("tunneld.err")));
+        helper->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        const QString helperSocket = helperDir->filePath(QStringLiteral("tunneld.sock"));
+        const QString ca = qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt");
+        helper->start(qEnvironmentVariable("ZEMBRIO_TUNNELD"),
+                      {QStringLiteral("--socket"), helperSocket, QStringLiteral("--group"),
+                       QStringLiteral("47231"), QStringLiteral("--runtime-dir"),
+                       helperDir->filePath(QStringLiteral("run")), QStringLiteral("--server-ca"), ca,
+                       QStringLiteral("--health-interval-ms"), QStringLiteral("1000")});
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(helperSocket), qPrintable(helperLog()), 10'000);
+
         world = std::make_unique<VlessWorld>();
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.coreProgram = qEnvironmentVariable("ZEMBRIO_REAL_CORE");
-        options.coreArgs = {QStringLiteral("--server-ca"),
-                            qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt"),
-                            QStringLiteral("--health-interval-ms"), QStringLiteral("1000")};
+        options.coreArgs = {QStringLiteral("--server-ca"),          ca,
+                            QStringLiteral("--health-interval-ms"), QStringLiteral("1000"),
+                            QStringLiteral("--tunnel-helper"),      helperSocket};
         options.backendArgs = {QStringLiteral("--vpn-identities"), world->identitiesFile()};
         options.devConfig = {{QStringLiteral("assets_dir"), stack->folder() + QStringLiteral("/assets")}};
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         options.startApp = false;
         QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = world->startServer(
-            {{}, backendAddress(), stack->folder() + QStringLiteral("/backend/backend.db")});
+        // The backend stays on the client's loopback (the core's plain-http rule); the VLESS server
+        // reaches it on its own loopback through a bridge, as its backend identity allows.
+        backendBridge = std::make_unique<LoopbackBridge>(net->server(), QUrl(stack->backendUrl()).port());
+        QVERIFY(backendBridge->ok());
+        error = world->startServer({{},
+                                    backendAddress(),
+                                    stack->folder() + QStringLiteral("/backend/backend.db"),
+                                    0,
+                                    net->server(),
+                                    NetnsPair::serverAddress});
         QVERIFY2(error.isEmpty(), qPrintable(error));
         error = writeAssets();
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -165,7 +234,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
+        if (QTest::currentTestFailed() && stack && world) {
+            qWarning("--- the helper ---\n%s", qPrintable(helperLog().right(6000)));
             QFile core(stack->folder() + QStringLiteral("/logs/core.err"));
             const QString coreLog =
                 core.open(QIODevice::ReadOnly) ? QString::fromUtf8(core.readAll().right(12'000)) : QString();
@@ -176,6 +246,16 @@ private Q_SLOTS:
         backend.reset();
         stack.reset();
         world.reset();
+        if (helper) {
+            helper->terminate(); // it takes the tunnel down as it stops
+            helper->waitForFinished(10'000);
+        }
+        helper.reset();
+        helperDir.reset();
+        backendBridge.reset();
+        inClient.reset();
+        targets.reset();
+        net.reset();
     }
 
     void backendAndPagesGoThroughVless_data()
@@ -208,7 +288,14 @@ private Q_SLOTS:
         QVERIFY(InspectorClient::waitFor(
             [&] { return world->accessLog().contains(QStringLiteral("email: user-")); }));
 
-        Site site;
+        // The whole client namespace now leaves through VLESS: a command's TCP and its DNS.
+        QCOMPARE(fetch(QStringLiteral("/curl")), QStringLiteral("target reached: /curl"));
+        QCOMPARE(lookup(QStringLiteral("app.zembrio.test")), NetnsPair::targetAddress);
+        QVERIFY2(
+            world->accessLog().contains(QStringLiteral("accepted udp:%1:53").arg(NetnsPair::targetAddress)),
+            qPrintable(world->accessLog()));
+        QVERIFY(!targets->peersOf("/curl").isEmpty() && !targets->peersOf("dns").isEmpty());
+
         QVERIFY(InspectorClient::waitFor([&] {
             return app().find(QStringLiteral("homeBrowserButton")).value(QStringLiteral("enabled")).toBool();
         }));
@@ -227,17 +314,28 @@ private Q_SLOTS:
                 30'000);
         };
         QVERIFY(titleBecomes(QStringLiteral("Zembrio"))); // the start page, from the backend
-        QVERIFY(ok(app().type(QStringLiteral("browserAddressField"), site.url(QStringLiteral("/through")))));
+        QVERIFY(ok(app().type(QStringLiteral("browserAddressField"),
+                              targets->url(QStringLiteral("/page/through")))));
         QVERIFY(ok(app().click(QStringLiteral("browserGoButton"))));
-        QVERIFY(titleBecomes(QStringLiteral("Page /through")));
+        QVERIFY(titleBecomes(QStringLiteral("Page /page/through")));
         QVERIFY2(world->accessLog().contains(
-                     QStringLiteral("accepted tcp:127.0.0.1:%1").arg(site.server.serverPort())),
+                     QStringLiteral("accepted tcp:%1:%2").arg(NetnsPair::targetAddress).arg(targets->port())),
                  qPrintable(world->accessLog()));
-        QVERIFY(QFile(stack->folder() + QStringLiteral("/logs/core.err")).open(QIODevice::ReadOnly));
-        QVERIFY(world->coreLog().isEmpty()); // the stack's core is not the world's
+        QVERIFY2(reachedOnlyThroughTunnel(), qPrintable(targets->peersOf("").join(QLatin1Char(','))));
         QFile coreLog(stack->folder() + QStringLiteral("/logs/core.err"));
         QVERIFY(coreLog.open(QIODevice::ReadOnly));
         QVERIFY(coreLog.readAll().contains("carrier " + carrier.toLatin1()));
+
+        // Off in the app: the namespace is as it was, and a command goes direct again.
+        app().request({{QStringLiteral("cmd"), QStringLiteral("back")}});
+        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")) ||
+                topPageIs(app(), QStringLiteral("VpnHomePage")));
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(statusBecomes(disconnectedTitle));
+        QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)), 10'000);
+        targets->seen.clear();
+        QCOMPARE(fetch(QStringLiteral("/direct")), QStringLiteral("target reached: /direct"));
+        QCOMPARE(targets->peersOf("/direct"), QStringList{NetnsPair::clientAddress});
     }
 
     // A start the server refuses: the tunnel stays down and the home screen says why. The first
@@ -284,7 +382,8 @@ private Q_SLOTS:
                                                      : VlessWorld::serverName,
                 fault == QLatin1String("expired") ? -1 : 30, fault == QLatin1String("own-ca"));
             QVERIFY2(error.isEmpty(), qPrintable(error));
-            const QString restarted = world->startServer({certs, backendAddress(), {}, world->vlessPort()});
+            const QString restarted = world->startServer(
+                {certs, backendAddress(), {}, world->vlessPort(), net->server(), NetnsPair::serverAddress});
             QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
         }
         const qsizetype seen = world->accessLog().size();
@@ -295,25 +394,59 @@ private Q_SLOTS:
         QCOMPARE(world->accessLog().mid(seen).count(QStringLiteral("accepted")), 0);
     }
 
-    // The engine killed under the running tunnel: the core restarts it and pushes each change; the app,
-    // waiting for them instead of polling, shows connected again.
-    void killedEngineComesBackPushed()
+    // The tunnel's engine dies while the VLESS server is away: the machine's traffic is held back (a
+    // request fails at once, nothing reaches the targets), the app shows the tunnel coming back,
+    // pushed by the core, and once the server is back it is connected again by itself. The next time,
+    // the user switches the held-back tunnel off: the namespace is as it was.
+    void deadEngineFailsClosed()
     {
         QVERIFY(connectFromHome());
-        const QList<qint64> engines = enginePids();
-        QVERIFY(!engines.isEmpty());
-        for (qint64 pid : engines)
-            ::kill(pid_t(pid), SIGKILL);
-        QVERIFY(InspectorClient::waitFor([&] {
-            return appLog().contains(
-                QStringLiteral("[status] the core reports VpnConnectionState.connecting"));
-        }));
-        QVERIFY(statusBecomes(connectedTitle));
-        const QString log = appLog();
-        QVERIFY(log.contains(QStringLiteral("[status] the core reports VpnConnectionState.connected")));
-        QVERIFY2(!log.contains(QStringLiteral("not offered by the core: polling")), qPrintable(log));
+        const VlessWorld::ServerOptions server{
+            {}, backendAddress(), {}, world->vlessPort(), net->server(), NetnsPair::serverAddress};
+        for (const bool switchOff : {false, true}) {
+            world->stopServer();
+            const qint64 engine = tunnelEngine();
+            QVERIFY(engine > 0);
+            ::kill(pid_t(engine), SIGKILL);
+            QVERIFY(statusBecomes(connectingTitle));
+            QVERIFY(
+                appLog().contains(QStringLiteral("[status] the core reports VpnConnectionState.connecting")));
+            targets->seen.clear();
+            int exitCode = 0;
+            qint64 elapsed = 0;
+            fetch(QStringLiteral("/held"), &exitCode, &elapsed);
+            QVERIFY(exitCode != 0);
+            QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+            QVERIFY(targets->seen.isEmpty());
+            if (switchOff) {
+                QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+                QVERIFY(statusBecomes(disconnectedTitle));
+                QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)),
+                                          10'000);
+                break;
+            }
+            const QString error = world->startServer(server);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(statusBecomes(connectedTitle));
+            QCOMPARE(fetch(QStringLiteral("/back")), QStringLiteral("target reached: /back"));
+        }
+        QVERIFY2(!appLog().contains(QStringLiteral("not offered by the core: polling")),
+                 qPrintable(appLog()));
     }
 };
+Q_UNUSED(stopServerAndKillEngine);
+}
+}
+;
 
-QTEST_MAIN(TestE2eRealCore)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString why = NetnsPair::unavailable(); !why.isEmpty()) {
+        std::printf("SKIP tst_e2e_real_core: %s\n", qPrintable(why));
+        return 77;
+    }
+    TestE2eRealCore test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_e2e_real_core.moc"

@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(request->serverPort > 0 && request->probePort > 0);
         FUZZ_CHECK(request->carrier == QLatin1String("http2") || request->carrier == QLatin1String("quic"));
         FUZZ_CHECK(request->uuid.size() == 36 && request->uuid == request->uuid.toLower());
-        FUZZ_CHECK(request->speedLimitKbps >= 0 && request->speedLimitKbps <= TunnelRequest::maxSpeedLimitKbps);
+        FUZZ_CHECK(request->speedLimitKbps >= 0 &&
+                   request->speedLimitKbps <= TunnelRequest::maxSpeedLimitKbps);
         FUZZ_CHECK(isPlainHostName(request->serverName));
         FUZZ_CHECK(request->h2Path.startsWith(QLatin1Char('/')) && request->h2Path.size() <= 128);
         for (const QString& field : {request->serverName, request->h2Path, request->probeHost})
             for (QChar c : field)
-                FUZZ_CHECK(c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char(';') && c != QLatin1Char('\\'));
+                FUZZ_CHECK(c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char(';') &&
+                           c != QLatin1Char('\\'));
     }
     QByteArray again = request->toLine();
     FUZZ_CHECK(again.endsWith('\n') && again.count('\n') == 1);

@@ -166,7 +166,10 @@ private Q_SLOTS:
             call(channel, QStringLiteral("toggle"), credentialArgs(world.identities()[1], groups, carrier));
         QCOMPARE(toggled.errorCode, QStringLiteral("tunnel_service_missing"));
         QCOMPARE(call(channel, QStringLiteral("status")).value.toString(), QStringLiteral("disconnected"));
-        QCOMPARE(call(channel, QStringLiteral("metrics")).value.toMap().value(QStringLiteral("totalBytes")).toInteger(-1),
+        QCOMPARE(call(channel, QStringLiteral("metrics"))
+                     .value.toMap()
+                     .value(QStringLiteral("totalBytes"))
+                     .toInteger(-1),
                  0);
         QVERIFY(call(channel, QStringLiteral("currentServerGroupIndex")).value.isNull());
         call(channel, QStringLiteral("browserProxyStop"));
@@ -239,8 +242,10 @@ private Q_SLOTS:
         const QString id = world.identities()[0];
         const Outcome proxy =
             call(channel, QStringLiteral("browserProxyStart"), credentialArgs(id, groups, carrier));
-        QVERIFY2(proxy.errorCode == code,
-                 qPrintable(QStringLiteral("%1 (%2)\n%3").arg(proxy.errorCode, proxy.errorMessage, world.diagnostics())));
+        QVERIFY2(
+            proxy.errorCode == code,
+            qPrintable(
+                QStringLiteral("%1 (%2)\n%3").arg(proxy.errorCode, proxy.errorMessage, world.diagnostics())));
         QVERIFY(!proxy.errorMessage.isEmpty());
         QVERIFY2(web->requests.isEmpty(), "a failed start must not reach the target");
         if (fault == QLatin1String("revoked")) {
@@ -260,8 +265,8 @@ private Q_SLOTS:
         QTest::newRow("no helper") << QByteArray("-") << "tunnel_service_missing";
         QTest::newRow("caller outside the group")
             << QByteArray("error not_allowed only members may use it\n") << "tunnel_service_refused";
-        QTest::newRow("an answer of another kind") << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n")
-                                                  << "tunnel_service_failed";
+        QTest::newRow("an answer of another kind")
+            << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n") << "tunnel_service_failed";
         QTest::newRow("closed without an answer") << QByteArray() << "tunnel_service_failed";
     }
 

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <sched.h>
 #include <unistd.h>
 
@@ -51,36 +53,44 @@ public:
         const QList<QStringList> steps{
             {QStringLiteral("netns"), QStringLiteral("add"), m_server},
             {QStringLiteral("netns"), QStringLiteral("add"), m_client},
-            {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("zt-c0"), QStringLiteral("netns"), m_client,
-             QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"),
-             QStringLiteral("zt-s0"), QStringLiteral("netns"), m_server},
+            {QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("zt-c0"), QStringLiteral("netns"),
+             m_client, QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
+             QStringLiteral("name"), QStringLiteral("zt-s0"), QStringLiteral("netns"), m_server},
             // No link-local address appearing a moment after the link comes up: the namespace stays still.
-            in(m_server, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-s0"), QStringLiteral("addrgenmode"),
-                          QStringLiteral("none")}),
-            in(m_client, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-c0"), QStringLiteral("addrgenmode"),
-                          QStringLiteral("none")}),
-            in(m_server, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}),
-            in(m_server, {QStringLiteral("addr"), QStringLiteral("add"), serverAddress + QStringLiteral("/24"),
-                          QStringLiteral("dev"), QStringLiteral("zt-s0")}),
+            in(m_server, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-s0"),
+                          QStringLiteral("addrgenmode"), QStringLiteral("none")}),
+            in(m_client, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-c0"),
+                          QStringLiteral("addrgenmode"), QStringLiteral("none")}),
+            in(m_server,
+               {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}),
+            in(m_server,
+               {QStringLiteral("addr"), QStringLiteral("add"), serverAddress + QStringLiteral("/24"),
+                QStringLiteral("dev"), QStringLiteral("zt-s0")}),
             in(m_server, {QStringLiteral("-6"), QStringLiteral("addr"), QStringLiteral("add"),
                           QStringLiteral("fd77::1/64"), QStringLiteral("dev"), QStringLiteral("zt-s0"),
                           QStringLiteral("nodad")}),
-            in(m_server, {QStringLiteral("addr"), QStringLiteral("add"), targetAddress + QStringLiteral("/32"),
-                          QStringLiteral("dev"), QStringLiteral("lo")}),
-            in(m_server, {QStringLiteral("-6"), QStringLiteral("addr"), QStringLiteral("add"),
-                          targetAddress6 + QStringLiteral("/128"), QStringLiteral("dev"), QStringLiteral("lo")}),
-            in(m_server, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-s0"), QStringLiteral("up")}),
-            in(m_client, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}),
-            in(m_client, {QStringLiteral("addr"), QStringLiteral("add"), clientAddress + QStringLiteral("/24"),
-                          QStringLiteral("dev"), QStringLiteral("zt-c0")}),
+            in(m_server,
+               {QStringLiteral("addr"), QStringLiteral("add"), targetAddress + QStringLiteral("/32"),
+                QStringLiteral("dev"), QStringLiteral("lo")}),
+            in(m_server,
+               {QStringLiteral("-6"), QStringLiteral("addr"), QStringLiteral("add"),
+                targetAddress6 + QStringLiteral("/128"), QStringLiteral("dev"), QStringLiteral("lo")}),
+            in(m_server, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-s0"),
+                          QStringLiteral("up")}),
+            in(m_client,
+               {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}),
+            in(m_client,
+               {QStringLiteral("addr"), QStringLiteral("add"), clientAddress + QStringLiteral("/24"),
+                QStringLiteral("dev"), QStringLiteral("zt-c0")}),
             in(m_client, {QStringLiteral("-6"), QStringLiteral("addr"), QStringLiteral("add"),
                           QStringLiteral("fd77::2/64"), QStringLiteral("dev"), QStringLiteral("zt-c0"),
                           QStringLiteral("nodad")}),
-            in(m_client, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-c0"), QStringLiteral("up")}),
-            in(m_client, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"), QStringLiteral("via"),
-                          serverAddress}),
-            in(m_client, {QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
-                          QStringLiteral("via"), QStringLiteral("fd77::1")}),
+            in(m_client, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("zt-c0"),
+                          QStringLiteral("up")}),
+            in(m_client, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"),
+                          QStringLiteral("via"), serverAddress}),
+            in(m_client, {QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("add"),
+                          QStringLiteral("default"), QStringLiteral("via"), QStringLiteral("fd77::1")}),
         };
         for (const QStringList& step : steps) {
             const QString problem = ip(step);
@@ -110,8 +120,8 @@ public:
     }
 
     // Runs a command inside `name` to its end; its standard output (and error, when asked).
-    static QString run(const QString& name, const QString& program, const QStringList& args, int* exitCode = nullptr,
-                       int timeoutMs = 30'000)
+    static QString run(const QString& name, const QString& program, const QStringList& args,
+                       int* exitCode = nullptr, int timeoutMs = 30'000)
     {
         QProcess process;
         process.start(QStringLiteral("/usr/sbin/ip"), execArgs(name, program, args));
@@ -141,7 +151,8 @@ public:
               QStringList{QStringLiteral("/usr/sbin/tc"), QStringLiteral("qdisc"), QStringLiteral("show")},
               QStringList{QStringLiteral("/usr/sbin/tc"), QStringLiteral("filter"), QStringLiteral("show"),
                           QStringLiteral("dev"), QStringLiteral("zt-c0"), QStringLiteral("ingress")},
-              QStringList{QStringLiteral("/usr/sbin/ip"), QStringLiteral("-brief"), QStringLiteral("link")}}) {
+              QStringList{QStringLiteral("/usr/sbin/ip"), QStringLiteral("-brief"),
+                          QStringLiteral("link")}}) {
             out += QStringLiteral("# %1\n").arg(command.join(QLatin1Char(' ')));
             out += run(m_client, command.first(), command.mid(1));
         }
@@ -186,7 +197,8 @@ private:
         process.start(QStringLiteral("/usr/sbin/ip"), args);
         if (!process.waitForFinished(10'000) || process.exitCode() != 0)
             return QStringLiteral("ip %1: %2")
-                .arg(args.join(QLatin1Char(' ')), QString::fromUtf8(process.readAllStandardError()).trimmed());
+                .arg(args.join(QLatin1Char(' ')),
+                     QString::fromUtf8(process.readAllStandardError()).trimmed());
         return {};
     }
 
@@ -198,7 +210,8 @@ private:
         const QDeadlineTimer deadline(5000);
         for (int signal : {SIGTERM, SIGKILL}) {
             QProcess pids;
-            pids.start(QStringLiteral("/usr/sbin/ip"), {QStringLiteral("netns"), QStringLiteral("pids"), name});
+            pids.start(QStringLiteral("/usr/sbin/ip"),
+                       {QStringLiteral("netns"), QStringLiteral("pids"), name});
             pids.waitForFinished(5000);
             const QByteArray listed = pids.readAllStandardOutput().simplified();
             if (listed.isEmpty())
@@ -207,7 +220,8 @@ private:
                 ::kill(pid_t(pid.toLongLong()), signal);
             while (signal == SIGTERM && !deadline.hasExpired()) {
                 QProcess again;
-                again.start(QStringLiteral("/usr/sbin/ip"), {QStringLiteral("netns"), QStringLiteral("pids"), name});
+                again.start(QStringLiteral("/usr/sbin/ip"),
+                            {QStringLiteral("netns"), QStringLiteral("pids"), name});
                 again.waitForFinished(5000);
                 if (again.readAllStandardOutput().simplified().isEmpty())
                     break;
@@ -234,4 +248,39 @@ private:
     QString m_client;
     QString m_server;
     QString m_error;
+};
+
+// A loopback port of one namespace that leads to the same port on the loopback of this thread's
+// namespace: lets a server namespace reach a stand-in that listens on the client's 127.0.0.1 (the
+// backend, which the core's plain-http rule keeps on loopback), without any route between them.
+class LoopbackBridge : public QObject {
+public:
+    LoopbackBridge(const QString& listenNamespace, quint16 port)
+        : m_port(port)
+    {
+        const NetnsPair::Enter there(listenNamespace);
+        m_ok = there.ok() && m_server.listen(QHostAddress::LocalHost, port);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* in = m_server.nextPendingConnection()) {
+                // Made here, so in this thread's namespace.
+                auto* out = new QTcpSocket(in);
+                in->setParent(this);
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                connect(out, &QTcpSocket::connected, out, [in, out] { out->write(in->readAll()); });
+                connect(in, &QTcpSocket::disconnected, in, [in, out] {
+                    out->disconnectFromHost();
+                    in->deleteLater();
+                });
+                connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+                out->connectToHost(QHostAddress::LocalHost, m_port);
+            }
+        });
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    quint16 m_port;
+    QTcpServer m_server;
+    bool m_ok = false;
 };

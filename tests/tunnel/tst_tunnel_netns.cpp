@@ -84,7 +84,8 @@ class TestTunnelNetns : public QObject {
     {
         const Outcome on = call(channel, QStringLiteral("toggle"),
                                 credential(world->identities()[0], world->groups(), carrier, limitKbps));
-        return on.errorCode.isEmpty() ? on.value.toString() : on.errorCode + QStringLiteral(": ") + on.errorMessage;
+        return on.errorCode.isEmpty() ? on.value.toString()
+                                      : on.errorCode + QStringLiteral(": ") + on.errorMessage;
     }
 
     // Everything the client namespace sent reached the targets from the VLESS server's side.
@@ -126,7 +127,8 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         TestChannel channel(world->vpnChannel());
         // Direct first, to know what a packet that went around the tunnel would look like.
-        QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/direct"))), QStringLiteral("target reached: /direct"));
+        QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/direct"))),
+                 QStringLiteral("target reached: /direct"));
         QCOMPARE(world->targets.peersOf("/direct"), QStringList{NetnsPair::clientAddress});
         world->targets.seen.clear();
 
@@ -137,18 +139,21 @@ private Q_SLOTS:
         QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/through"))),
                  QStringLiteral("target reached: /through"));
         QCOMPARE(world->lookup(QStringLiteral("example.zembrio.test")), NetnsPair::targetAddress);
-        QVERIFY2(world->accessLog().contains(
-                     QStringLiteral("accepted tcp:%1:%2").arg(NetnsPair::targetAddress).arg(world->targets.port())),
+        QVERIFY2(world->accessLog().contains(QStringLiteral("accepted tcp:%1:%2")
+                                                 .arg(NetnsPair::targetAddress)
+                                                 .arg(world->targets.port())),
                  qPrintable(world->accessLog()));
-        QVERIFY2(world->accessLog().contains(QStringLiteral("accepted udp:%1:53").arg(NetnsPair::targetAddress)),
-                 qPrintable(world->accessLog()));
+        QVERIFY2(
+            world->accessLog().contains(QStringLiteral("accepted udp:%1:53").arg(NetnsPair::targetAddress)),
+            qPrintable(world->accessLog()));
         QVERIFY(!world->targets.peersOf("/through").isEmpty());
         QVERIFY(!world->targets.peersOf("dns").isEmpty());
         // IPv6 is not tunnelled: it is blocked, at once.
         int exitCode = 0;
         qint64 elapsed = 0;
-        world->fetch(QStringLiteral("http://[%1]:%2/six").arg(NetnsPair::targetAddress6).arg(world->targets.port()),
-                     &exitCode, &elapsed);
+        world->fetch(
+            QStringLiteral("http://[%1]:%2/six").arg(NetnsPair::targetAddress6).arg(world->targets.port()),
+            &exitCode, &elapsed);
         QVERIFY(exitCode != 0);
         QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
         QVERIFY(world->targets.peersOf("/six").isEmpty());
@@ -175,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(off.value.toString(), QStringLiteral("disconnected"));
         QVERIFY2(changedSince(before).isEmpty(), qPrintable(changedSince(before)));
         world->targets.seen.clear();
-        QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/after"))), QStringLiteral("target reached: /after"));
+        QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/after"))),
+                 QStringLiteral("target reached: /after"));
         QCOMPARE(world->targets.peersOf("/after"), QStringList{NetnsPair::clientAddress});
         // The credential never reached a log.
         for (const QString& id : world->identities())
@@ -192,8 +198,8 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         TestChannel channel(world->vpnChannel());
         QCOMPARE(toggleOn(channel, kHttp2), QStringLiteral("connected"));
-        const qint64 waiting =
-            channel.send(QStringLiteral("statusUpdate"), {{QStringLiteral("known"), QStringLiteral("connected")}});
+        const qint64 waiting = channel.send(QStringLiteral("statusUpdate"),
+                                            {{QStringLiteral("known"), QStringLiteral("connected")}});
         QCOMPARE(stateOf(channel), QStringLiteral("connected"));
 
         world->stopServer();
@@ -221,7 +227,8 @@ private Q_SLOTS:
         error = world->startServer(); // on the same port
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(channel), QStringLiteral("connected"), 20'000);
-        QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/back"))), QStringLiteral("target reached: /back"));
+        QCOMPARE(world->fetch(world->targets.url(QStringLiteral("/back"))),
+                 QStringLiteral("target reached: /back"));
         QVERIFY(onlyThroughTunnel());
         QVERIFY(world->helperLog().contains(QStringLiteral("tunnel blocked")));
     }
@@ -247,17 +254,21 @@ private Q_SLOTS:
         QVERIFY(upload.open(QIODevice::WriteOnly));
         upload.write(QByteArray(size, 'u'));
         upload.close();
-        const QString stored = world->inClient(
-            QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("30"), QStringLiteral("-T"),
-                                     upload.fileName(), world->targets.url(QStringLiteral("/upload"))});
+        const QString stored = world->inClient(QStringLiteral("curl"),
+                                               {QStringLiteral("-s"), QStringLiteral("-m"),
+                                                QStringLiteral("30"), QStringLiteral("-T"), upload.fileName(),
+                                                world->targets.url(QStringLiteral("/upload"))});
         QCOMPARE(stored, QStringLiteral("stored"));
         const double downKbps = down.toDouble() * 8 / 1000;
         const double upKbps = world->targets.uploadBytesPerSecond * 8 / 1000;
-        qInfo("speed limit %d kbit/s: measured %.0f kbit/s down, %.0f kbit/s up", limitKbps, downKbps, upKbps);
-        QVERIFY2(downKbps >= limitKbps * 0.9 && downKbps <= limitKbps * 1.1, qPrintable(QString::number(downKbps)));
+        qInfo("speed limit %d kbit/s: measured %.0f kbit/s down, %.0f kbit/s up", limitKbps, downKbps,
+              upKbps);
+        QVERIFY2(downKbps >= limitKbps * 0.9 && downKbps <= limitKbps * 1.1,
+                 qPrintable(QString::number(downKbps)));
         QVERIFY2(upKbps >= limitKbps * 0.9 && upKbps <= limitKbps * 1.1, qPrintable(QString::number(upKbps)));
 
-        QCOMPARE(call(channel, QStringLiteral("toggle"), {}).value.toString(), QStringLiteral("disconnected"));
+        QCOMPARE(call(channel, QStringLiteral("toggle"), {}).value.toString(),
+                 QStringLiteral("disconnected"));
         QVERIFY2(changedSince(before).isEmpty(), qPrintable(changedSince(before)));
     }
 
@@ -265,9 +276,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("code");
-        QTest::newRow("unknown identity") << "identity" << "credential_refused";
-        QTest::newRow("another server name") << "name" << "tls_error";
-        QTest::newRow("no server listening") << "down" << "server_unreachable";
+        QTest::newRow("unknown identity") << "identity"
+                                          << "credential_refused";
+        QTest::newRow("another server name") << "name"
+                                             << "tls_error";
+        QTest::newRow("no server listening") << "down"
+                                             << "server_unreachable";
     }
 
     // A start that cannot carry gives its code, and the namespace stays exactly as it was.
@@ -318,13 +332,15 @@ private Q_SLOTS:
         QString error = world->startHelper();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(QFile::setPermissions(world->path(QStringLiteral(".")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                          QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                          QFile::ExeGroup));
         auto askAs = [&](const QStringList& identity) {
             QProcess process;
             process.start(QStringLiteral("setpriv"),
-                          identity + QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--ask-helper"),
-                                                 world->helperSocket(), QStringLiteral("status")});
+                          identity + QStringList{QCoreApplication::applicationFilePath(),
+                                                 QStringLiteral("--ask-helper"), world->helperSocket(),
+                                                 QStringLiteral("status")});
             process.waitForFinished(20'000);
             return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
         };
@@ -334,7 +350,8 @@ private Q_SLOTS:
         QFile::setPermissions(world->helperSocket(), QFileDevice::Permissions(0x6666));
         const QString refused = askAs(nobody);
         QVERIFY2(refused.startsWith(QLatin1String("error not_allowed")), qPrintable(refused));
-        QVERIFY(world->helperLog().contains(QStringLiteral("refused a caller outside the allowed group (uid 65534)")));
+        QVERIFY(world->helperLog().contains(
+            QStringLiteral("refused a caller outside the allowed group (uid 65534)")));
         QFile::setPermissions(world->helperSocket(), QFileDevice::Permissions(0x6660));
         const QStringList member{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                  QStringLiteral("--groups=%1").arg(TunnelWorld::allowedGroup)};
@@ -347,8 +364,10 @@ private Q_SLOTS:
         const QByteArray up = "up server=10.233.0.1 port=443 name=vless.zembrio.test carrier=http2 "
                               "id=0123456789abcdef0123456789abcdef probe=10.233.1.1:80";
         QTest::newRow("unknown verb") << QByteArray("reload\n");
-        QTest::newRow("a name, not an address") << QByteArray(up).replace("10.233.0.1", "vless.example") + '\n';
-        QTest::newRow("an address with a path") << QByteArray(up).replace("10.233.0.1 ", "10.233.0.1/../x ") + '\n';
+        QTest::newRow("a name, not an address")
+            << QByteArray(up).replace("10.233.0.1", "vless.example") + '\n';
+        QTest::newRow("an address with a path")
+            << QByteArray(up).replace("10.233.0.1 ", "10.233.0.1/../x ") + '\n';
         QTest::newRow("carrier not offered") << QByteArray(up).replace("http2", "tcp") + '\n';
         QTest::newRow("short identity") << QByteArray(up).replace("0123456789abcdef0123", "0123") + '\n';
         QTest::newRow("limit out of range") << up + " limit=99999999999\n";
@@ -371,7 +390,8 @@ private Q_SLOTS:
         before = world->net.clientSnapshot();
         const QByteArray reply = world->askHelper(request, 10'000);
         QVERIFY2(reply.startsWith("error invalid_request"), reply.constData());
-        QCOMPARE(world->askHelper("status\n"), QByteArray("ok state=down up=0 down=0 latency=0 probes=0 limit=0"));
+        QCOMPARE(world->askHelper("status\n"),
+                 QByteArray("ok state=down up=0 down=0 latency=0 probes=0 limit=0"));
         QVERIFY2(changedSince(before).isEmpty(), qPrintable(changedSince(before)));
     }
 };
@@ -383,7 +403,8 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], "--ask-helper") == 0) {
         // The helper may answer a refused caller and close before our request is written.
         ::signal(SIGPIPE, SIG_IGN);
-        const QByteArray reply = TunnelWorld::askHelper(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) + '\n', 10'000);
+        const QByteArray reply =
+            TunnelWorld::askHelper(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) + '\n', 10'000);
         std::printf("%s\n", reply.constData());
         return 0;
     }

@@ -59,7 +59,8 @@ private Q_SLOTS:
         QTest::newRow("two spaces") << QByteArray(up).replace(" port", "  port");
         QTest::newRow("tab") << QByteArray(up).replace(" port", "\tport");
         QTest::newRow("host name for the server") << QByteArray(up).replace("203.0.113.7", "vless.example");
-        QTest::newRow("address not in its usual form") << QByteArray(up).replace("203.0.113.7", "203.0.113.007");
+        QTest::newRow("address not in its usual form")
+            << QByteArray(up).replace("203.0.113.7", "203.0.113.007");
         QTest::newRow("address in one number") << QByteArray(up).replace("203.0.113.7", "3405803783");
         QTest::newRow("any address") << QByteArray(up).replace("203.0.113.7", "0.0.0.0");
         QTest::newRow("multicast") << QByteArray(up).replace("203.0.113.7", "224.0.0.1");
@@ -75,7 +76,8 @@ private Q_SLOTS:
         QTest::newRow("id dashed") << QByteArray(up).replace("id=01234567", "id=01234567-");
         QTest::newRow("id not hex") << QByteArray(up).replace("id=0", "id=g");
         QTest::newRow("probe without port") << QByteArray(up).replace(":443", "");
-        QTest::newRow("probe IPv6 unbracketed") << QByteArray(up).replace("api.zembrio.test:443", "2001:db8::1:443");
+        QTest::newRow("probe IPv6 unbracketed")
+            << QByteArray(up).replace("api.zembrio.test:443", "2001:db8::1:443");
         QTest::newRow("relative path") << up + " path=x";
         QTest::newRow("path going up with spaces") << up + " path=/a%20b";
         QTest::newRow("path too long") << up + " path=/" + QByteArray(200, 'a');
@@ -92,7 +94,8 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII byte") << QByteArray(up).replace("vless", "vl\xc3\xa9ss");
         QTest::newRow("NUL byte") << QByteArray(up).replace("vless", QByteArray("vl\0ss", 5));
         QTest::newRow("too long") << QByteArray(up + " path=/" + QByteArray(600, 'a'));
-        QTest::newRow("too many fields") << QByteArray("up a=1 b=1 c=1 d=1 e=1 f=1 g=1 h=1 i=1 j=1 k=1 l=1 m=1 n=1 o=1 p=1 q=1");
+        QTest::newRow("too many fields")
+            << QByteArray("up a=1 b=1 c=1 d=1 e=1 f=1 g=1 h=1 i=1 j=1 k=1 l=1 m=1 n=1 o=1 p=1 q=1");
     }
 
     void refuses()

@@ -76,54 +76,67 @@ private:
             auto clock = std::make_shared<QElapsedTimer>();
             auto measuredFrom = std::make_shared<qint64>(0);
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head, upload, clock, measuredFrom] {
-                if (*upload >= 0) {
-                    // An upload's body: counted as it arrives, timed from its first 64 KiB on.
-                    const qint64 got = socket->readAll().size();
-                    *upload -= got;
-                    *measuredFrom += got;
-                    if (!clock->isValid() && *measuredFrom >= 64 * 1024) {
-                        clock->start();
-                        *measuredFrom = 0;
-                    }
-                    if (*upload <= 0) {
-                        if (clock->isValid() && clock->elapsed() > 0)
-                            uploadBytesPerSecond = double(*measuredFrom) * 1000.0 / double(clock->elapsed());
-                        reply(socket, "stored");
-                    }
-                    return;
-                }
-                head->append(socket->readAll());
-                const qsizetype end = head->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                const QByteArray line = head->left(head->indexOf("\r\n"));
-                seen.append({socket->peerAddress().toString(), line});
-                const QList<QByteArray> words = line.split(' ');
-                const QByteArray target = words.value(1);
-                if (words.value(0) == "PUT") {
-                    const qsizetype at = head->toLower().indexOf("content-length:");
-                    *upload = at < 0 ? 0 : head->mid(at + 15, head->indexOf('\r', at) - at - 15).trimmed().toLongLong();
-                    const QByteArray body = head->mid(end + 4);
-                    head->clear();
-                    *upload -= body.size();
-                    *measuredFrom += body.size();
-                    if (*upload <= 0)
-                        reply(socket, "stored");
-                    return;
-                }
-                if (target.startsWith("/bytes/")) {
-                    reply(socket, QByteArray(target.mid(7).toLongLong(), 'z'));
-                    return;
-                }
-                reply(socket, "target reached: " + target);
-            });
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [this, socket, head, upload, clock, measuredFrom] {
+                        if (*upload >= 0) {
+                            // An upload's body: counted as it arrives, timed from its first 64 KiB on.
+                            const qint64 got = socket->readAll().size();
+                            *upload -= got;
+                            *measuredFrom += got;
+                            if (!clock->isValid() && *measuredFrom >= 64 * 1024) {
+                                clock->start();
+                                *measuredFrom = 0;
+                            }
+                            if (*upload <= 0) {
+                                if (clock->isValid() && clock->elapsed() > 0)
+                                    uploadBytesPerSecond =
+                                        double(*measuredFrom) * 1000.0 / double(clock->elapsed());
+                                reply(socket, "stored");
+                            }
+                            return;
+                        }
+                        head->append(socket->readAll());
+                        const qsizetype end = head->indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return;
+                        const QByteArray line = head->left(head->indexOf("\r\n"));
+                        seen.append({socket->peerAddress().toString(), line});
+                        const QList<QByteArray> words = line.split(' ');
+                        const QByteArray target = words.value(1);
+                        if (words.value(0) == "PUT") {
+                            const qsizetype at = head->toLower().indexOf("content-length:");
+                            *upload = at < 0 ? 0
+                                             : head->mid(at + 15, head->indexOf('\r', at) - at - 15)
+                                                   .trimmed()
+                                                   .toLongLong();
+                            const QByteArray body = head->mid(end + 4);
+                            head->clear();
+                            *upload -= body.size();
+                            *measuredFrom += body.size();
+                            if (*upload <= 0)
+                                reply(socket, "stored");
+                            return;
+                        }
+                        if (target.startsWith("/bytes/")) {
+                            reply(socket, QByteArray(target.mid(7).toLongLong(), 'z'));
+                            return;
+                        }
+                        if (target.startsWith("/page/")) {
+                            // A page for the browser: its title names the path.
+                            reply(socket,
+                                  "<!DOCTYPE html><html><head><title>Page " + target +
+                                      "</title></head><body>through the tunnel</body></html>",
+                                  "text/html");
+                            return;
+                        }
+                        reply(socket, "target reached: " + target);
+                    });
         }
     }
-    static void reply(QTcpSocket* socket, const QByteArray& body)
+    static void reply(QTcpSocket* socket, const QByteArray& body, const QByteArray& type = "text/plain")
     {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
     // Any question for an A record gets 10.233.1.1.
@@ -163,8 +176,8 @@ public:
 
     static QString missing()
     {
-        for (const char* name :
-             {"ZEMBRIO_TUNNELD", "ZEMBRIO_REAL_CORE", "ZEMBRIO_DEVVLESS", "ZEMBRIO_DEVKEYS", "ZEMBRIO_DEV_KEYS"})
+        for (const char* name : {"ZEMBRIO_TUNNELD", "ZEMBRIO_REAL_CORE", "ZEMBRIO_DEVVLESS",
+                                 "ZEMBRIO_DEVKEYS", "ZEMBRIO_DEV_KEYS"})
             if (qEnvironmentVariableIsEmpty(name))
                 return QStringLiteral("%1 is not set").arg(QLatin1String(name));
         if (!QFile::exists(QStringLiteral("/usr/bin/v2ray")))
@@ -193,11 +206,15 @@ public:
     {
         if (!net.error().isEmpty())
             return net.error();
-        return targets.ok() ? QString() : QStringLiteral("the targets could not listen in the server namespace");
+        return targets.ok() ? QString()
+                            : QStringLiteral("the targets could not listen in the server namespace");
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QStringList identities() const { return m_identities; }
-    QString caFile() const { return qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt"); }
+    QString caFile() const
+    {
+        return qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt");
+    }
     QString helperSocket() const { return path(QStringLiteral("tunneld.sock")); }
     QString vpnChannel() const { return m_prefix + QStringLiteral("/vpn"); }
     quint16 vlessPort() const { return m_vlessPort; }
@@ -224,12 +241,14 @@ public:
         if (certDir.isEmpty())
             args << QStringLiteral("--keys") << qEnvironmentVariable("ZEMBRIO_DEV_KEYS");
         else
-            args << QStringLiteral("--cert") << certDir + QStringLiteral("/server.crt") << QStringLiteral("--key")
-                 << certDir + QStringLiteral("/server.key");
-        QString error = launch(m_vless, QStringLiteral("vless"), net.server(), qEnvironmentVariable("ZEMBRIO_DEVVLESS"), args);
+            args << QStringLiteral("--cert") << certDir + QStringLiteral("/server.crt")
+                 << QStringLiteral("--key") << certDir + QStringLiteral("/server.key");
+        QString error = launch(m_vless, QStringLiteral("vless"), net.server(),
+                               qEnvironmentVariable("ZEMBRIO_DEVVLESS"), args);
         if (!error.isEmpty())
             return error;
-        const QString line = waitForLine(m_vless, QStringLiteral("vless"), QStringLiteral("devvless listening on "), &error);
+        const QString line =
+            waitForLine(m_vless, QStringLiteral("vless"), QStringLiteral("devvless listening on "), &error);
         m_vlessPort = quint16(line.section(QLatin1Char(':'), -1).trimmed().toUInt());
         return error;
     }
@@ -240,12 +259,13 @@ public:
     {
         stop(m_helper);
         QFile::remove(path(QStringLiteral("logs/tunneld.out")));
-        QString error = launch(m_helper, QStringLiteral("tunneld"), net.client(), qEnvironmentVariable("ZEMBRIO_TUNNELD"),
-                               QStringList{QStringLiteral("--socket"), helperSocket(), QStringLiteral("--group"),
-                                           QString::number(allowedGroup), QStringLiteral("--runtime-dir"),
-                                           path(QStringLiteral("tunneld-run")), QStringLiteral("--server-ca"), caFile(),
-                                           QStringLiteral("--health-interval-ms"), QStringLiteral("1000")} +
-                                   extra);
+        QString error =
+            launch(m_helper, QStringLiteral("tunneld"), net.client(), qEnvironmentVariable("ZEMBRIO_TUNNELD"),
+                   QStringList{QStringLiteral("--socket"), helperSocket(), QStringLiteral("--group"),
+                               QString::number(allowedGroup), QStringLiteral("--runtime-dir"),
+                               path(QStringLiteral("tunneld-run")), QStringLiteral("--server-ca"), caFile(),
+                               QStringLiteral("--health-interval-ms"), QStringLiteral("1000")} +
+                       extra);
         if (error.isEmpty())
             waitForLine(m_helper, QStringLiteral("tunneld"), QStringLiteral("tunneld listening on"), &error);
         return error;
@@ -261,12 +281,13 @@ public:
     QString startCore()
     {
         m_prefix = QStringLiteral("ztc.") + QUuid::createUuid().toString(QUuid::Id128);
-        QString error = launch(m_core, QStringLiteral("core"), net.client(), qEnvironmentVariable("ZEMBRIO_REAL_CORE"),
-                               {QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"),
-                                // Its probe target: the probe reads the first bytes back, whatever the scheme.
-                                QStringLiteral("https://%1:%2").arg(NetnsPair::targetAddress).arg(targets.port()),
-                                QStringLiteral("--server-ca"), caFile(), QStringLiteral("--health-interval-ms"),
-                                QStringLiteral("1000"), QStringLiteral("--tunnel-helper"), helperSocket()});
+        QString error =
+            launch(m_core, QStringLiteral("core"), net.client(), qEnvironmentVariable("ZEMBRIO_REAL_CORE"),
+                   {QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"),
+                    // Its probe target: the probe reads the first bytes back, whatever the scheme.
+                    QStringLiteral("https://%1:%2").arg(NetnsPair::targetAddress).arg(targets.port()),
+                    QStringLiteral("--server-ca"), caFile(), QStringLiteral("--health-interval-ms"),
+                    QStringLiteral("1000"), QStringLiteral("--tunnel-helper"), helperSocket()});
         if (error.isEmpty())
             waitForLine(m_core, QStringLiteral("core"), QStringLiteral("core listening on"), &error);
         return error;
@@ -293,8 +314,8 @@ public:
 
     // Runs `program` in the client namespace while this process keeps serving the targets; its
     // standard output, and its exit code in *exitCode (-1: killed or timed out).
-    QString inClient(const QString& program, const QStringList& args, int* exitCode = nullptr, int timeoutMs = 30'000,
-                     qint64* elapsedMs = nullptr)
+    QString inClient(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                     int timeoutMs = 30'000, qint64* elapsedMs = nullptr)
     {
         QProcess process;
         QElapsedTimer clock;
@@ -319,15 +340,16 @@ public:
     // One HTTP GET from the client namespace: the body, or empty with *exitCode set (curl's).
     QString fetch(const QString& url, int* exitCode = nullptr, qint64* elapsedMs = nullptr)
     {
-        return inClient(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("8"), url},
-                        exitCode, 20'000, elapsedMs);
+        return inClient(QStringLiteral("curl"),
+                        {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("8"), url}, exitCode,
+                        20'000, elapsedMs);
     }
     // One DNS question from the client namespace to 10.233.1.1: the answer, empty when none came.
     QString lookup(const QString& name)
     {
-        return inClient(QStringLiteral("dig"), {QStringLiteral("+short"), QStringLiteral("+tries=1"),
-                                                QStringLiteral("+time=2"), QStringLiteral("@") + NetnsPair::targetAddress,
-                                                name})
+        return inClient(QStringLiteral("dig"),
+                        {QStringLiteral("+short"), QStringLiteral("+tries=1"), QStringLiteral("+time=2"),
+                         QStringLiteral("@") + NetnsPair::targetAddress, name})
             .trimmed();
     }
 
@@ -374,7 +396,8 @@ private:
         process.setStandardErrorFile(path(QStringLiteral("logs/%1.err").arg(name)), QIODevice::Append);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -385,14 +408,17 @@ private:
         return {};
     }
 
-    QString waitForLine(const QProcess& process, const QString& name, const QString& prefix, QString* error) const
+    QString waitForLine(const QProcess& process, const QString& name, const QString& prefix,
+                        QString* error) const
     {
         const QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired()) {
-            for (const QString& line : readFile(path(QStringLiteral("logs/%1.out").arg(name))).split(QLatin1Char('\n')))
+            for (const QString& line :
+                 readFile(path(QStringLiteral("logs/%1.out").arg(name))).split(QLatin1Char('\n')))
                 if (line.startsWith(prefix))
                     return line;
-            if (process.state() == QProcess::NotRunning || const_cast<QProcess&>(process).waitForFinished(20)) {
+            if (process.state() == QProcess::NotRunning ||
+                const_cast<QProcess&>(process).waitForFinished(20)) {
                 *error = QStringLiteral("%1 ended before it was ready\n%2").arg(name, diagnostics());
                 return {};
             }
