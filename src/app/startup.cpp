@@ -3,6 +3,7 @@
 #include "app/zembrio_app.h"
 #include "base/async.h"
 #include "base/build_settings.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "build_config.h"
 #include "l10n/app_locale_controller.h"
@@ -266,6 +267,7 @@ QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
     // its background at once; what its first page needs follows the first frame, in order.
     createTunnelController(&app);
     QQuickWindow* window = showWindow(app, locales, options);
+    FrameStamps::stampNextFrame(window, "first-frame");
     co_await afterFirstFrame(window, std::move(steps));
     // 7. A newer server-group list, looked for in the background.
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),

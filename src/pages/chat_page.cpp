@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/build_settings.h"
 #include "base/clock.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "pages/chat_history_model.h"
@@ -172,6 +173,7 @@ QCoro::Task<> ChatPageController::start()
     m_oldestKey = page.oldestKey;
     m_history->prepend(page.messages, page.hasMore);
     Q_EMIT scrollToEndRequested();
+    FrameStamps::stampNextFrame(nullptr, "chat-history");
     setConnecting(true);
 
     qCInfo(lcChat).noquote() << "[chat] creating IRC service";
