@@ -53,6 +53,24 @@ TrafficChartPlot::TrafficChartPlot(QQuickItem* parent)
     setAntialiasing(true);
 }
 
+void TrafficChartPlot::setSamples(const QVariantList& samples)
+{
+    if (m_samples == samples)
+        return;
+    m_samples = samples;
+    Q_EMIT samplesChanged();
+    setHeights(StatsFormatHelper::normalize(m_samples, m_minimumScale));
+}
+
+void TrafficChartPlot::setMinimumScale(qint64 scale)
+{
+    if (m_minimumScale == scale)
+        return;
+    m_minimumScale = scale;
+    Q_EMIT minimumScaleChanged();
+    setHeights(StatsFormatHelper::normalize(m_samples, m_minimumScale));
+}
+
 void TrafficChartPlot::setHeights(const QList<double>& heights)
 {
     if (m_heights == heights)
@@ -80,6 +98,15 @@ void TrafficChartPlot::setLineWidth(qreal width)
     update();
 }
 
+void TrafficChartPlot::setBackground(const QColor& color)
+{
+    if (fillColor() == color)
+        return;
+    setFillColor(color);
+    setOpaquePainting(color.alpha() == 255);
+    Q_EMIT backgroundChanged();
+}
+
 void TrafficChartPlot::paint(QPainter* painter)
 {
     // The painter draws inside the item only: the chart sits half a line lower than the item's top
@@ -89,9 +116,11 @@ void TrafficChartPlot::paint(QPainter* painter)
     const QList<QPointF> line = StatsChart::linePoints(m_heights, width(), plotHeight);
     if (line.isEmpty())
         return;
-    painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(0, inset);
 
+    // A full chart redraws once a second, so how it is drawn is most of the idle cost of the
+    // Metrics tab. The area's upper edge lies under the line, so it is filled without antialiasing
+    // (an antialiased fill costs several times as much and shows nothing more).
     QColor top = m_color;
     top.setAlphaF(0.35f);
     QColor bottom = m_color;
@@ -100,12 +129,20 @@ void TrafficChartPlot::paint(QPainter* painter)
     fade.setColorAt(0, top);
     fade.setColorAt(1, bottom);
     const QList<QPointF> area = StatsChart::areaPoints(m_heights, width(), plotHeight);
+    painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
     painter->setBrush(fade);
     painter->drawPolygon(area.constData(), int(area.size()));
 
-    QPen pen(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter->setPen(pen);
+    // The line as separate segments with square ends, which cover the joins: one stroked polyline
+    // of 120 points with round joins is outlined as a single shape crossing itself at every turn,
+    // several times the work for the same look.
+    QList<QLineF> segments;
+    segments.reserve(line.size() - 1);
+    for (qsizetype k = 1; k < line.size(); ++k)
+        segments << QLineF(line[k - 1], line[k]);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(m_color, m_lineWidth, Qt::SolidLine, Qt::SquareCap));
     painter->setBrush(Qt::NoBrush);
-    painter->drawPolyline(line.constData(), int(line.size()));
+    painter->drawLines(segments.constData(), int(segments.size()));
 }
