@@ -29,6 +29,7 @@
 #include <chrono>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -218,14 +219,28 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
-    // The first page's compiled types load on the engine's loader thread while this thread draws the
-    // first frame and reads the server groups. The page itself is still made after those, in order.
-    const QString firstPage =
-        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
-    new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     if (!window)
         throw std::runtime_error("the main window is not a window");
+    // Once the first frame is out, the first page's compiled types load on the engine's loader thread
+    // while this thread reads the server groups; the page itself is still made after those, in order.
+    // Started earlier, the loading would compete with the first frame for the processor and memory.
+    const QString firstPage =
+        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, engine,
+        [engine, firstPage] {
+            auto* preload = new QQmlComponent(engine, Navigator::sourceFor(firstPage),
+                                              QQmlComponent::Asynchronous, engine);
+            // Loaded, the types stay in the engine's cache for the page; the component itself would keep
+            // them there after the page is gone.
+            QObject::connect(preload, &QQmlComponent::statusChanged, preload,
+                             [preload](QQmlComponent::Status status) {
+                                 if (status != QQmlComponent::Loading)
+                                     preload->deleteLater();
+                             });
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     Navigator::instance()->setAttached(true);
     mainWindow() = window;
     // Another start of the application comes here instead of opening a second window.
@@ -245,6 +260,8 @@ QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
 {
     QPointer<QQuickWindow> shown(window);
     co_await firstFrame(window);
+    // Drawn from its SVG by an icon engine plugin that loads with it: nothing the first frame needs.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     co_await steps.loadServerGroups();
     co_await steps.loadDevFlags();
     co_await steps.initExpiryNotifications();
