@@ -81,10 +81,15 @@ QString loadAverage()
                : QStringLiteral("?");
 }
 
-// What /proc tells of a process: resident memory, and CPU time and wake-ups summed over its threads.
-struct ProcessUse {
+// What /proc tells of a process: resident memory, and CPU time and wake-ups of each of its threads.
+struct ThreadUse {
     double cpuSeconds = 0;
     qint64 wakeUps = 0; // voluntary context switches: each is a sleep that ended in a wake-up
+    QString name;
+};
+
+struct ProcessUse {
+    QMap<QString, ThreadUse> threads;
     double at = 0;
 };
 
@@ -105,22 +110,58 @@ ProcessUse processUse(qint64 pid)
     use.at = monotonicSeconds();
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadUse& thread = use.threads[task];
+        QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            thread.name = QString::fromUtf8(comm.readAll().trimmed());
         // schedstat: nanoseconds on a CPU, nanoseconds waiting for one, time slices.
         QFile schedstat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
         if (schedstat.open(QIODevice::ReadOnly))
-            use.cpuSeconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+            thread.cpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
         QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& line : status.readAll().split('\n'))
                 if (line.startsWith("voluntary_ctxt_switches:"))
-                    use.wakeUps += line.mid(24).trimmed().toLongLong();
+                    thread.wakeUps = line.mid(24).trimmed().toLongLong();
     }
     return use;
+}
+
+// Per cent of one core and wake-ups per second between two looks. A thread that ended in between (an
+// idle pool thread expires) is left out rather than counted back.
+std::pair<double, double> idleCost(const ProcessUse& before, const ProcessUse& after)
+{
+    double cpu = 0;
+    qint64 wakeUps = 0;
+    for (auto it = after.threads.begin(); it != after.threads.end(); ++it) {
+        const ThreadUse earlier = before.threads.value(it.key());
+        cpu += it->cpuSeconds - earlier.cpuSeconds;
+        wakeUps += it->wakeUps - earlier.wakeUps;
+    }
+    const double wall = after.at - before.at;
+    return {100.0 * cpu / wall, double(wakeUps) / wall};
+}
+
+// Which threads woke, per second, the busiest first: "main 1.0, QDBusConnection 0.1".
+QString wakeUpsByThread(const ProcessUse& before, const ProcessUse& after)
+{
+    QList<std::pair<double, QString>> rows;
+    for (auto it = after.threads.begin(); it != after.threads.end(); ++it) {
+        const qint64 woke = it->wakeUps - before.threads.value(it.key()).wakeUps;
+        if (woke > 0)
+            rows.append({double(woke) / (after.at - before.at), it->name});
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList parts;
+    for (const auto& [perSecond, name] : rows)
+        parts << QStringLiteral("%1 %2").arg(name).arg(perSecond, 0, 'f', 2);
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
 }
 
 struct Stamp {
     double at = 0; // monotonic seconds
     double kib = 0;
+    double cpuMs = 0; // processor time of the whole process until then
 };
 
 // One started process (the client or the lean window); its stamps read from its stderr as they come.
@@ -189,9 +230,10 @@ private:
             m_buffer.remove(0, end + 1);
             if (line.startsWith("zembrio-stamp ")) {
                 const QList<QByteArray> parts = line.split(' ');
-                if (parts.size() >= 4)
-                    m_stamps.insert(QString::fromLatin1(parts[1]),
-                                    Stamp{parts[2].toDouble(), parts[3].toDouble()});
+                if (parts.size() >= 4) // older builds print no processor time
+                    m_stamps.insert(
+                        QString::fromLatin1(parts[1]),
+                        Stamp{parts[2].toDouble(), parts[3].toDouble(), parts.value(4).toDouble()});
             } else if (line.startsWith("inspector listening on ")) {
                 m_inspectorPort = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
             }
@@ -217,7 +259,8 @@ struct Options {
     int otherWindowSeconds = 30;
     int chatRuns = 5;
     QStringList parts;
-    QString app; // another build of the client instead of the stack's (a saved one, to compare)
+    QString app;         // another build of the client instead of the stack's (a saved one)
+    QStringList compare; // more builds whose start-up is measured in the same rounds
 };
 
 // The stack's client and what it needs, and the figures gathered.
@@ -229,7 +272,10 @@ public:
         , m_lean(QCoreApplication::applicationDirPath() + QStringLiteral("/bench-lean-window"))
         , m_devConfig(qEnvironmentVariable("ZEMBRIO_DEV_CONFIG"))
         , m_backend(qEnvironmentVariable("ZEMBRIO_BACKEND_URL"))
-    {}
+    {
+        m_clients = QStringList{m_app} + m_options.compare;
+        m_start.resize(m_clients.size());
+    }
 
     int run();
 
@@ -253,12 +299,27 @@ private:
     QString m_token;
 
     // Start-up, per run.
-    QList<double> m_leanFrameMs, m_leanFrameKiB, m_introFrameMs, m_introFrameKiB, m_introPageMs, m_lockPageMs,
-        m_lockFrameMs, m_inspectorFrameMs, m_inspectorFrameKiB;
+    struct StartSample {
+        double frameMs = 0;
+        double frameKiB = 0;
+        double pageMs = 0;
+        double frameCpuMs = 0;
+        double pageCpuMs = 0;
+    };
+    struct StartFigures {
+        QList<double> frameMs, frameKiB, introPageMs, lockPageMs, frameCpuMs, introPageCpuMs;
+    };
+    bool startOnce(const QString& program, bool inspector, bool newUser, StartSample* sample);
+    bool measureLean();
+    // The client measured, then those it is compared with (start-up only); figures in the same order.
+    QStringList m_clients;
+    QList<StartFigures> m_start;
+    QList<double> m_leanFrameMs, m_leanFrameKiB, m_leanFrameCpuMs, m_inspectorFrameMs, m_inspectorFrameKiB;
     // Home: resident memory at each look, idle cost per window.
     QList<double> m_homeKiB, m_metricsCpu, m_metricsWakeUps, m_otherCpu, m_otherWakeUps, m_leanIdleCpu,
         m_leanIdleWakeUps;
     double m_logBytesPerHour = -1;
+    QString m_lastWakeUps, m_metricsThreads, m_otherThreads; // wake-ups by thread in the last window
     // Chat, per run: from the tap to the first frame with the history.
     QList<double> m_chatFullMs, m_chatEmptyMs, m_chatFullKiB, m_chatEmptyKiB;
     QString m_loadBefore;
@@ -317,52 +378,65 @@ bool Bench::signUp()
     return true;
 }
 
+// One start of `program` to its first page: a new user's in a fresh home, else the signed-in user's.
+bool Bench::startOnce(const QString& program, bool inspector, bool newUser, StartSample* sample)
+{
+    QTemporaryDir home;
+    Launched app;
+    if (!app.start(program, appArgs(inspector), environment(newUser ? home.path() : QString())))
+        return fail(QStringLiteral("the client did not start"));
+    const auto frame = app.stamp(QStringLiteral("first-frame"));
+    const auto page = app.stamp(QStringLiteral("first-page"));
+    if (!frame || !page)
+        return fail(QStringLiteral("a start drew no first page"), &app);
+    *sample = {(frame->at - app.startedAt()) * 1000, frame->kib, (page->at - app.startedAt()) * 1000,
+               frame->cpuMs, page->cpuMs};
+    // A signed-in start goes on to check the session: let it end before the next start, as a user would.
+    if (!newUser)
+        pause(1000);
+    return true;
+}
+
+// One start of the lean window to its first frame.
+bool Bench::measureLean()
+{
+    QTemporaryDir home;
+    Launched lean;
+    if (!lean.start(m_lean, {}, environment(home.path())))
+        return fail(QStringLiteral("the lean window did not start"));
+    const auto frame = lean.stamp(QStringLiteral("first-frame"));
+    if (!frame)
+        return fail(QStringLiteral("the lean window drew no frame"), &lean);
+    m_leanFrameMs << (frame->at - lean.startedAt()) * 1000;
+    m_leanFrameKiB << frame->kib;
+    m_leanFrameCpuMs << frame->cpuMs;
+    return true;
+}
+
 bool Bench::measureStart()
 {
     // Each kind once per round, so a busy moment of the machine weighs on every figure alike.
     for (int round = 0; round < m_options.startRuns; ++round) {
-        {
-            QTemporaryDir home;
-            Launched lean;
-            if (!lean.start(m_lean, {}, environment(home.path())))
-                return fail(QStringLiteral("the lean window did not start"));
-            const auto frame = lean.stamp(QStringLiteral("first-frame"));
-            if (!frame)
-                return fail(QStringLiteral("the lean window drew no frame"), &lean);
-            m_leanFrameMs << (frame->at - lean.startedAt()) * 1000;
-            m_leanFrameKiB << frame->kib;
+        if (!measureLean())
+            return false;
+        StartSample sample;
+        for (int i = 0; i < m_clients.size(); ++i) {
+            StartFigures& figures = m_start[i];
+            if (!startOnce(m_clients[i], false, true, &sample))
+                return false;
+            figures.frameMs << sample.frameMs;
+            figures.frameKiB << sample.frameKiB;
+            figures.introPageMs << sample.pageMs;
+            figures.frameCpuMs << sample.frameCpuMs;
+            figures.introPageCpuMs << sample.pageCpuMs;
+            if (!startOnce(m_clients[i], false, false, &sample))
+                return false;
+            figures.lockPageMs << sample.pageMs;
         }
-        for (const bool inspector : {false, true}) {
-            QTemporaryDir home; // a new user: the introduction comes first
-            Launched app;
-            if (!app.start(m_app, appArgs(inspector), environment(home.path())))
-                return fail(QStringLiteral("the client did not start"));
-            const auto frame = app.stamp(QStringLiteral("first-frame"));
-            const auto page = app.stamp(QStringLiteral("first-page"));
-            if (!frame || !page)
-                return fail(QStringLiteral("a new user's start drew no first page"), &app);
-            if (inspector) {
-                m_inspectorFrameMs << (frame->at - app.startedAt()) * 1000;
-                m_inspectorFrameKiB << frame->kib;
-            } else {
-                m_introFrameMs << (frame->at - app.startedAt()) * 1000;
-                m_introFrameKiB << frame->kib;
-                m_introPageMs << (page->at - app.startedAt()) * 1000;
-            }
-        }
-        {
-            Launched app; // the signed-in user: the start-up check
-            if (!app.start(m_app, appArgs(false), environment()))
-                return fail(QStringLiteral("the client did not start"));
-            const auto frame = app.stamp(QStringLiteral("first-frame"));
-            const auto page = app.stamp(QStringLiteral("first-page"));
-            if (!frame || !page)
-                return fail(QStringLiteral("a signed-in start drew no first page"), &app);
-            m_lockFrameMs << (frame->at - app.startedAt()) * 1000;
-            m_lockPageMs << (page->at - app.startedAt()) * 1000;
-            // Let the start-up check end before the next start, as a user would.
-            pause(1000);
-        }
+        if (!startOnce(m_app, true, true, &sample))
+            return false;
+        m_inspectorFrameMs << sample.frameMs;
+        m_inspectorFrameKiB << sample.frameKiB;
     }
     return true;
 }
@@ -388,6 +462,10 @@ bool Bench::reachConnectedHome(InspectorClient& inspector)
 
 bool Bench::measureHome()
 {
+    // The reference of the memory figure, when the start-up part did not measure it.
+    for (int i = 0; m_leanFrameKiB.size() < 3 && i < 3; ++i)
+        if (!measureLean())
+            return false;
     Launched app;
     InspectorClient inspector;
     if (!startSignedIn(app, inspector))
@@ -414,13 +492,15 @@ bool Bench::measureHome()
         const ProcessUse before = processUse(app.pid());
         pause(seconds * 1000);
         const ProcessUse after = processUse(app.pid());
-        const double wall = after.at - before.at;
-        cpu << 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
-        wakeUps << double(after.wakeUps - before.wakeUps) / wall;
+        m_lastWakeUps = wakeUpsByThread(before, after);
+        const auto [percent, perSecond] = idleCost(before, after);
+        cpu << percent;
+        wakeUps << perSecond;
         m_homeKiB << double(residentKiB(app.pid()));
     };
     for (int i = 0; i < m_options.windows; ++i)
         window(m_options.metricsWindowSeconds, m_metricsCpu, m_metricsWakeUps);
+    m_metricsThreads = m_lastWakeUps;
 
     if (!openHomeTab(inspector, QStringLiteral("home_settings_tab"), QStringLiteral("home_settings_section")))
         return fail(QStringLiteral("the settings tab did not open"), &app);
@@ -434,13 +514,13 @@ bool Bench::measureHome()
         const ProcessUse leanBefore = leanUp ? processUse(lean.pid()) : ProcessUse{};
         window(m_options.otherWindowSeconds, m_otherCpu, m_otherWakeUps);
         if (leanUp && i == 0) {
-            const ProcessUse leanAfter = processUse(lean.pid());
-            const double wall = leanAfter.at - leanBefore.at;
-            m_leanIdleCpu << 100.0 * (leanAfter.cpuSeconds - leanBefore.cpuSeconds) / wall;
-            m_leanIdleWakeUps << double(leanAfter.wakeUps - leanBefore.wakeUps) / wall;
+            const auto [percent, perSecond] = idleCost(leanBefore, processUse(lean.pid()));
+            m_leanIdleCpu << percent;
+            m_leanIdleWakeUps << perSecond;
             lean.stop();
         }
     }
+    m_otherThreads = m_lastWakeUps;
     m_logBytesPerHour = double(logBytes() - logBefore) * 3600.0 / (monotonicSeconds() - logFrom);
     inspector.disconnect();
     app.stop();
@@ -529,6 +609,13 @@ bool Bench::measureChat()
     return true;
 }
 
+QList<double> inMiB(QList<double> kib)
+{
+    for (double& value : kib)
+        value /= 1024;
+    return kib;
+}
+
 void printRatio(const char* what, double app, double lean, const char* unit, double goal,
                 const QString& detail = {})
 {
@@ -545,28 +632,40 @@ void Bench::report()
            "%s after\n",
            qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("(default)"))),
            qPrintable(m_loadBefore), qPrintable(loadAverage()));
-    if (!m_leanFrameMs.isEmpty()) {
+    if (!m_start[0].frameMs.isEmpty()) {
         printf("start-up, medians of %lld runs each (spread in brackets):\n",
-               qlonglong(m_leanFrameMs.size()));
-        printRatio(
-            "  first frame / lean window's first frame", median(m_introFrameMs), leanMs, "ms", 1.20,
-            QStringLiteral("; app %1, lean %2").arg(spread(m_introFrameMs, 0), spread(m_leanFrameMs, 0)));
-        printRatio("  first page taking input (new user: introduction) / lean", median(m_introPageMs), leanMs,
-                   "ms", 1.35, QStringLiteral("; app %1").arg(spread(m_introPageMs, 0)));
-        printRatio("  first page taking input (signed in: start-up check) / lean", median(m_lockPageMs),
-                   leanMs, "ms", 1.35, QStringLiteral("; app %1").arg(spread(m_lockPageMs, 0)));
-        printRatio("  resident memory at the first frame / lean", median(m_introFrameKiB) / 1024, leanMiB,
-                   "MiB", 1.20);
+               qlonglong(m_start[0].frameMs.size()));
+        for (int i = 0; i < m_clients.size(); ++i) {
+            const StartFigures& f = m_start[i];
+            if (m_clients.size() > 1)
+                printf(" %s\n", qPrintable(m_clients[i]));
+            printRatio(
+                "  first frame / lean window's first frame", median(f.frameMs), leanMs, "ms", 1.20,
+                QStringLiteral("; app %1, lean %2").arg(spread(f.frameMs, 0), spread(m_leanFrameMs, 0)));
+            printRatio("  first page taking input (new user: introduction) / lean", median(f.introPageMs),
+                       leanMs, "ms", 1.35, QStringLiteral("; app %1").arg(spread(f.introPageMs, 0)));
+            printRatio("  first page taking input (signed in: start-up check) / lean", median(f.lockPageMs),
+                       leanMs, "ms", 1.35, QStringLiteral("; app %1").arg(spread(f.lockPageMs, 0)));
+            printRatio("  resident memory at the first frame / lean", median(f.frameKiB) / 1024, leanMiB,
+                       "MiB", 1.20);
+            // Wall time on a shared machine stretches with the others' load; processor time much less.
+            const double leanCpu = median(m_leanFrameCpuMs);
+            if (leanCpu > 0 && median(f.frameCpuMs) > 0)
+                printf("    processor time (all threads) to the first frame %.2f x the lean window's, to the "
+                       "introduction %.2f x (%.1f, %.1f vs %.1f ms)\n",
+                       median(f.frameCpuMs) / leanCpu, median(f.introPageCpuMs) / leanCpu,
+                       median(f.frameCpuMs), median(f.introPageCpuMs), leanCpu);
+        }
         printf("  the inspector (the developer option left on for driving): first frame %+.1f ms, memory "
                "%+.1f MiB\n",
-               median(m_inspectorFrameMs) - median(m_introFrameMs),
-               (median(m_inspectorFrameKiB) - median(m_introFrameKiB)) / 1024);
+               median(m_inspectorFrameMs) - median(m_start[0].frameMs),
+               (median(m_inspectorFrameKiB) - median(m_start[0].frameKiB)) / 1024);
     }
     if (!m_homeKiB.isEmpty()) {
         printf("home, signed in, connected, charts full (inspector on, idle):\n");
         printRatio("  resident memory on the Metrics tab / lean first frame", median(m_homeKiB) / 1024,
                    leanMiB, "MiB", 1.40,
-                   QStringLiteral("; %1 MiB over the windows").arg(spread(m_homeKiB, 0)));
+                   QStringLiteral("; %1 MiB over the windows").arg(spread(inMiB(m_homeKiB), 1)));
         const double metrics = median(m_metricsCpu);
         printf("  idle CPU, Metrics tab: %.3f %% of one core (median of %lld x %d s; %s)  goal <= 0.25 %%  "
                "%s; %.1f wake-ups/s\n",
@@ -579,6 +678,8 @@ void Bench::report()
                "%s; %.3f %% of one core\n",
                wakeUps, qlonglong(m_otherWakeUps.size()), m_options.otherWindowSeconds,
                qPrintable(spread(m_otherWakeUps, 2)), wakeUps <= 0.2 ? "PASS" : "MISS", median(m_otherCpu));
+        printf("    wake-ups by thread, per second (last window): Metrics tab: %s; another tab: %s\n",
+               qPrintable(m_metricsThreads), qPrintable(m_otherThreads));
         if (!m_leanIdleCpu.isEmpty())
             printf("    beside it, the lean window idle: %.3f %% of one core, %.2f wake-ups/s\n",
                    median(m_leanIdleCpu), median(m_leanIdleWakeUps));
@@ -596,7 +697,7 @@ void Bench::report()
 
 int Bench::run()
 {
-    for (const QString& binary : {m_app, m_lean})
+    for (const QString& binary : m_clients + QStringList{m_lean})
         if (!QFileInfo(binary).isExecutable())
             return fail(QStringLiteral("no program at \"%1\" (run inside scripts/dev-stack)").arg(binary)), 2;
     m_loadBefore = loadAverage();
@@ -644,7 +745,12 @@ int main(int argc, char** argv)
     const QCommandLineOption app(
         QStringLiteral("app"), QStringLiteral("The client to measure (default: the stack's, $ZEMBRIO_APP)."),
         QStringLiteral("path"));
-    parser.addOptions({runs, fill, windows, metricsWindow, otherWindow, chatRuns, only, app});
+    const QCommandLineOption compare(
+        QStringLiteral("compare"),
+        QStringLiteral("Another build of the client whose start-up is measured in "
+                       "the same rounds (repeatable)."),
+        QStringLiteral("path"));
+    parser.addOptions({runs, fill, windows, metricsWindow, otherWindow, chatRuns, only, app, compare});
     parser.process(core);
     Options options;
     options.startRuns = std::max(1, parser.value(runs).toInt());
@@ -654,6 +760,7 @@ int main(int argc, char** argv)
     options.otherWindowSeconds = std::max(1, parser.value(otherWindow).toInt());
     options.chatRuns = std::max(1, parser.value(chatRuns).toInt());
     options.app = parser.value(app);
+    options.compare = parser.values(compare);
     if (parser.isSet(only))
         options.parts = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
     return Bench(options).run();
