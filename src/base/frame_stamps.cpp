@@ -4,6 +4,7 @@
 #include <ctime>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // Only Qt Gui and Qt Quick: the lean reference window of the benchmarks compiles this file as well.
@@ -19,6 +20,15 @@ long residentKiB()
     const int read = std::fscanf(statm, "%ld %ld", &size, &resident);
     std::fclose(statm);
     return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+// Processor time the whole process has used so far, in milliseconds: the part of a start-up figure that
+// other programs on a busy machine do not stretch.
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 } // namespace
 
@@ -36,8 +46,8 @@ void stampNow(const char* name)
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     // One write per line: a frame may be swapped on the render thread while the interface thread logs.
-    std::fprintf(stderr, "zembrio-stamp %s %lld.%09ld %ld\n", name, static_cast<long long>(now.tv_sec),
-                 now.tv_nsec, residentKiB());
+    std::fprintf(stderr, "zembrio-stamp %s %lld.%09ld %ld %.1f\n", name, static_cast<long long>(now.tv_sec),
+                 now.tv_nsec, residentKiB(), cpuMilliseconds());
     std::fflush(stderr);
 }
 

@@ -5,10 +5,11 @@ class QQuickWindow;
 // Opt-in timing marks, so the shipped program can be timed from outside as a user starts it. With
 // ZEMBRIO_FRAME_STAMPS=1 in the environment the process writes one line to stderr per mark:
 //
-//     zembrio-stamp NAME SECONDS RESIDENT_KIB
+//     zembrio-stamp NAME SECONDS RESIDENT_KIB CPU_MS
 //
 // SECONDS is the monotonic clock every process on the machine shares (the one a benchmark reads when
-// it starts the program or taps a control), RESIDENT_KIB the process's resident memory at that moment.
+// it starts the program or taps a control), RESIDENT_KIB the process's resident memory at that moment
+// and CPU_MS the processor time all its threads have used so far.
 // Without the variable every call returns at once and nothing is written.
 namespace FrameStamps {
 bool enabled();
