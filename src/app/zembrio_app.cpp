@@ -54,15 +54,6 @@ ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLin
     }
     // 6. The desktop's text size and motion settings, followed while running.
     startDetached(DesktopAppearance::instance().follow(), QStringLiteral("desktop appearance"));
-    // 7. The compiled views of pages that are gone (the start-up screens, a closed sheet) are let go a
-    // moment after the stack settles; one opened again is made anew from the compiled code.
-    m_trimComponents.setSingleShot(true);
-    m_trimComponents.setInterval(trimComponentsDelayMs);
-    connect(&m_trimComponents, &QTimer::timeout, this, [this] {
-        if (m_engine)
-            m_engine->trimComponentCache();
-    });
-    connect(Navigator::instance(), &Navigator::stackChanged, &m_trimComponents, qOverload<>(&QTimer::start));
 }
 
 ZembrioApp::~ZembrioApp()

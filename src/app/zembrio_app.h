@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QTimer>
 
 class AppLocaleController;
 class DeepLinkReceiver;
@@ -18,9 +17,6 @@ class ZembrioApp : public QObject {
     QML_SINGLETON
 
 public:
-    // How long the page stack stays unchanged before the views no page uses are released.
-    static constexpr int trimComponentsDelayMs = 3000;
-
     ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLinkReceiver* links,
                QObject* parent = nullptr);
     ~ZembrioApp() override;
@@ -39,5 +35,4 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<DeepLinkReceiver> m_links;
     Qt::ApplicationState m_lastState = Qt::ApplicationActive;
-    QTimer m_trimComponents;
 };
