@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -187,10 +188,7 @@ public:
     // The stamp `name`, waited for; empty when the process ended or the deadline passed first.
     std::optional<Stamp> stamp(const QString& name, int deadlineMs = stampDeadlineMs)
     {
-        const double deadline = monotonicSeconds() + deadlineMs / 1000.0;
-        while (!m_stamps.contains(name) && running() && monotonicSeconds() < deadline)
-            m_process.waitForReadyRead(50);
-        readLines();
+        readUntil([&] { return m_stamps.contains(name); }, deadlineMs);
         if (!m_stamps.contains(name))
             return std::nullopt;
         return m_stamps.value(name);
@@ -199,10 +197,7 @@ public:
     // The inspector's port from its first line; 0 when it never came.
     quint16 inspectorPort(int deadlineMs = startDeadlineMs)
     {
-        const double deadline = monotonicSeconds() + deadlineMs / 1000.0;
-        while (m_inspectorPort == 0 && running() && monotonicSeconds() < deadline)
-            m_process.waitForReadyRead(50);
-        readLines();
+        readUntil([&] { return m_inspectorPort != 0; }, deadlineMs);
         return m_inspectorPort;
     }
 
@@ -221,6 +216,15 @@ public:
     QString lastLines() const { return m_lastLines.join(QLatin1Char('\n')); }
 
 private:
+    // Reads the process's output until `done` holds, the process ends or `deadlineMs` pass.
+    void readUntil(const std::function<bool()>& done, int deadlineMs)
+    {
+        const double deadline = monotonicSeconds() + deadlineMs / 1000.0;
+        while (!done() && running() && monotonicSeconds() < deadline)
+            m_process.waitForReadyRead(50); // stderr is read through its signal meanwhile
+        readLines();
+    }
+
     void readLines()
     {
         m_buffer += m_process.readAllStandardError();
