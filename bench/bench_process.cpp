@@ -41,6 +41,7 @@ using namespace e2e;
 namespace {
 const QString password = QStringLiteral("correct horse battery");
 constexpr int storedMessages = 50'000;
+constexpr int screenfulMessages = 60;
 constexpr int stampDeadlineMs = 30'000;
 
 double monotonicSeconds()
@@ -325,7 +326,8 @@ private:
     double m_logBytesPerHour = -1;
     QString m_lastWakeUps, m_metricsThreads, m_otherThreads; // wake-ups by thread in the last window
     // Chat, per run: from the tap to the first frame with the history.
-    QList<double> m_chatFullMs, m_chatEmptyMs, m_chatFullKiB, m_chatEmptyKiB;
+    // Per kind of store: the long history, none, a screenful.
+    QList<double> m_chatMs[3], m_chatKiB[3];
     QString m_loadBefore;
 };
 
@@ -579,18 +581,23 @@ bool fillStore(const QString& path, int count)
 
 bool Bench::measureChat()
 {
+    // None stored, a screenful (what the first frame shows either way) and the long history: the
+    // screenful tells the cost of the bubbles themselves apart from the length of the history.
     const QString store = ChatRepository::defaultPath();
     QTemporaryDir stores;
-    const QString empty = stores.filePath(QStringLiteral("empty.db"));
-    const QString full = stores.filePath(QStringLiteral("full.db"));
-    if (!fillStore(empty, 0) || !fillStore(full, storedMessages))
-        return fail(QStringLiteral("the chat stores could not be made"));
+    const QList<int> counts{storedMessages, 0, screenfulMessages};
+    QStringList files;
+    for (const int count : counts) {
+        files << stores.filePath(QStringLiteral("%1.db").arg(count));
+        if (!fillStore(files.last(), count))
+            return fail(QStringLiteral("the chat stores could not be made"));
+    }
     for (int round = 0; round < m_options.chatRuns; ++round)
-        for (const bool withHistory : {true, false}) {
+        for (int kind = 0; kind < counts.size(); ++kind) {
             for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(store + suffix);
             QDir().mkpath(QFileInfo(store).path());
-            if (!QFile::copy(withHistory ? full : empty, store))
+            if (!QFile::copy(files[kind], store))
                 return fail(QStringLiteral("cannot put the chat store in place"));
             Launched app;
             InspectorClient inspector;
@@ -605,8 +612,8 @@ bool Bench::measureChat()
             const auto shown = app.stamp(QStringLiteral("chat-history"));
             if (!shown)
                 return fail(QStringLiteral("the chat showed no history"), &app);
-            (withHistory ? m_chatFullMs : m_chatEmptyMs) << (shown->at - tapped) * 1000;
-            (withHistory ? m_chatFullKiB : m_chatEmptyKiB) << shown->kib;
+            m_chatMs[kind] << (shown->at - tapped) * 1000;
+            m_chatKiB[kind] << shown->kib;
             inspector.disconnect();
             app.stop();
         }
@@ -689,13 +696,17 @@ void Bench::report()
                    median(m_leanIdleCpu), median(m_leanIdleWakeUps));
         printf("  log written per idle hour: %.1f kB\n", m_logBytesPerHour / 1000);
     }
-    if (!m_chatFullMs.isEmpty()) {
+    if (!m_chatMs[0].isEmpty()) {
         printf("chat, from the tap to the first frame that shows the history (medians of %lld runs):\n",
-               qlonglong(m_chatFullMs.size()));
-        printRatio("  50,000 stored / none stored", median(m_chatFullMs), median(m_chatEmptyMs), "ms", 1.30,
-                   QStringLiteral("; %1 vs %2").arg(spread(m_chatFullMs, 0), spread(m_chatEmptyMs, 0)));
-        printf("  resident memory then: %.1f MiB with 50,000 stored, %.1f MiB with none\n",
-               median(m_chatFullKiB) / 1024, median(m_chatEmptyKiB) / 1024);
+               qlonglong(m_chatMs[0].size()));
+        printRatio("  50,000 stored / none stored", median(m_chatMs[0]), median(m_chatMs[1]), "ms", 1.30,
+                   QStringLiteral("; %1 vs %2").arg(spread(m_chatMs[0], 0), spread(m_chatMs[1], 0)));
+        printf("  a screenful (%d stored) takes %.1f ms (%s): 50,000 stored / a screenful %.2f\n",
+               screenfulMessages, median(m_chatMs[2]), qPrintable(spread(m_chatMs[2], 0)),
+               median(m_chatMs[0]) / median(m_chatMs[2]));
+        printf("  resident memory then: %.1f MiB with 50,000 stored, %.1f MiB with none, %.1f MiB with a "
+               "screenful\n",
+               median(m_chatKiB[0]) / 1024, median(m_chatKiB[1]) / 1024, median(m_chatKiB[2]) / 1024);
     }
 }
 
