@@ -12,6 +12,8 @@ Item {
     property real lineWidth: 2
     // The plain colour behind the chart, when it has one (see TrafficChartPlot.background).
     property color background: "transparent"
+    property int gridLines: 0
+    property color gridColor: "transparent"
 
     // StatsFormat.normalize(samples, minimumScale), made by the plot.
     readonly property alias heights: plot.heights
@@ -24,5 +26,7 @@ Item {
         color: chart.color
         lineWidth: chart.lineWidth
         background: chart.background
+        gridLines: chart.gridLines
+        gridColor: chart.gridColor
     }
 }

@@ -3,6 +3,7 @@
 #include "widgets/stats_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -107,6 +108,24 @@ void TrafficChartPlot::setBackground(const QColor& color)
     Q_EMIT backgroundChanged();
 }
 
+void TrafficChartPlot::setGridLines(int lines)
+{
+    if (m_gridLines == lines)
+        return;
+    m_gridLines = lines;
+    Q_EMIT gridChanged();
+    update();
+}
+
+void TrafficChartPlot::setGridColor(const QColor& color)
+{
+    if (m_gridColor == color)
+        return;
+    m_gridColor = color;
+    Q_EMIT gridChanged();
+    update();
+}
+
 void TrafficChartPlot::paint(QPainter* painter)
 {
     // The painter draws inside the item only: the chart sits half a line lower than the item's top
@@ -114,6 +133,12 @@ void TrafficChartPlot::paint(QPainter* painter)
     const qreal inset = m_lineWidth / 2;
     const qreal plotHeight = std::max<qreal>(0, height() - 2 * inset);
     const QList<QPointF> line = StatsChart::linePoints(m_heights, width(), plotHeight);
+    // One pixel high, the last one on the bottom edge.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; m_gridLines >= 2 && i < m_gridLines; ++i) {
+        const qreal y = std::min(std::round(i * height() / (m_gridLines - 1)), height() - 1);
+        painter->fillRect(QRectF(0, y, width(), 1), m_gridColor);
+    }
     if (line.isEmpty())
         return;
     painter->translate(0, inset);
@@ -129,7 +154,6 @@ void TrafficChartPlot::paint(QPainter* painter)
     fade.setColorAt(0, top);
     fade.setColorAt(1, bottom);
     const QList<QPointF> area = StatsChart::areaPoints(m_heights, width(), plotHeight);
-    painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
     painter->setBrush(fade);
     painter->drawPolygon(area.constData(), int(area.size()));

@@ -49,6 +49,10 @@ class TrafficChartPlot : public QQuickPaintedItem {
     // opaque picture, which the window copies rather than blends and which hides what is behind it
     // from the redraw. Transparent (the default) when something shows through (grid lines).
     Q_PROPERTY(QColor background READ background WRITE setBackground NOTIFY backgroundChanged)
+    // Horizontal grid lines under the chart, evenly from the top edge to the bottom one (none below 2):
+    // drawn here, they let the chart stay opaque.
+    Q_PROPERTY(int gridLines READ gridLines WRITE setGridLines NOTIFY gridChanged)
+    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridChanged)
 
 public:
     explicit TrafficChartPlot(QQuickItem* parent = nullptr);
@@ -66,6 +70,10 @@ public:
     void setLineWidth(qreal width);
     QColor background() const { return fillColor(); }
     void setBackground(const QColor& color);
+    int gridLines() const { return m_gridLines; }
+    void setGridLines(int lines);
+    QColor gridColor() const { return m_gridColor; }
+    void setGridColor(const QColor& color);
 
     void paint(QPainter* painter) override;
 
@@ -76,6 +84,7 @@ Q_SIGNALS:
     void colorChanged();
     void lineWidthChanged();
     void backgroundChanged();
+    void gridChanged();
 
 private:
     QVariantList m_samples;
@@ -83,4 +92,6 @@ private:
     QList<double> m_heights;
     QColor m_color = Qt::white;
     qreal m_lineWidth = 2;
+    int m_gridLines = 0;
+    QColor m_gridColor = Qt::transparent;
 };
