@@ -230,15 +230,7 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     QObject::connect(
         window, &QQuickWindow::frameSwapped, engine,
         [engine, firstPage] {
-            auto* preload = new QQmlComponent(engine, Navigator::sourceFor(firstPage),
-                                              QQmlComponent::Asynchronous, engine);
-            // Loaded, the types stay in the engine's cache for the page; the component itself would keep
-            // them there after the page is gone.
-            QObject::connect(preload, &QQmlComponent::statusChanged, preload,
-                             [preload](QQmlComponent::Status status) {
-                                 if (status != QQmlComponent::Loading)
-                                     preload->deleteLater();
-                             });
+            new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
         },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     Navigator::instance()->setAttached(true);
