@@ -266,6 +266,7 @@ struct Options {
     QStringList parts;
     QString app;         // another build of the client instead of the stack's (a saved one)
     QStringList compare; // more builds whose start-up is measured in the same rounds
+    QString screenshot;  // where to keep a picture of the Metrics tab once its charts are full
 };
 
 // The stack's client and what it needs, and the figures gathered.
@@ -482,6 +483,9 @@ bool Bench::measureHome()
             m_options.fillSeconds);
     pause(m_options.fillSeconds * 1000);
     m_homeKiB << double(residentKiB(app.pid()));
+    if (!m_options.screenshot.isEmpty())
+        inspector.request({{QStringLiteral("cmd"), QStringLiteral("screenshot")},
+                           {QStringLiteral("path"), QFileInfo(m_options.screenshot).absoluteFilePath()}});
 
     const QString logs =
         environment().value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Zembrio/Zembrio/logs");
@@ -765,7 +769,11 @@ int main(int argc, char** argv)
         QStringLiteral("Another build of the client whose start-up is measured in "
                        "the same rounds (repeatable)."),
         QStringLiteral("path"));
-    parser.addOptions({runs, fill, windows, metricsWindow, otherWindow, chatRuns, only, app, compare});
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("A PNG of the Metrics tab once its charts are full."),
+                                        QStringLiteral("path"));
+    parser.addOptions(
+        {runs, fill, windows, metricsWindow, otherWindow, chatRuns, only, app, compare, screenshot});
     parser.process(core);
     Options options;
     options.startRuns = std::max(1, parser.value(runs).toInt());
@@ -776,6 +784,7 @@ int main(int argc, char** argv)
     options.chatRuns = std::max(1, parser.value(chatRuns).toInt());
     options.app = parser.value(app);
     options.compare = parser.values(compare);
+    options.screenshot = parser.value(screenshot);
     if (parser.isSet(only))
         options.parts = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
     return Bench(options).run();
