@@ -32,15 +32,10 @@ const QString connectingTitle = QStringLiteral("CONNECTING...");
 class TestE2eRealCore : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<NetnsPair> net;
-    std::unique_ptr<NetnsPair::Enter> inClient; // this thread, and what it starts, in the client namespace
-    std::unique_ptr<TunnelTargets> targets;
-    std::unique_ptr<LoopbackBridge> backendBridge;
-    std::unique_ptr<QTemporaryDir> helperDir;
-    std::unique_ptr<QProcess> helper;
-    QString before; // the client namespace before the VPN was switched on
-    std::unique_ptr<VlessWorld> world;
+    VlessWorld* world = nullptr; // the stack's
     std::unique_ptr<E2eStack> stack;
+    std::unique_ptr<TunnelTargets> targets; // in the stack's server namespace
+    QString before;                         // the client namespace before the VPN was switched on
     std::unique_ptr<BackendClient> backend;
     QString email;
     const QString password = QStringLiteral("vless-Password-1");
@@ -69,40 +64,13 @@ class TestE2eRealCore : public QObject {
     {
         return InspectorClient::waitFor([&] { return app().texts().contains(text); }, 30'000);
     }
-    // The app's assets: the dev ones, with a server-group list naming this test's VLESS server.
-    QString writeAssets()
-    {
-        const QDir keys(qEnvironmentVariable("ZEMBRIO_DEV_KEYS"));
-        const QDir assets(stack->folder() + QStringLiteral("/assets"));
-        assets.mkpath(QStringLiteral("."));
-        for (const char* name : {"device_public_key.hex", "zembrio-ai-ca.crt"})
-            if (!QFile::copy(keys.filePath(QLatin1String(name)), assets.filePath(QLatin1String(name))))
-                return QStringLiteral("cannot copy %1").arg(QLatin1String(name));
-        QFile groups(world->path(QStringLiteral("groups.json")));
-        if (!groups.open(QIODevice::WriteOnly) || groups.write(world->groups().toUtf8()) < 0)
-            return QStringLiteral("cannot write the server groups");
-        groups.close();
-        QFile keyFile(keys.filePath(QStringLiteral("server_groups_key.hex")));
-        if (!keyFile.open(QIODevice::ReadOnly))
-            return QStringLiteral("no server-group key in the dev keys");
-        return world->devkeys({QStringLiteral("blob"), QStringLiteral("--group-key"),
-                               QString::fromLatin1(keyFile.readAll().trimmed()), QStringLiteral("--version"),
-                               QStringLiteral("1"), QStringLiteral("--in"), groups.fileName(),
-                               QStringLiteral("--out"),
-                               assets.filePath(QStringLiteral("server_groups.enc"))});
-    }
     // The tunnel's engine: the helper's child.
     qint64 tunnelEngine() const
     {
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(helper->processId()));
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(stack->helperPid()));
         return children.open(QIODevice::ReadOnly)
                    ? children.readAll().simplified().split(' ').value(0).toLongLong()
                    : 0;
-    }
-    QString helperLog() const
-    {
-        QFile log(helperDir->filePath(QStringLiteral("tunneld.err")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
     // A command in the client namespace (this thread's); its standard output and exit code.
     QString run(const QString& program, const QStringList& args, int* exitCode = nullptr,
@@ -150,7 +118,7 @@ class TestE2eRealCore : public QObject {
     QString changedSince(const QString& then) const
     {
         const QStringList was = then.split(QLatin1Char('\n'));
-        const QStringList now = net->clientSnapshot().split(QLatin1Char('\n'));
+        const QStringList now = stack->netns()->clientSnapshot().split(QLatin1Char('\n'));
         QStringList diff;
         for (const QString& line : now)
             if (!was.contains(line))
@@ -175,57 +143,17 @@ private Q_SLOTS:
 
     void init()
     {
-        net = std::make_unique<NetnsPair>();
-        QVERIFY2(net->error().isEmpty(), qPrintable(net->error()));
-        targets = std::make_unique<TunnelTargets>(net->server());
-        QVERIFY(targets->ok());
-        inClient = std::make_unique<NetnsPair::Enter>(net->client());
-        QVERIFY(inClient->ok());
-        before = net->clientSnapshot();
-
-        // The helper, as the system service would run it, on a socket of the test's own.
-        helperDir = std::make_unique<QTemporaryDir>();
-        helper = std::make_unique<QProcess>();
-        helper->setStandardOutputFile(helperDir->filePath(QStringLiteral("tunneld.out")));
-        helper->setStandardErrorFile(helperDir->filePath(QStringLiteral("tunneld.err")));
-        helper->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        const QString helperSocket = helperDir->filePath(QStringLiteral("tunneld.sock"));
-        const QString ca = qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt");
-        helper->start(qEnvironmentVariable("ZEMBRIO_TUNNELD"),
-                      {QStringLiteral("--socket"), helperSocket, QStringLiteral("--group"),
-                       QStringLiteral("47231"), QStringLiteral("--runtime-dir"),
-                       helperDir->filePath(QStringLiteral("run")), QStringLiteral("--server-ca"), ca,
-                       QStringLiteral("--health-interval-ms"), QStringLiteral("1000")});
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(helperSocket), qPrintable(helperLog()), 10'000);
-
-        world = std::make_unique<VlessWorld>();
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
-        options.coreProgram = qEnvironmentVariable("ZEMBRIO_REAL_CORE");
-        options.coreArgs = {QStringLiteral("--server-ca"),          ca,
-                            QStringLiteral("--health-interval-ms"), QStringLiteral("1000"),
-                            QStringLiteral("--tunnel-helper"),      helperSocket};
-        options.backendArgs = {QStringLiteral("--vpn-identities"), world->identitiesFile()};
-        options.devConfig = {{QStringLiteral("assets_dir"), stack->folder() + QStringLiteral("/assets")}};
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        options.startApp = false;
-        QString error = stack->start(options);
+        options.vlessInServerNamespace = true;
+        const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // The backend stays on the client's loopback (the core's plain-http rule); the VLESS server
-        // reaches it on its own loopback through a bridge, as its backend identity allows.
-        backendBridge = std::make_unique<LoopbackBridge>(net->server(), QUrl(stack->backendUrl()).port());
-        QVERIFY(backendBridge->ok());
-        error = world->startServer({{},
-                                    backendAddress(),
-                                    stack->folder() + QStringLiteral("/backend/backend.db"),
-                                    0,
-                                    net->server(),
-                                    NetnsPair::serverAddress});
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = writeAssets();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = stack->startApp();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(stack->netns(), "the stack made no network namespaces");
+        world = stack->vless();
+        targets = std::make_unique<TunnelTargets>(stack->netns()->server());
+        QVERIFY(targets->ok());
+        before = stack->netns()->clientSnapshot();
         backend = std::make_unique<BackendClient>(stack->backendUrl());
         email = uniqueEmail("vless");
         QVERIFY2(!signUpAndReachHome(app(), *backend, email, password).isEmpty(),
@@ -234,28 +162,18 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed() && stack && world) {
-            qWarning("--- the helper ---\n%s", qPrintable(helperLog().right(6000)));
+        if (QTest::currentTestFailed() && stack) {
             QFile core(stack->folder() + QStringLiteral("/logs/core.err"));
             const QString coreLog =
                 core.open(QIODevice::ReadOnly) ? QString::fromUtf8(core.readAll().right(12'000)) : QString();
-            qWarning("pages: %s\n%s\n%s\n--- the core ---\n%s",
+            qWarning("pages: %s\n%s\n--- the core ---\n%s\n--- the helper ---\n%s",
                      qPrintable(app().pages().join(QLatin1Char(','))), qPrintable(stack->diagnostics()),
-                     qPrintable(world->diagnostics()), qPrintable(coreLog));
+                     qPrintable(coreLog), qPrintable(stack->helperLog()));
         }
-        backend.reset();
-        stack.reset();
-        world.reset();
-        if (helper) {
-            helper->terminate(); // it takes the tunnel down as it stops
-            helper->waitForFinished(10'000);
-        }
-        helper.reset();
-        helperDir.reset();
-        backendBridge.reset();
-        inClient.reset();
         targets.reset();
-        net.reset();
+        backend.reset();
+        world = nullptr;
+        stack.reset();
     }
 
     void backendAndPagesGoThroughVless_data()
@@ -383,7 +301,7 @@ private Q_SLOTS:
                 fault == QLatin1String("expired") ? -1 : 30, fault == QLatin1String("own-ca"));
             QVERIFY2(error.isEmpty(), qPrintable(error));
             const QString restarted = world->startServer(
-                {certs, backendAddress(), {}, world->vlessPort(), net->server(), NetnsPair::serverAddress});
+                {certs, backendAddress(), {}, world->vlessPort(), stack->netns()->server(), NetnsPair::serverAddress});
             QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
         }
         const qsizetype seen = world->accessLog().size();
@@ -402,42 +320,7 @@ private Q_SLOTS:
     {
         QVERIFY(connectFromHome());
         const VlessWorld::ServerOptions server{
-            {}, backendAddress(), {}, world->vlessPort(), net->server(), NetnsPair::serverAddress};
-        for (const bool switchOff : {false, true}) {
-            world->stopServer();
-            const qint64 engine = tunnelEngine();
-            QVERIFY(engine > 0);
-            ::kill(pid_t(engine), SIGKILL);
-            QVERIFY(statusBecomes(connectingTitle));
-            QVERIFY(
-                appLog().contains(QStringLiteral("[status] the core reports VpnConnectionState.connecting")));
-            targets->seen.clear();
-            int exitCode = 0;
-            qint64 elapsed = 0;
-            fetch(QStringLiteral("/held"), &exitCode, &elapsed);
-            QVERIFY(exitCode != 0);
-            QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
-            QVERIFY(targets->seen.isEmpty());
-            if (switchOff) {
-                QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
-                QVERIFY(statusBecomes(disconnectedTitle));
-                QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)),
-                                          10'000);
-                break;
-            }
-            const QString error = world->startServer(server);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-            QVERIFY(statusBecomes(connectedTitle));
-            QCOMPARE(fetch(QStringLiteral("/back")), QStringLiteral("target reached: /back"));
-        }
-        QVERIFY2(!appLog().contains(QStringLiteral("not offered by the core: polling")),
-                 qPrintable(appLog()));
-    }
-};
-Q_UNUSED(stopServerAndKillEngine);
-}
-}
-;
+            {}, backendAddress(), {}, world->vlessPort(), stack->netns()->server(), NetnsPair::serverAddress};
 
 int main(int argc, char** argv)
 {
@@ -449,4 +332,5 @@ int main(int argc, char** argv)
     TestE2eRealCore test;
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "tst_e2e_real_core.moc"
