@@ -5,7 +5,8 @@
 // and DNS through VLESS on both carriers, and switching it off leaves the namespace as it was; the
 // backend calls and the browser's pages go through the VLESS server; a start the server refuses shows
 // why on the home screen; a dead engine fails closed, the app shows it and the tunnel comes back, or
-// the user switches it off. Without the rights to make namespaces it prints one line and exits 77.
+// the user switches it off. Without the rights to make namespaces it skips with one line (QSKIP) and
+// exits 77.
 
 #include "e2e_flows.h"
 #include "netns_pair.h"
@@ -137,6 +138,8 @@ class TestE2eRealCore : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        if (const QString& why = NetnsPair::skipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (const QString missing = VlessWorld::missing(); !missing.isEmpty())
             QFAIL(qPrintable(QStringLiteral("cannot run the real core: %1").arg(missing)));
     }
@@ -245,9 +248,8 @@ private Q_SLOTS:
         QVERIFY(coreLog.readAll().contains("carrier " + carrier.toLatin1()));
 
         // Off in the app: the namespace is as it was, and a command goes direct again.
-        app().request({{QStringLiteral("cmd"), QStringLiteral("back")}});
-        QVERIFY(onlyPage(app(), QStringLiteral("VpnHomePage")) ||
-                topPageIs(app(), QStringLiteral("VpnHomePage")));
+        QVERIFY(ok(app().click(QStringLiteral("browserCloseButton"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("VpnHomePage")));
         QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
         QVERIFY(statusBecomes(disconnectedTitle));
         QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)), 10'000);
@@ -300,8 +302,12 @@ private Q_SLOTS:
                                                      : VlessWorld::serverName,
                 fault == QLatin1String("expired") ? -1 : 30, fault == QLatin1String("own-ca"));
             QVERIFY2(error.isEmpty(), qPrintable(error));
-            const QString restarted = world->startServer(
-                {certs, backendAddress(), {}, world->vlessPort(), stack->netns()->server(), NetnsPair::serverAddress});
+            const QString restarted = world->startServer({certs,
+                                                          backendAddress(),
+                                                          {},
+                                                          world->vlessPort(),
+                                                          stack->netns()->server(),
+                                                          NetnsPair::serverAddress});
             QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
         }
         const qsizetype seen = world->accessLog().size();
@@ -321,16 +327,44 @@ private Q_SLOTS:
         QVERIFY(connectFromHome());
         const VlessWorld::ServerOptions server{
             {}, backendAddress(), {}, world->vlessPort(), stack->netns()->server(), NetnsPair::serverAddress};
+        for (const bool switchOff : {false, true}) {
+            world->stopServer();
+            const qint64 engine = tunnelEngine();
+            QVERIFY(engine > 0);
+            ::kill(pid_t(engine), SIGKILL);
+            QVERIFY(statusBecomes(connectingTitle));
+            QVERIFY(
+                appLog().contains(QStringLiteral("[status] the core reports VpnConnectionState.connecting")));
+            targets->seen.clear();
+            int exitCode = 0;
+            qint64 elapsed = 0;
+            fetch(QStringLiteral("/held"), &exitCode, &elapsed);
+            QVERIFY(exitCode != 0);
+            QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+            QVERIFY(targets->seen.isEmpty());
+            if (switchOff) {
+                QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+                QVERIFY(statusBecomes(disconnectedTitle));
+                QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)),
+                                          10'000);
+                break;
+            }
+            const QString error = world->startServer(server);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(statusBecomes(connectedTitle));
+            QCOMPARE(fetch(QStringLiteral("/back")), QStringLiteral("target reached: /back"));
+        }
+        QVERIFY2(!appLog().contains(QStringLiteral("not offered by the core: polling")),
+                 qPrintable(appLog()));
+    }
+};
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (const QString why = NetnsPair::unavailable(); !why.isEmpty()) {
-        std::printf("SKIP tst_e2e_real_core: %s\n", qPrintable(why));
-        return 77;
-    }
     TestE2eRealCore test;
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    return NetnsPair::skipReason().isEmpty() ? failed : NetnsPair::skipExitCode;
 }
 
 #include "tst_e2e_real_core.moc"

@@ -98,8 +98,8 @@ public:
         QString backendAddress; // "127.0.0.1:port" the backend identity may reach
         QString backendDb;      // watched for revocations; empty: none
         quint16 port = 0;       // 0: a free one
-        QString netns;          // a network namespace to run it in (its own address then: `listen`)
-        QString listen;         // the address it listens on; empty: loopback
+        QString netns{};        // a network namespace to run it in (its own address then: `listen`)
+        QString listen{};       // the address it listens on; empty: loopback
     };
 
     // Starts the VLESS server; empty text on success.
