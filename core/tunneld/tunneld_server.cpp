@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,13 +86,13 @@ void TunneldServer::onNewConnection()
         uid_t uid = uid_t(-1);
         if (!peerAllowed(int(socket->socketDescriptor()), m_group, &uid)) {
             coreLog(QStringLiteral("refused a caller outside the allowed group (uid %1)").arg(qint64(uid)));
-            answer(socket, refusal(QStringLiteral("not_allowed"),
+            refuse(socket, refusal(QStringLiteral("not_allowed"),
                                    QStringLiteral("only members of the VPN users' group may use the tunnel"))
                                .toLine());
             continue;
         }
         if (m_open >= maxConnections) {
-            answer(socket,
+            refuse(socket,
                    refusal(QStringLiteral("busy"), QStringLiteral("too many requests at once")).toLine());
             continue;
         }
@@ -108,6 +109,40 @@ void TunneldServer::answer(QLocalSocket* socket, const QByteArray& line)
         socket->deleteLater();
     else
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void TunneldServer::refuse(QLocalSocket* socket, const QByteArray& line)
+{
+    socket->setParent(this);
+    if (m_refused >= maxConnections) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // The caller's request is still unread. Closing now would reset the connection, and a caller
+    // whose write fails on the reset loses the reply too; so the reply is sent with our side shut
+    // for writing, and the socket kept (its input discarded) until the caller closes or briefly.
+    ++m_refused;
+    socket->setReadBufferSize(TunnelRequest::maxLineBytes + 1);
+    socket->write(line);
+    socket->flush();
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    auto release = [this, socket, released = std::make_shared<bool>(false)] {
+        if (std::exchange(*released, true))
+            return;
+        --m_refused;
+        socket->disconnect(this);
+        socket->deleteLater();
+    };
+    auto* linger = new QTimer(socket);
+    linger->setSingleShot(true);
+    connect(linger, &QTimer::timeout, this, [socket, release] {
+        release();
+        socket->abort();
+    });
+    connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QLocalSocket::disconnected, this, release);
+    linger->start(refusalLingerMs);
 }
 
 void TunneldServer::serve(QLocalSocket* socket, uid_t uid)

@@ -17,6 +17,7 @@ class TunneldServer : public QObject {
 public:
     static constexpr int maxConnections = 16;
     static constexpr int requestDeadlineMs = 5000;
+    static constexpr int refusalLingerMs = 2000;
 
     TunneldServer(SystemTunnel* tunnel, gid_t allowedGroup, QObject* parent = nullptr);
 
@@ -30,6 +31,8 @@ public:
 private:
     void onNewConnection();
     void serve(class QLocalSocket* socket, uid_t uid);
+    // Answers a caller that is not served, without reading its request.
+    void refuse(QLocalSocket* socket, const QByteArray& line);
     void answer(QLocalSocket* socket, const QByteArray& line);
 
     SystemTunnel* m_tunnel;
@@ -37,4 +40,5 @@ private:
     QLocalServer m_server;
     QString m_path;
     int m_open = 0;
+    int m_refused = 0; // refused callers whose connection is still open
 };
