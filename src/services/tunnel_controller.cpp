@@ -384,8 +384,8 @@ QCoro::Task<> TunnelController::runToggle()
             //% "The VPN service is not installed on this computer. Install it, then try again."
             Notices::instance()->show(qtTrId("homeVpnServiceMissing"));
         else if (code == VpnPlatform::tunnelServiceRefusedCode)
-            //% "This account may not use the VPN service. Ask this computer's administrator to add it to the
-            //VPN users."
+            //% "This account may not use the VPN service. "
+            //% "Ask this computer's administrator to add it to the VPN users."
             Notices::instance()->show(qtTrId("homeVpnServiceRefused"));
         else if (code == VpnPlatform::stateUnknownCode)
             Notices::instance()->show(qtTrId("homeStateUnreadable"));
