@@ -54,6 +54,6 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fake
         endif()
     endforeach()
     # The tunnel's own flows need two namespaces (a server one for the VLESS server and the targets):
-    # without the rights to make them the test says so in one line and exits 77, which is "skipped".
+    # without the rights to make them the test skips with one line (QSKIP) and exits 77, "skipped".
     set_tests_properties(tst_e2e_real_core PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -1,7 +1,7 @@
 # The tunnel helper (core/tunneld): its request reader on its own (tests/tunnel/tst_tunnel_request.cpp),
 # and the system-wide tunnel end to end inside network namespaces each test makes and removes
 # (tst_tunnel_netns: the real core, the helper, a VLESS server and targets). Without the rights to make
-# namespaces the latter prints one line and exits 77, which CTest reports as skipped.
+# namespaces the latter skips with one line (QSKIP) and exits 77, which CTest reports as skipped.
 if(TARGET zembrio-tunneld)
     add_executable(tst_tunnel_request ${CMAKE_CURRENT_SOURCE_DIR}/tunnel/tst_tunnel_request.cpp)
     target_link_libraries(tst_tunnel_request PRIVATE zembrio_engine Qt6::Test)

@@ -43,6 +43,15 @@ public:
         return {};
     }
 
+    // unavailable(), asked once. A suite skips itself with it in initTestCase (QSKIP) and its main
+    // returns skipExitCode then, so CTest reports it as skipped rather than passed.
+    static const QString& skipReason()
+    {
+        static const QString reason = unavailable();
+        return reason;
+    }
+    static constexpr int skipExitCode = 77;
+
     NetnsPair()
     {
         removeLeftovers();

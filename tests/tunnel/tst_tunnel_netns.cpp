@@ -6,7 +6,7 @@
 // limit holds, a failed start leaves nothing behind, a helper that starts after a crash removes what
 // was left, and callers outside the group or with malformed requests are refused without effect.
 //
-// Without the rights to make namespaces the whole suite is skipped with one line (exit code 77).
+// Without the rights to make namespaces the whole suite is skipped with one line (QSKIP, exit code 77).
 
 #include "../realcore/test_channel.h"
 #include "tunnel_world.h"
@@ -100,6 +100,8 @@ class TestTunnelNetns : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        if (const QString& why = NetnsPair::skipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (const QString missing = TunnelWorld::missing(); !missing.isEmpty())
             QFAIL(qPrintable(QStringLiteral("cannot run the tunnel: %1").arg(missing)));
     }
@@ -408,12 +410,9 @@ int main(int argc, char** argv)
         std::printf("%s\n", reply.constData());
         return 0;
     }
-    if (const QString why = NetnsPair::unavailable(); !why.isEmpty()) {
-        std::printf("SKIP tst_tunnel_netns: %s\n", qPrintable(why));
-        return 77;
-    }
     TestTunnelNetns test;
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    return NetnsPair::skipReason().isEmpty() ? failed : NetnsPair::skipExitCode;
 }
 
 #include "tst_tunnel_netns.moc"
