@@ -4,11 +4,12 @@
 //  - size: what the index adds to the file, both files compacted (goal: <= 60 %);
 //  - opening: what opening the chat asks of its store (open, search index check, draft, newest page)
 //    against a lean reference that runs only the statements the store ran before search existed, each
-//    the median of 21 openings of the same file (goal: ratio <= 1.05);
+//    the median processor time of 101 openings taken in turns (goal: ratio <= 1.05);
 //  - the one-time indexing of a file from before search.
 //
 //   bench_chat_search [messages]
 
+#include "base/private_files.h"
 #include "bench_support.h"
 #include "services/chat_draft_store.h"
 #include "services/chat_repository.h"
@@ -23,6 +24,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <time.h>
 
 namespace {
 const QString kChannel = QStringLiteral("#openclaw");
@@ -55,7 +58,11 @@ const QStringList kWords[] = {
                    "экран поиск история")
         .split(QLatin1Char(' ')),
     QStringLiteral(
-        "روباه قهوه‌ای سریع از روی سگ تنبل می‌پرد سرور شبکه تونل حریم خصوصی پیام "
+        "روباه قهوه‌ای سریع از روی سگ تنبل می‌پرد سرور شبکه "
+        "تونل "
+        "حریم "
+        "خصوصی "
+        "پیام "
         "دستیار "
         "پاسخ "
         "پرسش کمک کد تابع خطا نصب به‌روزرسانی پنجره صفحه جستجو "
@@ -149,8 +156,12 @@ qint64 compactedSize(const QString& path)
 // newest page (read the way it reads it).
 void openAsBefore(const QString& path, int pageSize)
 {
+    // The file checks and the connection of its own that the store made then as now.
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+    QFileInfo::exists(path);
+    const QString connection = QStringLiteral("before-") + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("before"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.open();
         for (const char* sql :
@@ -185,7 +196,7 @@ void openAsBefore(const QString& path, int pageSize)
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("before"));
+    QSqlDatabase::removeDatabase(connection);
 }
 
 void openAsNow(const QString& path, int pageSize)
@@ -198,16 +209,29 @@ void openAsNow(const QString& path, int pageSize)
     now(repository.close());
 }
 
-double medianMs(const std::function<void()>& run, int times)
+// This thread's processor time in milliseconds: on a machine shared with other work, what an opening
+// costs, without the time it waited for a processor.
+double threadCpuMs()
 {
-    QList<double> ms;
-    QElapsedTimer timer;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Medians of `times` runs of each, taken in turns so that a change in the machine's load meets both.
+QPair<double, double> medianCpuMs(const std::function<void()>& first, const std::function<void()>& second,
+                                  int times)
+{
+    QList<double> a, b;
     for (int i = 0; i < times; ++i) {
-        timer.start();
-        run();
-        ms << timer.nsecsElapsed() / 1e6;
+        double start = threadCpuMs();
+        first();
+        a << threadCpuMs() - start;
+        start = threadCpuMs();
+        second();
+        b << threadCpuMs() - start;
     }
-    return Bench::median(ms);
+    return {Bench::median(a), Bench::median(b)};
 }
 } // namespace
 
@@ -287,13 +311,21 @@ int main(int argc, char** argv)
             printf("  %.2f ms  %s\n", ms, qPrintable(what));
 
     constexpr int pageSize = 50;
-    constexpr int openings = 21;
+    constexpr int openings = 101;
+    {
+        // The account has a draft: opening reads it.
+        ChatRepository store(indexed);
+        now(store.init());
+        ChatDraftStore drafts(store);
+        now(drafts.save(QStringLiteral("bench-account"), QStringLiteral("a question half written")));
+        now(store.close());
+    }
     openAsBefore(legacy, pageSize);
     openAsNow(indexed, pageSize);
-    const double before = medianMs([&] { openAsBefore(legacy, pageSize); }, openings);
-    const double after = medianMs([&] { openAsNow(indexed, pageSize); }, openings);
-    printf("opening the chat's store: %.2f ms with search and drafts, %.2f ms as before, ratio %.2f "
-           "(goal <= 1.05)\n",
+    const auto [before, after] =
+        medianCpuMs([&] { openAsBefore(legacy, pageSize); }, [&] { openAsNow(indexed, pageSize); }, openings);
+    printf("opening the chat's store (processor time): %.2f ms with search and drafts, %.2f ms as before, "
+           "ratio %.2f (goal <= 1.05)\n",
            after, before, after / before);
     return 0;
 }

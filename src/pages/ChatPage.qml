@@ -131,6 +131,10 @@ ZPage {
                 }
                 IconButton {
                     objectName: "chatSearchButton"
+                    // The symbol is a colour glyph of another height: the button keeps the menu's size.
+                    implicitWidth: menuButton.implicitWidth
+                    implicitHeight: menuButton.implicitHeight
+                    font.pixelSize: Theme.fontBody
                     text: "\uD83D\uDD0D"
                     label: qsTrId("chatSearchOpen")
                     onActivated: page.openSearch()

@@ -34,11 +34,21 @@ void ChatDraftStore::ensureTable()
 
 QCoro::Task<QString> ChatDraftStore::load(QString account)
 {
-    ensureTable();
+    if (!m_repository.isOpen())
+        throw ChatRepositoryException(QStringLiteral("the store is not open"));
+    // Read on every opening of the chat: no table is made for it; a file where no draft was ever kept
+    // has none.
     QSqlQuery query(m_repository.database());
     query.prepare(QStringLiteral("SELECT text FROM drafts WHERE account = ?"));
     query.addBindValue(account);
-    run(query);
+    if (!query.exec()) {
+        QSqlQuery table(m_repository.database());
+        table.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'drafts'"));
+        run(table);
+        if (!table.next())
+            co_return QString();
+        throw ChatRepositoryException(query.lastError().text());
+    }
     co_return query.next() ? query.value(0).toString() : QString();
 }
 

@@ -159,19 +159,25 @@ QList<qint64> ChatSearchIndex::search(QSqlDatabase& db, const QString& channel,
     QList<qint64> keys;
     if (query.isEmpty())
         return keys;
-    QString sql = QStringLiteral("SELECT seq FROM messages WHERE channel = ?");
-    if (!query.match.isEmpty())
-        sql += QStringLiteral(" AND seq IN (SELECT rowid FROM messages_fts WHERE messages_fts MATCH ?)");
+    // With words, the index drives: newest first straight from it, each hit's row looked up by key,
+    // stopping at maxHits. With CJK terms only, the conversation's rows are read newest first.
+    QString sql =
+        query.match.isEmpty()
+            ? QStringLiteral("SELECT seq FROM messages NOT INDEXED WHERE channel = ?")
+            : QStringLiteral("SELECT f.rowid FROM messages_fts f JOIN messages m ON m.seq = f.rowid "
+                             "WHERE messages_fts MATCH ? AND m.channel = ?");
     for (qsizetype i = 0; i < query.substrings.size(); ++i)
-        sql += QStringLiteral(" AND text LIKE ? ESCAPE '\\'");
-    sql += QStringLiteral(" ORDER BY seq DESC LIMIT ?");
+        sql += query.match.isEmpty() ? QStringLiteral(" AND text LIKE ? ESCAPE '\\'")
+                                     : QStringLiteral(" AND m.text LIKE ? ESCAPE '\\'");
+    sql += query.match.isEmpty() ? QStringLiteral(" ORDER BY seq DESC LIMIT ?")
+                                 : QStringLiteral(" ORDER BY f.rowid DESC LIMIT ?");
 
     QSqlQuery select(db);
     select.setForwardOnly(true);
     select.prepare(sql);
-    select.addBindValue(channel);
     if (!query.match.isEmpty())
         select.addBindValue(query.match);
+    select.addBindValue(channel);
     for (const QString& term : query.substrings)
         select.addBindValue(ChatSearch::containsPattern(term));
     select.addBindValue(ChatSearch::maxHits);
