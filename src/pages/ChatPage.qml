@@ -76,7 +76,9 @@ ZPage {
     onBackRequested: ctl.close()
     bottomBarHeight: inputBar.height + 2 * inputBar.Layout.margins
     Component.onCompleted: {
-        input.text = page.initialText;
+        // A stored draft may already be in the field; a prompt the page was opened with comes first.
+        if (page.initialText.length > 0)
+            input.text = page.initialText;
         input.cursorPosition = input.length;
         input.forceActiveFocus();
     }

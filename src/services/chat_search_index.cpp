@@ -14,10 +14,11 @@ const QString kDeleteTrigger = QStringLiteral("messages_fts_delete");
 const QString kUpdateTrigger = QStringLiteral("messages_fts_update");
 
 // The index reads the text from the messages table itself (external content): nothing is stored
-// twice. The triggers hand it exactly the text it indexed when a row goes, as FTS5 requires.
+// twice. The triggers hand it exactly the text it indexed when a row goes, as FTS5 requires. Hits are
+// shown newest first, never ranked, so the per-row token counts ranking needs are not kept.
 const QStringList kSchema = {
     QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS messages_fts USING fts5(text, content='messages', "
-                   "content_rowid='seq', tokenize='unicode61 remove_diacritics 2')"),
+                   "content_rowid='seq', columnsize=0, tokenize='unicode61 remove_diacritics 2')"),
     QStringLiteral("CREATE TRIGGER IF NOT EXISTS messages_fts_insert AFTER INSERT ON messages BEGIN "
                    "INSERT INTO messages_fts (rowid, text) VALUES (new.seq, new.text); END"),
     QStringLiteral(

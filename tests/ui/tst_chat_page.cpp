@@ -750,6 +750,19 @@ private Q_SLOTS:
         QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt"));
         QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt\n"));
+
+        // Ctrl+F opens the search with the focus in its field; Escape closes it and the page stays.
+        auto* searchBar = item->findChild<QQuickItem*>(QStringLiteral("chatSearchBar"));
+        auto* searchField = item->findChild<QQuickItem*>(QStringLiteral("chatSearchField"));
+        QVERIFY(searchBar && searchField);
+        QVERIFY(!searchBar->isVisible());
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(searchBar->isVisible());
+        QTRY_VERIFY(searchField->hasActiveFocus());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!searchBar->isVisible());
+        QVERIFY(input->hasActiveFocus());
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt\n"));
     }
 };
 
