@@ -648,7 +648,8 @@ void ChatPageController::notifyUnseen(const QList<ChatMessage>& batch)
         if (it->isMe)
             continue;
         if (!chatInFront())
-            notifier().notify(*it);
+            notifier().notify(
+                *it, [self = Self(this)] { return self && !self->m_closing && !self->chatInFront(); });
         return;
     }
 }

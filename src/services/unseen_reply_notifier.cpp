@@ -7,11 +7,14 @@
 #include <QDateTime>
 
 UnseenReplyNotifier::UnseenReplyNotifier(LocalNotifications* notifications, PreferenceStore* preferences,
-                                         QObject* parent)
+                                         int minIntervalMs, QObject* parent)
     : QObject(parent)
     , m_notifications(notifications)
     , m_preferences(preferences)
 {
+    m_throttle.setSingleShot(true);
+    m_throttle.setInterval(minIntervalMs);
+    connect(&m_throttle, &QTimer::timeout, this, &UnseenReplyNotifier::showWaiting);
     this->notifications().setTapRoute(payloadPrefix, [this](const QString& payload) { tapped(payload); });
 }
 
@@ -71,8 +74,29 @@ void UnseenReplyNotifier::setShowsText(bool show)
     setShowsText(preferences(), show);
 }
 
-void UnseenReplyNotifier::notify(const ChatMessage& reply)
+void UnseenReplyNotifier::notify(const ChatMessage& reply, std::function<bool()> stillUnseen)
 {
+    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < m_throttle.interval()) {
+        m_waiting = reply;
+        m_waitingUnseen = std::move(stillUnseen);
+        if (!m_throttle.isActive())
+            m_throttle.start(int(m_throttle.interval() - m_sinceShown.elapsed()));
+        return;
+    }
+    show(reply);
+}
+
+void UnseenReplyNotifier::showWaiting()
+{
+    const std::optional<ChatMessage> reply = std::exchange(m_waiting, std::nullopt);
+    const std::function<bool()> unseen = std::exchange(m_waitingUnseen, {});
+    if (reply && (!unseen || unseen()))
+        show(*reply);
+}
+
+void UnseenReplyNotifier::show(const ChatMessage& reply)
+{
+    m_sinceShown.start();
     QString body = showsText() ? preview(reply.text) : QString();
     if (body.isEmpty())
         //% "New reply"

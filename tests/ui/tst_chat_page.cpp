@@ -132,7 +132,7 @@ private Q_SLOTS:
         preferences.values.clear();
         // The old one goes first: going, it takes its route to the taps with it.
         notifier.reset();
-        notifier = std::make_unique<UnseenReplyNotifier>(&notifications, &preferences);
+        notifier = std::make_unique<UnseenReplyNotifier>(&notifications, &preferences, 50);
         inFront = true;
         account = QStringLiteral("u-1");
     }
@@ -621,6 +621,34 @@ private Q_SLOTS:
         QTRY_COMPARE(revealed.size(), 1);
         QCOMPARE(broughtForward, 1);
         QCOMPARE(ctl->history()->markedRow(), 1);
+    }
+
+    // Replies in quick succession: one notification at once, the newest one when the pause is over,
+    // and none then if the chat has come to the front meanwhile.
+    void floodOfRepliesIsThrottled()
+    {
+        // A pause longer than the chat's batches of replies.
+        notifier.reset();
+        notifier = std::make_unique<UnseenReplyNotifier>(&notifications, &preferences, 400);
+        inFront = false;
+        auto ctl = started();
+        for (int i = 0; i < 5; ++i) {
+            ChatMessage answer = reply(QStringLiteral("answer %1").arg(i));
+            answer.id = QStringLiteral("%1_openclaw").arg(i);
+            irc->deliver(answer);
+        }
+        QTRY_COMPARE(ctl->history()->messages().size(), 5);
+        QCOMPARE(notifications.scheduled.size(), 1);
+        QCOMPARE(notifications.scheduled.first().body, QStringLiteral("answer 0"));
+        QTRY_COMPARE(notifications.scheduled.size(), 2);
+        QCOMPARE(notifications.scheduled.last().body, QStringLiteral("answer 4"));
+        irc->deliver(reply(QStringLiteral("late")));
+        QTRY_COMPARE(ctl->history()->messages().size(), 6);
+        QVERIFY(notifier->isHolding());
+        inFront = true;
+        // The pause ends: the waiting reply was seen meanwhile, so it is dropped.
+        QTRY_VERIFY(!notifier->isHolding());
+        QCOMPARE(notifications.scheduled.size(), 2);
     }
 
     // With no chat screen open, a tap opens one at the reply: the stored message is found by its id.
