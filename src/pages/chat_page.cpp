@@ -748,7 +748,8 @@ QCoro::Task<> ChatPageController::runExport()
     Self self(this);
     const Deps deps = m_deps;
     const QString channel = m_channel;
-    if (!m_repository || m_closing)
+    ChatRepository* repository = m_repository.get();
+    if (!repository || m_closing)
         co_return;
     // Replies on their way to the list are part of the conversation shown.
     while (!m_incoming.isEmpty() && !m_closing)
@@ -762,10 +763,11 @@ QCoro::Task<> ChatPageController::runExport()
     } catch (const std::exception& e) {
         qCWarning(lcChat).noquote() << QStringLiteral("[chat] save dialog failed: %1").arg(errorText(e));
     }
-    if (!self || !path || self->m_closing || !self->m_repository)
+    // The store is the screen's until it closes: only that one is written from.
+    if (!self || !path || self->m_closing || self->m_repository.get() != repository)
         co_return;
     try {
-        const int written = co_await ConversationExporter::write(*self->m_repository, channel, *path);
+        const int written = co_await ConversationExporter::write(*repository, channel, *path);
         qCInfo(lcChat).noquote() << QStringLiteral("[chat] exported messages=%1").arg(written);
         if (self)
             //% "Conversation exported."

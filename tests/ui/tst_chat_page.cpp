@@ -4,9 +4,11 @@
 #include "base/async.h"
 #include "base/errors.h"
 #include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "pages/chat_history_model.h"
 #include "pages/chat_page.h"
 #include "pages/chat_search_controller.h"
+#include "platform/file_chooser.h"
 #include "platform/url_opener.h"
 #include "services/ai_status_exception.h"
 #include "services/api_clients.h"
@@ -33,6 +35,18 @@
 #include <QTranslator>
 
 namespace {
+// Answers the save dialog as a user would: a path, or a cancel (nullopt).
+class AnsweringChooser : public FileChooser {
+public:
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString suggestedName) override
+    {
+        asked << title + QLatin1Char('|') + suggestedName;
+        co_return answer;
+    }
+    std::optional<QString> answer;
+    QStringList asked;
+};
+
 class RecordingOpener : public UrlOpener {
 public:
     bool open(const QUrl& url) override
@@ -73,6 +87,7 @@ class TestChatPage : public QObject {
     std::unique_ptr<UnseenReplyNotifier> notifier;
     bool inFront = true;
     std::optional<QString> account = QStringLiteral("u-1");
+    AnsweringChooser chooser;
 
     ChatPageDependencies deps()
     {
@@ -99,6 +114,7 @@ class TestChatPage : public QObject {
         d.notifier = notifier.get();
         d.chatInFront = [this] { return inFront; };
         d.account = [this] { return account; };
+        d.fileChooser = &chooser;
         return d;
     }
 
@@ -649,6 +665,31 @@ private Q_SLOTS:
         // The pause ends: the waiting reply was seen meanwhile, so it is dropped.
         QTRY_VERIFY(!notifier->isHolding());
         QCOMPARE(notifications.scheduled.size(), 2);
+    }
+
+    // Export: the save dialog's choice is written (a cancel writes nothing), and the user is told how
+    // it went.
+    void exportThroughTheSaveDialog()
+    {
+        auto ctl = started();
+        irc->deliver(reply(QStringLiteral("**stored** answer")));
+        QTRY_COMPARE(ctl->history()->messages().size(), 1);
+        const QString path = dir.filePath(QStringLiteral("out.md"));
+        chooser.answer.reset();
+        awaitTask(ctl->runExport());
+        const QString day = QDateTime::fromMSecsSinceEpoch(clock.ms).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(chooser.asked, QStringList{QStringLiteral("Export conversation|chat-%1.md").arg(day)});
+        QVERIFY(!QFile::exists(path));
+        chooser.answer = path;
+        awaitTask(ctl->runExport());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("\n\n**stored** answer\n"));
+        QCOMPARE(Notices::instance()->property("text").toString(), QStringLiteral("Conversation exported."));
+        chooser.answer = dir.filePath(QStringLiteral("missing/out.md"));
+        awaitTask(ctl->runExport());
+        QCOMPARE(Notices::instance()->property("text").toString(),
+                 QStringLiteral("Could not export the conversation."));
     }
 
     // With no chat screen open, a tap opens one at the reply: the stored message is found by its id.
