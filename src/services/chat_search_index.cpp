@@ -61,6 +61,42 @@ QString prefixPhrase(QString term)
     return QLatin1Char('"') + term + QStringLiteral("\"*");
 }
 
+// Letters people write for one another without thinking of them as different, which the tokenizer
+// does not fold: Russian е and ё, and the Arabic and Persian forms of yeh and kaf (the keyboard
+// decides which one is typed).
+const QList<QStringList> kSameLetters = {
+    {QStringLiteral("\u0435"), QStringLiteral("\u0451")},                           // е ё
+    {QStringLiteral("\u06cc"), QStringLiteral("\u064a"), QStringLiteral("\u0649")}, // ی ي ى
+    {QStringLiteral("\u06a9"), QStringLiteral("\u0643")},                           // ک ك
+};
+constexpr qsizetype kMaxSpellings = 16;
+
+// The term with each such letter in each of its forms (while there are at most kMaxSpellings in
+// all; further letters stay as typed), as one FTS5 expression.
+QString termExpression(const QString& term)
+{
+    QStringList spellings{QString()};
+    for (const QChar c : term) {
+        QStringList forms{QString(c)};
+        for (const QStringList& same : kSameLetters)
+            if (same.contains(QString(c).toLower()))
+                forms = same;
+        if (spellings.size() * forms.size() > kMaxSpellings)
+            forms = QStringList{QString(c)};
+        QStringList longer;
+        for (const QString& start : std::as_const(spellings))
+            for (const QString& form : std::as_const(forms))
+                longer << start + form;
+        spellings = longer;
+    }
+    if (spellings.size() == 1)
+        return prefixPhrase(term);
+    QStringList phrases;
+    for (const QString& spelling : std::as_const(spellings))
+        phrases << prefixPhrase(spelling);
+    return QLatin1Char('(') + phrases.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 int presentObjects(QSqlDatabase& db)
 {
     QSqlQuery query(db);
@@ -113,7 +149,7 @@ Query parse(const QString& typed)
             if (!query.substrings.contains(word))
                 query.substrings << word;
         } else {
-            const QString phrase = prefixPhrase(word);
+            const QString phrase = termExpression(word);
             if (!phrases.contains(phrase))
                 phrases << phrase;
         }

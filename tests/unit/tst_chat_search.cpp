@@ -39,6 +39,8 @@ const QStringList kTexts = {
     QStringLiteral("beta is there"),                                       // 7
     QStringLiteral("beta, then alpha: together"),                          // 8
     QStringLiteral("**Markdown** `code` with_underscores and 100% sure"),  // 9
+    QStringLiteral("Ёлка ещё стоит"),                                      // 10 Russian with ё
+    QStringLiteral("كتاب عربي"),                                           // 11 Arabic kaf and yeh
 };
 
 // Raw access to a chat file, as another program (or an older client) would have it.
@@ -146,6 +148,11 @@ private Q_SLOTS:
         QTest::newRow("russian, other case") << "поиск МИР" << QList<int>{3};
         QTest::newRow("persian") << "جستجو" << QList<int>{4};
         QTest::newRow("persian with zero-width joiner") << "می‌کند" << QList<int>{4};
+        // Letters written for one another: е for ё, the Arabic forms of kaf and yeh for the Persian.
+        QTest::newRow("russian е for ё") << "елка еще" << QList<int>{10};
+        QTest::newRow("russian ё for е") << "ЁЩЁ" << QList<int>{10};
+        QTest::newRow("arabic kaf for persian") << "كار" << QList<int>{4};
+        QTest::newRow("persian kaf and yeh for arabic") << "کتاب عربی" << QList<int>{11};
         QTest::newRow("chinese, two characters") << "天气" << QList<int>{5};
         QTest::newRow("chinese, inside a run") << "公园散" << QList<int>{5};
         QTest::newRow("chinese and another word") << "公园 今天" << QList<int>{5};
@@ -179,6 +186,10 @@ private Q_SLOTS:
         QCOMPARE(q.match, QStringLiteral("\"say\"* AND \"\"\"hi\"\"\"*"));
         QCOMPARE(q.substrings, QStringList{QStringLiteral("天气")});
         QCOMPARE(ChatSearch::containsPattern(QStringLiteral("a%b_c\\")), QStringLiteral("%a\\%b\\_c\\\\%"));
+        QCOMPARE(ChatSearch::parse(QStringLiteral("её")).match,
+                 QStringLiteral("(\"ее\"* OR \"её\"* OR \"ёе\"* OR \"ёё\"*)"));
+        // A word of many such letters: the spellings stop growing; the rest stays as typed.
+        QCOMPARE(ChatSearch::parse(QStringLiteral("ееееееее")).match.count(QStringLiteral(" OR ")), 15);
         // Much typed text is cut to its first words.
         QStringList many;
         for (int i = 0; i < 40; ++i)
