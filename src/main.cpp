@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
@@ -35,7 +34,6 @@ int main(int argc, char* argv[])
     else
         application = std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication& app = *application;
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     auto options = Startup::parseArguments(app.arguments());

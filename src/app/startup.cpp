@@ -3,6 +3,7 @@
 #include "app/zembrio_app.h"
 #include "base/async.h"
 #include "base/build_settings.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "build_config.h"
 #include "l10n/app_locale_controller.h"
@@ -31,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -254,14 +256,20 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
-    // The first page's compiled types load on the engine's loader thread while this thread draws the
-    // first frame and reads the server groups. The page itself is still made after those, in order.
-    const QString firstPage =
-        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
-    new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     if (!window)
         throw std::runtime_error("the main window is not a window");
+    // Once the first frame is out, the first page's compiled types load on the engine's loader thread
+    // while this thread reads the server groups; the page itself is still made after those, in order.
+    // Started earlier, the loading would compete with the first frame for the processor and memory.
+    const QString firstPage =
+        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, engine,
+        [engine, firstPage] {
+            new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     Navigator::instance()->setAttached(true);
     mainWindow() = window;
     // Another start of the application comes here instead of opening a second window.
@@ -281,6 +289,8 @@ QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
 {
     QPointer<QQuickWindow> shown(window);
     co_await firstFrame(window);
+    // Drawn from its SVG by an icon engine plugin that loads with it: nothing the first frame needs.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     co_await steps.loadServerGroups();
     co_await steps.loadDevFlags();
     co_await steps.initExpiryNotifications();
@@ -304,6 +314,7 @@ QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
     // its background at once; what its first page needs follows the first frame, in order.
     createTunnelController(&app);
     QQuickWindow* window = showWindow(app, locales, options);
+    FrameStamps::stampNextFrame(window, "first-frame");
     co_await afterFirstFrame(window, std::move(steps));
     // 7. A newer server-group list, looked for in the background.
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/build_settings.h"
 #include "base/clock.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
@@ -290,6 +291,7 @@ QCoro::Task<> ChatPageController::connectFlow(Self self, Deps deps, bool withHis
         self->m_oldestKey = page.oldestKey;
         self->m_history->prepend(page.messages, page.hasMore);
         Q_EMIT self->scrollToEndRequested();
+        FrameStamps::stampNextFrame(nullptr, "chat-history");
         if (!self->m_revealMessageId.isEmpty())
             self->revealMessage(std::exchange(self->m_revealMessageId, {}));
     }
