@@ -12,6 +12,7 @@
 #include "platform/local_socket_channel.h"
 #include "platform/push_channel.h"
 #include "services/api_clients.h"
+#include "services/app_state.h"
 #include "services/intro_service.h"
 #include "services/server_groups_service.h"
 
@@ -23,6 +24,7 @@
 #include "app/tray.h"
 #include "services/tunnel_controller.h"
 #include "services/tweaks_service.h"
+#include "services/unseen_reply_notifier.h"
 #include "services/vpn_session_notification_service.h"
 
 #include "base/signal_wait.h"
@@ -162,6 +164,19 @@ QCoro::Task<> initExpiryNotifications()
     });
 }
 
+void initReplyNotificationTaps()
+{
+    // A tapped chat reply shows the window; the chat screen, when open, scrolls to the reply itself;
+    // otherwise a chat screen opens at it, for a signed-in user.
+    UnseenReplyNotifier::instance().setTapActions(
+        [] { Tray::bringForward(mainWindow()); },
+        [](const QString& messageId) {
+            Navigator* navigator = Navigator::instance();
+            if (navigator->isAttached() && AppState::instance().authToken)
+                navigator->push(QStringLiteral("ChatPage"), {{QStringLiteral("revealMessageId"), messageId}});
+        });
+}
+
 void createTunnelController(QObject* parent)
 {
     TunnelController::setInstance(
@@ -279,6 +294,7 @@ QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
     co_await steps.loadServerGroups();
     co_await steps.loadDevFlags();
     co_await steps.initExpiryNotifications();
+    initReplyNotificationTaps();
     if (!shown)
         throw std::runtime_error("the main window is gone");
     steps.startTunnelAndTray(window);

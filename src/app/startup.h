@@ -33,6 +33,8 @@ void startInspector(const Options& options, QObject* parent);
 void connectNativeChannels();
 QCoro::Task<> loadDevFlags();
 QCoro::Task<> initExpiryNotifications();
+// Where a tapped chat-reply notification leads.
+void initReplyNotificationTaps();
 // The process's owner of the tunnel; its poll starts with the interface.
 void createTunnelController(QObject* parent);
 
