@@ -3,9 +3,22 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+namespace {
+QString& logTag()
+{
+    static QString tag = QStringLiteral("core");
+    return tag;
+}
+} // namespace
+
+void setCoreLogTag(const QString& tag)
+{
+    logTag() = tag;
+}
+
 void coreLog(const QString& line)
 {
-    QTextStream(stderr) << "[core] " << line << Qt::endl;
+    QTextStream(stderr) << '[' << logTag() << "] " << line << Qt::endl;
 }
 
 QString redactIdentities(const QString& text)

@@ -5,16 +5,16 @@
 CoreService::CoreService(const Options& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_tunnel(options.engine)
+    , m_tunnel(options.engine, options.tunnelHelper)
     , m_proxy(options.engine)
     , m_backend(options.backendUrl, options.engine)
     , m_meter([this] {
         // The tunnel's own engine and the browser's both carry the user's traffic.
-        TrafficMeter::Delta delta;
-        for (EngineSession* session : {m_tunnel.session(), m_proxy.session()}) {
-            if (!session)
-                continue;
-            const StatsClient::Traffic traffic = session->takeTraffic();
+        // The tunnel's bytes as its helper counted them, and the browser's engine's own.
+        const StatsClient::Traffic tunnel = m_tunnel.takeTraffic();
+        TrafficMeter::Delta delta{tunnel.uplink, tunnel.downlink};
+        if (EngineSession* browser = m_proxy.session()) {
+            const StatsClient::Traffic traffic = browser->takeTraffic();
             delta.up += traffic.uplink;
             delta.down += traffic.downlink;
         }
@@ -40,7 +40,7 @@ void CoreService::handleVpn(const NativeWire::Request& request, const Responder&
     } else if (method == QLatin1String("toggle")) {
         m_tunnel.toggle(args, reply);
     } else if (method == QLatin1String("status")) {
-        reply.result(VpnTunnel::stateText(m_tunnel.state()));
+        m_tunnel.readState(reply);
     } else if (method == QLatin1String("statusUpdate")) {
         statusUpdate(args, reply);
     } else if (method == QLatin1String("metrics")) {

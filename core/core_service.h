@@ -17,6 +17,7 @@ public:
     struct Options {
         QUrl backendUrl;
         EngineSettings engine;
+        QString tunnelHelper; // the tunnel helper's socket; empty: none (a toggle says so)
         int statusWaitMs =
             50'000; // how long a statusUpdate waits for a change; below the client's call time-out
     };

@@ -39,13 +39,35 @@ QJsonObject streamSettings(const EngineRun& run)
                       QJsonObject{{QStringLiteral("path"), run.server.h2Path},
                                   {QStringLiteral("host"), QJsonArray{run.server.tlsServerName}}});
     }
+    if (run.outboundMark)
+        stream.insert(QStringLiteral("sockopt"), QJsonObject{{QStringLiteral("mark"), run.outboundMark}});
     return stream;
+}
+
+// Redirected TCP and transparently proxied UDP: each connection or datagram goes on to the address it
+// was sent to.
+QJsonObject transparentInbound(const EngineRun& run, const QString& network)
+{
+    const bool udp = network == QLatin1String("udp");
+    QJsonObject sockopt{
+        {QStringLiteral("tproxy"), udp ? QStringLiteral("tproxy") : QStringLiteral("redirect")}};
+    if (udp)
+        sockopt.insert(QStringLiteral("mark"), run.outboundMark);
+    return QJsonObject{
+        {QStringLiteral("tag"), QStringLiteral("tun-") + network},
+        {QStringLiteral("listen"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("port"), int(run.tproxyPort)},
+        {QStringLiteral("protocol"), QStringLiteral("dokodemo-door")},
+        {QStringLiteral("settings"),
+         QJsonObject{{QStringLiteral("network"), network}, {QStringLiteral("followRedirect"), true}}},
+        {QStringLiteral("streamSettings"), QJsonObject{{QStringLiteral("sockopt"), sockopt}}},
+    };
 }
 } // namespace
 
 QByteArray engineConfig(const EngineRun& run)
 {
-    const QJsonArray inbounds{
+    QJsonArray inbounds{
         QJsonObject{{QStringLiteral("tag"), QStringLiteral("http-in")},
                     {QStringLiteral("listen"), run.httpSocket()},
                     {QStringLiteral("protocol"), QStringLiteral("http")},
@@ -57,6 +79,10 @@ QByteArray engineConfig(const EngineRun& run)
                     {QStringLiteral("settings"),
                      QJsonObject{{QStringLiteral("address"), QStringLiteral("127.0.0.1")}}}},
     };
+    if (run.tproxyPort) {
+        inbounds.append(transparentInbound(run, QStringLiteral("tcp")));
+        inbounds.append(transparentInbound(run, QStringLiteral("udp")));
+    }
     const QJsonObject vnext{
         {QStringLiteral("address"), run.server.address},
         {QStringLiteral("port"), int(run.server.port)},

@@ -16,6 +16,14 @@ struct EngineRun {
     QByteArray caPem; // the one CA the server's certificate must chain to
     QString socketDir;
     quint16 apiPort = 0; // on 127.0.0.1
+    // The system-wide tunnel's entries (the helper's engine only; 0: none): the machine's TCP,
+    // redirected, and its UDP, transparently proxied, arrive on 127.0.0.1:tproxyPort; the engine's own
+    // packets carry `outboundMark`, so the rules let them pass.
+    quint16 tproxyPort = 0;
+    int outboundMark = 0;
+    // Capabilities (a mask of 1 << CAP_...) the running engine must hold; checked once it listens,
+    // since the engine itself reports a missing one only at its info level.
+    quint64 requiredCapabilities = 0;
 
     QString httpSocket() const { return socketDir + QStringLiteral("/http.sock"); }
 };

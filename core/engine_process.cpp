@@ -75,6 +75,18 @@ EngineProcess::ListenerCheck EngineProcess::checkListeners(quint16 port, qint64 
     return found ? ListenerCheck::OnlyOurs : ListenerCheck::None;
 }
 
+quint64 EngineProcess::effectiveCapabilities(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    // readAll(): a file of /proc has no size, so atEnd() would stop before its first line.
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
 EngineProcess::EngineProcess(const QString& program, QObject* parent)
     : QObject(parent)
     , m_program(program)
@@ -147,6 +159,22 @@ void EngineProcess::checkReady()
         return; // not yet
     if (api == ListenerCheck::Shared)
         return fail(QStringLiteral("another process listens on the engine's API port %1").arg(m_run.apiPort));
+    if (m_run.tproxyPort) {
+        const ListenerCheck entry = checkListeners(m_run.tproxyPort, m_process.processId());
+        if (entry == ListenerCheck::None)
+            return;
+        if (entry == ListenerCheck::Shared)
+            return fail(
+                QStringLiteral("another process listens on the tunnel's port %1").arg(m_run.tproxyPort));
+    }
+    if (m_run.requiredCapabilities) {
+        const quint64 held = effectiveCapabilities(m_process.processId());
+        if ((held & m_run.requiredCapabilities) != m_run.requiredCapabilities)
+            return fail(
+                QStringLiteral("the engine runs without the capabilities it needs (it holds %1, needs %2)")
+                    .arg(held, 0, 16)
+                    .arg(m_run.requiredCapabilities, 0, 16));
+    }
     m_ready = true;
     m_readyPoll.stop();
     Q_EMIT ready();

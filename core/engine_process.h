@@ -48,6 +48,8 @@ public:
     // (SO_REUSEPORT lets a stray process share the port and take part of its connections).
     enum class ListenerCheck { None, OnlyOurs, Shared };
     static ListenerCheck checkListeners(quint16 port, qint64 pid);
+    // The effective capabilities of process `pid` (a mask of 1 << CAP_...); 0 when unreadable.
+    static quint64 effectiveCapabilities(qint64 pid);
 
 Q_SIGNALS:
     void ready();

@@ -56,6 +56,9 @@ EngineRun EngineSession::runFor(int index)
     run.caPem = m_settings.caPem;
     run.socketDir = m_settings.socketDir;
     run.apiPort = m_apiPort;
+    run.tproxyPort = m_settings.tproxyPort;
+    run.outboundMark = m_settings.outboundMark;
+    run.requiredCapabilities = m_settings.requiredCapabilities;
     return run;
 }
 
@@ -203,12 +206,13 @@ void EngineSession::routeFailed(const EngineFailure& failure)
     dropEngine();
     m_failure = m_bestFailureThisRound;
     m_bestFailureThisRound = {};
-    if (m_state == State::Restarting && ++m_restarts < m_settings.maxRestarts) {
+    const bool keepTrying = m_settings.maxRestarts == 0 || m_restarts + 1 < m_settings.maxRestarts;
+    if (m_state == State::Restarting && keepTrying) {
         // Every server failed on this round; the outage may be short. Try again from the first.
-        coreLog(QStringLiteral("no server carries; trying again (%1 of %2)")
-                    .arg(m_restarts)
-                    .arg(m_settings.maxRestarts));
-        QTimer::singleShot(1000 * m_restarts, this, [this, attempt = m_attempt] {
+        ++m_restarts;
+        coreLog(QStringLiteral("no server carries; trying again (round %1)").arg(m_restarts));
+        const int delayMs = std::min(1000 * std::min(m_restarts, 600), m_settings.maxRestartDelayMs);
+        QTimer::singleShot(delayMs, this, [this, attempt = m_attempt] {
             if (attempt == m_attempt && m_state == State::Restarting)
                 tryRoute(0);
         });

@@ -29,8 +29,13 @@ public:
         QString socketDir; // this session's own folder, inside the core's private one
         TunnelProbe::Target probeTarget;
         int probeTimeoutMs = 6000;
-        int healthIntervalMs = 5000; // 0: no health probes
-        int maxRestarts = 3;         // in a row before the session fails
+        int healthIntervalMs = 5000;  // 0: no health probes
+        int maxRestarts = 3;          // in a row before the session fails; 0: it never gives up once up
+        int maxRestartDelayMs = 5000; // between two rounds over the list
+        // The system-wide tunnel's entries and mark, and the capabilities its engine needs (EngineRun).
+        quint16 tproxyPort = 0;
+        int outboundMark = 0;
+        quint64 requiredCapabilities = 0;
     };
 
     EngineSession(const Settings& settings, const QList<Route>& routes, const QString& carrier,

@@ -60,6 +60,9 @@ int main(int argc, char** argv)
         {QStringLiteral("health-interval-ms"),
          QStringLiteral("Pause between two probes through a running tunnel or browser proxy."),
          QStringLiteral("MS"), QStringLiteral("5000")},
+        {QStringLiteral("tunnel-helper"),
+         QStringLiteral("The socket of the helper that runs the system-wide tunnel (empty: none)."),
+         QStringLiteral("PATH"), QStringLiteral(ZEMBRIO_CORE_TUNNEL_HELPER)},
     });
     parser.process(app);
 
@@ -78,6 +81,7 @@ int main(int argc, char** argv)
     if (!ok1 || !ok2)
         return fail(QStringLiteral("--status-wait-ms and --health-interval-ms take positive integers"));
 
+    options.tunnelHelper = parser.value(QStringLiteral("tunnel-helper"));
     options.engine.program = parser.value(QStringLiteral("engine"));
     if (!QFileInfo(options.engine.program).isExecutable())
         return fail(

@@ -258,8 +258,9 @@ void TunnelController::setBusy(bool busy)
 
 bool TunnelController::canToggle() const
 {
-    return !m_busy && m_state != VpnConnectionState::connecting &&
-           m_state != VpnConnectionState::disconnecting;
+    // Connecting without a toggle of ours under way is the core bringing a dropped tunnel back, with
+    // the machine's traffic held back meanwhile: the user can always switch that off.
+    return !m_busy && m_state != VpnConnectionState::disconnecting;
 }
 
 void TunnelController::toggle()
@@ -379,6 +380,13 @@ QCoro::Task<> TunnelController::runToggle()
             Notices::instance()->show(tunnelFailureText(code));
         else if (code == VpnPlatform::coreNotRunningCode)
             Notices::instance()->show(qtTrId("homeServiceNotRunning"));
+        else if (code == VpnPlatform::tunnelServiceMissingCode)
+            //% "The VPN service is not installed on this computer. Install it, then try again."
+            Notices::instance()->show(qtTrId("homeVpnServiceMissing"));
+        else if (code == VpnPlatform::tunnelServiceRefusedCode)
+            //% "This account may not use the VPN service. "
+            //% "Ask this computer's administrator to add it to the VPN users."
+            Notices::instance()->show(qtTrId("homeVpnServiceRefused"));
         else if (code == VpnPlatform::stateUnknownCode)
             Notices::instance()->show(qtTrId("homeStateUnreadable"));
         else

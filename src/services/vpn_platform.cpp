@@ -196,7 +196,8 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, 
         if (e.kind == NativeChannelError::Kind::Platform && code == credentialRefusedCode)
             d->credentials->forgetCached();
         if (e.kind == NativeChannelError::Kind::Platform &&
-            (code == kMacAppNotInstalled || isTunnelFailureCode(code)))
+            (code == kMacAppNotInstalled || isTunnelFailureCode(code) || code == tunnelServiceMissingCode ||
+             code == tunnelServiceRefusedCode))
             throw VpnPlatformException(code,
                                        e.message.isNull() ? std::nullopt : std::optional<QString>(e.message));
     }

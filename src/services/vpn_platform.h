@@ -50,6 +50,10 @@ public:
     static inline const QString credentialRefusedCode = QStringLiteral("credential_refused");
     static inline const QString serverUnreachableCode = QStringLiteral("server_unreachable");
     static bool isTunnelFailureCode(const QString& code);
+    // Codes of the core's own for a start its tunnel service would not do: the service is not installed
+    // (or not running), or it does not serve this user. Nothing was switched.
+    static inline const QString tunnelServiceMissingCode = QStringLiteral("tunnel_service_missing");
+    static inline const QString tunnelServiceRefusedCode = QStringLiteral("tunnel_service_refused");
 
     // What waiting for the core's next state yielded.
     struct StatusUpdate {
@@ -79,8 +83,9 @@ public:
     QCoro::Task<VpnConnectionState> status();
     // Stops a running tunnel, or starts a stopped one with a credential, after reading its state
     // afresh. Throws VpnCredentialException when a credential cannot be had, VpnPlatformException for
-    // "mac_app_not_installed", coreNotRunningCode and stateUnknownCode (nothing is switched then), and
-    // for a start the core could not make carry (isTunnelFailureCode; the tunnel stays down).
+    // "mac_app_not_installed", coreNotRunningCode and stateUnknownCode (nothing is switched then), for
+    // a start the core could not make carry (isTunnelFailureCode; the tunnel stays down), and for one
+    // its tunnel service would not do (tunnelServiceMissingCode, tunnelServiceRefusedCode).
     // A switch whose outcome cannot be read yields unknown.
     QCoro::Task<VpnConnectionState> toggle();
     // Stops a running tunnel; never starts one, and leaves alone a tunnel whose state cannot be

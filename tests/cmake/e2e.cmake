@@ -3,15 +3,17 @@
 # inspector on a free port) in a temporary folder and drives the app through the inspector.
 # Each test binary runs in its own D-Bus session with an unlocked keyring, so the real secure store works
 # and parallel runs never share one.
+# On the real core the stack runs inside a network namespace of its own with the tunnel helper
+# (tests/tunnel has what makes namespaces), so switching the VPN on touches nothing of the machine.
 if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fakecore AND TARGET zembrio-core
-   AND TARGET zembrio-devvless)
+   AND TARGET zembrio-devvless AND TARGET zembrio-tunneld)
     add_library(zembrio_e2e_stack STATIC
         ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_stack.h
         ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.cpp ${CMAKE_CURRENT_SOURCE_DIR}/e2e/inspector_client.h
         ${CMAKE_CURRENT_SOURCE_DIR}/support/notification_server.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/support/notification_server.h)
     target_include_directories(zembrio_e2e_stack PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR}
-                               ${CMAKE_CURRENT_SOURCE_DIR}/realcore)
+                               ${CMAKE_CURRENT_SOURCE_DIR}/realcore ${CMAKE_CURRENT_SOURCE_DIR}/tunnel)
     # The keychain and SQL: tests read what the app stored (its credential store, chat.db).
     target_link_libraries(zembrio_e2e_stack PUBLIC Qt6::Core Qt6::Network Qt6::DBus Qt6::Sql Qt6::Test qt6keychain)
 
@@ -19,7 +21,7 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fake
     if(TARGET zembrio-devai)
         set(_zembrio_devai_env "ZEMBRIO_DEVAI=$<TARGET_FILE:zembrio-devai>;")
     endif()
-    set(_e2e_environment "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_BUILD_DIR=${CMAKE_BINARY_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-fakecore>;ZEMBRIO_REAL_CORE=$<TARGET_FILE:zembrio-core>;ZEMBRIO_DEVVLESS=$<TARGET_FILE:zembrio-devvless>;ZEMBRIO_DEVKEYS=$<TARGET_FILE:zembrio-devkeys>;${_zembrio_devai_env}ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
+    set(_e2e_environment "QT_QPA_PLATFORM=offscreen;ZEMBRIO_IN_KEYRING_SESSION=0;ZEMBRIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEMBRIO_BUILD_DIR=${CMAKE_BINARY_DIR};ZEMBRIO_APP=$<TARGET_FILE:zembrio>;ZEMBRIO_DEVBACKEND=$<TARGET_FILE:zembrio-devbackend>;ZEMBRIO_CORE=$<TARGET_FILE:zembrio-fakecore>;ZEMBRIO_REAL_CORE=$<TARGET_FILE:zembrio-core>;ZEMBRIO_DEVVLESS=$<TARGET_FILE:zembrio-devvless>;ZEMBRIO_DEVKEYS=$<TARGET_FILE:zembrio-devkeys>;ZEMBRIO_TUNNELD=$<TARGET_FILE:zembrio-tunneld>;${_zembrio_devai_env}ZEMBRIO_DEV_KEYS=${CMAKE_BINARY_DIR}/dev-keys")
     # The main paths also run on a real X server (label display): the xcb platform with its default,
     # threaded render loop and window-system events, which offscreen never shows. tst_demo_display
     # runs only there: it starts the demo's own command line.
@@ -31,7 +33,7 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fake
         add_executable(${_name} ${_test})
         target_link_libraries(${_name} PRIVATE zembrio_e2e_stack)
         add_dependencies(${_name} zembrio zembrio-devbackend zembrio-fakecore zembrio-core zembrio-devvless
-                         zembrio-devkeys)
+                         zembrio-devkeys zembrio-tunneld)
         if(TARGET zembrio-devai)
             add_dependencies(${_name} zembrio-devai)
         endif()
@@ -51,4 +53,7 @@ if(ZEMBRIO_DEVELOPER_BUILD AND TARGET zembrio-devbackend AND TARGET zembrio-fake
                                  ENVIRONMENT "${_e2e_environment};ZEMBRIO_E2E_PLATFORM=xcb")
         endif()
     endforeach()
+    # The tunnel's own flows need two namespaces (a server one for the VLESS server and the targets):
+    # without the rights to make them the test skips with one line (QSKIP) and exits 77, "skipped".
+    set_tests_properties(tst_e2e_real_core PROPERTIES SKIP_RETURN_CODE 77)
 endif()

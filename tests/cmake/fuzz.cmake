@@ -20,6 +20,10 @@ if(ZEMBRIO_BUILD_FUZZERS)
             target_sources(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/devtools/fakecore/proxy_request.cpp)
             target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/devtools/fakecore)
         endif()
+        if(_name STREQUAL "fuzz_tunnel_request") # the tunnel helper's reader, compiled by source
+            target_sources(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/core/tunneld/tunnel_request.cpp)
+            target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR}/core/tunneld)
+        endif()
         add_test(NAME ${_name}
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzzer $<TARGET_FILE:${_name}>
                          ${CMAKE_SOURCE_DIR}/tests/fuzz ${CMAKE_BINARY_DIR}/fuzz)

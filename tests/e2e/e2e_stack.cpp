@@ -156,6 +156,18 @@ QString E2eStack::start(const Options& options)
     if (options.core == Core::Real) {
         if (const QString missing = VlessWorld::missing(); !missing.isEmpty())
             return QStringLiteral("cannot run the real core: %1").arg(missing);
+        // Everything from here on (this thread included) in a namespace of the stack's own: the
+        // helper's rules go there, never into the machine's network.
+        if (const QString why = NetnsPair::unavailable(); why.isEmpty()) {
+            m_net = std::make_unique<NetnsPair>();
+            if (!m_net->error().isEmpty())
+                return m_net->error();
+            m_inClient = std::make_unique<NetnsPair::Enter>(m_net->client());
+            if (!m_inClient->ok())
+                return QStringLiteral("cannot enter the stack's network namespace");
+        } else {
+            qWarning("e2e stack: %s; without a tunnel helper the VPN cannot be switched on", qPrintable(why));
+        }
         m_vless = std::make_unique<VlessWorld>();
         // The backend hands out credentials from the identities the VLESS server accepts.
         vpnIdentityArgs = QStringList{QStringLiteral("--vpn-identities"), m_vless->identitiesFile()};
@@ -177,8 +189,18 @@ QString E2eStack::start(const Options& options)
     QJsonObject assets;
     if (m_vless) {
         // Revoked credentials leave the server as the backend forgets them.
-        error = m_vless->startServer(
-            {{}, QUrl(m_backendUrl).authority(), m_dir.filePath(QStringLiteral("backend/backend.db"))});
+        VlessWorld::ServerOptions server{
+            {}, QUrl(m_backendUrl).authority(), m_dir.filePath(QStringLiteral("backend/backend.db"))};
+        if (m_net && options.vlessInServerNamespace) {
+            m_backendBridge = std::make_unique<LoopbackBridge>(m_net->server(), QUrl(m_backendUrl).port());
+            if (!m_backendBridge->ok())
+                return QStringLiteral("cannot bridge the backend into the server namespace");
+            server.netns = m_net->server();
+            server.listen = NetnsPair::serverAddress;
+        }
+        error = m_vless->startServer(server);
+        if (error.isEmpty() && m_net)
+            error = startHelper();
         if (error.isEmpty())
             error = writeVlessAssets();
         if (!error.isEmpty())
@@ -304,6 +326,8 @@ QString E2eStack::startCore()
         args << QStringLiteral("--server-ca")
              << qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt")
              << QStringLiteral("--health-interval-ms") << QStringLiteral("1000");
+    if (m_helper.process)
+        args << QStringLiteral("--tunnel-helper") << helperSocket();
     QString error = launch(m_core, qEnvironmentVariable(m_vless ? "ZEMBRIO_REAL_CORE" : "ZEMBRIO_CORE"),
                            args + m_options.coreArgs, isolatedEnvironment());
     if (error.isEmpty())
@@ -376,15 +400,44 @@ void E2eStack::stop()
 {
     stopApp();
     terminate(m_core);
-    m_vless.reset(); // the VLESS server, after the core that dials it
+    terminate(m_helper); // it takes the tunnel down as it stops
+    m_vless.reset();     // the VLESS server, after the core that dials it
     terminate(m_backend);
     terminate(m_ai);
+    m_backendBridge.reset();
+    m_inClient.reset();
+    m_net.reset();
+}
+
+QString E2eStack::helperSocket() const
+{
+    return m_dir.filePath(QStringLiteral("runtime/tunneld.sock"));
+}
+
+QString E2eStack::helperLog() const
+{
+    return tail(logPath(m_helper.name, "err"), 200);
+}
+
+QString E2eStack::startHelper()
+{
+    // As the system service runs it, on a socket of the stack's; the test runs as root, whom it serves.
+    QString error = launch(m_helper, qEnvironmentVariable("ZEMBRIO_TUNNELD"),
+                           {QStringLiteral("--socket"), helperSocket(), QStringLiteral("--group"),
+                            QStringLiteral("47231"), QStringLiteral("--runtime-dir"),
+                            m_dir.filePath(QStringLiteral("tunneld")), QStringLiteral("--server-ca"),
+                            qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt"),
+                            QStringLiteral("--health-interval-ms"), QStringLiteral("1000")},
+                           isolatedEnvironment());
+    if (error.isEmpty())
+        waitForLine(m_helper, QStringLiteral("tunneld listening on"), m_options.readyDeadlineMs, &error);
+    return error;
 }
 
 QString E2eStack::diagnostics() const
 {
     QString text;
-    for (const Proc* proc : {&m_ai, &m_backend, &m_core, &m_app})
+    for (const Proc* proc : {&m_ai, &m_backend, &m_helper, &m_core, &m_app})
         for (const char* stream : {"out", "err"})
             if (const QString lines = tail(logPath(proc->name, stream), 40); !lines.trimmed().isEmpty())
                 text += QStringLiteral("--- %1 %2 ---\n%3\n").arg(proc->name, QLatin1String(stream), lines);

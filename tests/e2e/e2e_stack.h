@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector_client.h"
+#include "netns_pair.h"
 #include "vless_world.h"
 
 #include <memory>
@@ -39,6 +40,10 @@ public:
         QStringList aiArgs;
         QJsonObject devConfig; // added to the app's dev-config file
         bool startApp = true;  // false: only the stand-ins, so a test can prepare them first
+        // On the real core: the VLESS server in a server namespace of its own (10.233.0.1, the backend
+        // reached from there through a bridge), so that what the tunnel carries crosses a veth and its
+        // targets can tell the tunnel from a way around it. Otherwise it shares the stack's namespace.
+        bool vlessInServerNamespace = false;
     };
 
     E2eStack();
@@ -60,6 +65,14 @@ public:
     // Sends `_control` with `args` to the core on its vpn channel and waits for the answer. Empty text
     // on success.
     QString controlCore(const QCborMap& args) const;
+
+    // On the real core the stack runs in a client network namespace of its own (the calling thread
+    // too, while the stack lives, so the sockets a test makes are there as well) with the tunnel
+    // helper, as the system service would run it; null without the rights to make namespaces (then no
+    // helper: switching the VPN on says the service is not installed).
+    NetnsPair* netns() const { return m_net.get(); }
+    qint64 helperPid() const { return m_helper.process ? m_helper.process->processId() : 0; }
+    QString helperLog() const;
 
     // The VLESS server and identities of a stack on the real core; null on the stand-in.
     VlessWorld* vless() const { return m_vless.get(); }
@@ -93,10 +106,16 @@ private:
     // The app's assets for the real core: the dev keys with a server-group list naming the stack's
     // VLESS server. Empty text on success.
     QString writeVlessAssets();
+    QString helperSocket() const;
+    QString startHelper();
     QProcessEnvironment isolatedEnvironment() const;
     void terminate(Proc& proc);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<NetnsPair> m_net;
+    std::unique_ptr<NetnsPair::Enter> m_inClient;
+    std::unique_ptr<LoopbackBridge> m_backendBridge;
+    Proc m_helper{QStringLiteral("tunneld"), nullptr};
     Options m_options;
     std::unique_ptr<VlessWorld> m_vless;
     Proc m_ai{QStringLiteral("ai"), nullptr};

@@ -1,53 +1,33 @@
-// The real app on the real native core and a real VLESS server (Debian's engine on both sides): the
-// backend calls and the browser's pages go through the VLESS server on both carriers, a start the
-// server refuses shows why on the home screen, and an engine killed under a running tunnel comes back
-// with the change pushed to the app.
+// The real app on the real native core, its tunnel helper and a real VLESS server (Debian's engine on
+// both sides), inside network namespaces the test makes and removes: the app, the core, the helper and
+// the backend stand-in in a client namespace, the VLESS server and the test's targets (a web site, a
+// DNS server) in a server namespace. Switching the VPN on in the app sends the client namespace's TCP
+// and DNS through VLESS on both carriers, and switching it off leaves the namespace as it was; the
+// backend calls and the browser's pages go through the VLESS server; a start the server refuses shows
+// why on the home screen; a dead engine fails closed, the app shows it and the tunnel comes back, or
+// the user switches it off. Without the rights to make namespaces it skips with one line (QSKIP) and
+// exits 77.
 
 #include "e2e_flows.h"
+#include "netns_pair.h"
+#include "tunnel_world.h"
 #include "vless_world.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <csignal>
+#include <QElapsedTimer>
+#include <sys/prctl.h>
 
 using namespace e2e;
 
 namespace {
 const QString connectedTitle = QStringLiteral("CONNECTION SECURED");
 const QString disconnectedTitle = QStringLiteral("SECURE YOUR CONNECTION");
+const QString connectingTitle = QStringLiteral("CONNECTING...");
 
-// A web site on loopback: every path answers a page titled "Page {path}".
-class Site : public QObject {
-public:
-    Site()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                s->setParent(this);
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, s, [s] {
-                    const QByteArray head = s->readAll();
-                    const QByteArray path = head.split(' ').value(1);
-                    const QByteArray body = "<!DOCTYPE html><html><head><title>Page " + path +
-                                            "</title></head><body>through the tunnel</body></html>";
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString url(const QString& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
-    }
-    QTcpServer server;
-};
 } // namespace
 
 class TestE2eRealCore : public QObject {
@@ -55,6 +35,8 @@ class TestE2eRealCore : public QObject {
 
     VlessWorld* world = nullptr; // the stack's
     std::unique_ptr<E2eStack> stack;
+    std::unique_ptr<TunnelTargets> targets; // in the stack's server namespace
+    QString before;                         // the client namespace before the VPN was switched on
     std::unique_ptr<BackendClient> backend;
     QString email;
     const QString password = QStringLiteral("vless-Password-1");
@@ -83,22 +65,69 @@ class TestE2eRealCore : public QObject {
     {
         return InspectorClient::waitFor([&] { return app().texts().contains(text); }, 30'000);
     }
-    // The engines the core runs: the core is the process serving this stack's channels.
-    QList<qint64> enginePids()
+    // The tunnel's engine: the helper's child.
+    qint64 tunnelEngine() const
     {
-        QList<qint64> pids;
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (!cmdline.open(QIODevice::ReadOnly) ||
-                !cmdline.readAll().contains(stack->channelPrefix().toUtf8()))
-                continue;
-            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-            if (children.open(QIODevice::ReadOnly))
-                for (const QByteArray& child : children.readAll().simplified().split(' '))
-                    if (!child.isEmpty())
-                        pids << child.toLongLong();
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(stack->helperPid()));
+        return children.open(QIODevice::ReadOnly)
+                   ? children.readAll().simplified().split(' ').value(0).toLongLong()
+                   : 0;
+    }
+    // A command in the client namespace (this thread's); its standard output and exit code.
+    QString run(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                qint64* elapsedMs = nullptr)
+    {
+        QProcess process;
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, args);
+        const QDeadlineTimer deadline(30'000);
+        while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            process.waitForFinished(10);
         }
-        return pids;
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (exitCode)
+            *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        if (elapsedMs)
+            *elapsedMs = clock.elapsed();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    QString fetch(const QString& path, int* exitCode = nullptr, qint64* elapsedMs = nullptr)
+    {
+        return run(QStringLiteral("curl"),
+                   {QStringLiteral("-s"), QStringLiteral("-m"), QStringLiteral("8"), targets->url(path)},
+                   exitCode, elapsedMs);
+    }
+    QString lookup(const QString& name)
+    {
+        return run(QStringLiteral("dig"),
+                   {QStringLiteral("+short"), QStringLiteral("+tries=1"), QStringLiteral("+time=2"),
+                    QStringLiteral("@") + NetnsPair::targetAddress, name})
+            .trimmed();
+    }
+    bool reachedOnlyThroughTunnel() const
+    {
+        for (const TunnelTargets::Seen& seen : targets->seen)
+            if (seen.peer == NetnsPair::clientAddress)
+                return false;
+        return true;
+    }
+    QString changedSince(const QString& then) const
+    {
+        const QStringList was = then.split(QLatin1Char('\n'));
+        const QStringList now = stack->netns()->clientSnapshot().split(QLatin1Char('\n'));
+        QStringList diff;
+        for (const QString& line : now)
+            if (!was.contains(line))
+                diff << QStringLiteral("+ ") + line;
+        for (const QString& line : was)
+            if (!now.contains(line))
+                diff << QStringLiteral("- ") + line;
+        return diff.join(QLatin1Char('\n'));
     }
     bool connectFromHome()
     {
@@ -109,6 +138,8 @@ class TestE2eRealCore : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        if (const QString& why = NetnsPair::skipReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (const QString missing = VlessWorld::missing(); !missing.isEmpty())
             QFAIL(qPrintable(QStringLiteral("cannot run the real core: %1").arg(missing)));
     }
@@ -118,9 +149,14 @@ private Q_SLOTS:
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        options.vlessInServerNamespace = true;
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(stack->netns(), "the stack made no network namespaces");
         world = stack->vless();
+        targets = std::make_unique<TunnelTargets>(stack->netns()->server());
+        QVERIFY(targets->ok());
+        before = stack->netns()->clientSnapshot();
         backend = std::make_unique<BackendClient>(stack->backendUrl());
         email = uniqueEmail("vless");
         QVERIFY2(!signUpAndReachHome(app(), *backend, email, password).isEmpty(),
@@ -133,9 +169,11 @@ private Q_SLOTS:
             QFile core(stack->folder() + QStringLiteral("/logs/core.err"));
             const QString coreLog =
                 core.open(QIODevice::ReadOnly) ? QString::fromUtf8(core.readAll().right(12'000)) : QString();
-            qWarning("pages: %s\n%s\n--- the core ---\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()), qPrintable(coreLog));
+            qWarning("pages: %s\n%s\n--- the core ---\n%s\n--- the helper ---\n%s",
+                     qPrintable(app().pages().join(QLatin1Char(','))), qPrintable(stack->diagnostics()),
+                     qPrintable(coreLog), qPrintable(stack->helperLog()));
         }
+        targets.reset();
         backend.reset();
         world = nullptr;
         stack.reset();
@@ -171,7 +209,14 @@ private Q_SLOTS:
         QVERIFY(InspectorClient::waitFor(
             [&] { return world->accessLog().contains(QStringLiteral("email: user-")); }));
 
-        Site site;
+        // The whole client namespace now leaves through VLESS: a command's TCP and its DNS.
+        QCOMPARE(fetch(QStringLiteral("/curl")), QStringLiteral("target reached: /curl"));
+        QCOMPARE(lookup(QStringLiteral("app.zembrio.test")), NetnsPair::targetAddress);
+        QVERIFY2(
+            world->accessLog().contains(QStringLiteral("accepted udp:%1:53").arg(NetnsPair::targetAddress)),
+            qPrintable(world->accessLog()));
+        QVERIFY(!targets->peersOf("/curl").isEmpty() && !targets->peersOf("dns").isEmpty());
+
         QVERIFY(InspectorClient::waitFor([&] {
             return app().find(QStringLiteral("homeBrowserButton")).value(QStringLiteral("enabled")).toBool();
         }));
@@ -190,17 +235,27 @@ private Q_SLOTS:
                 30'000);
         };
         QVERIFY(titleBecomes(QStringLiteral("Zembrio"))); // the start page, from the backend
-        QVERIFY(ok(app().type(QStringLiteral("browserAddressField"), site.url(QStringLiteral("/through")))));
+        QVERIFY(ok(app().type(QStringLiteral("browserAddressField"),
+                              targets->url(QStringLiteral("/page/through")))));
         QVERIFY(ok(app().click(QStringLiteral("browserGoButton"))));
-        QVERIFY(titleBecomes(QStringLiteral("Page /through")));
+        QVERIFY(titleBecomes(QStringLiteral("Page /page/through")));
         QVERIFY2(world->accessLog().contains(
-                     QStringLiteral("accepted tcp:127.0.0.1:%1").arg(site.server.serverPort())),
+                     QStringLiteral("accepted tcp:%1:%2").arg(NetnsPair::targetAddress).arg(targets->port())),
                  qPrintable(world->accessLog()));
-        QVERIFY(QFile(stack->folder() + QStringLiteral("/logs/core.err")).open(QIODevice::ReadOnly));
-        QVERIFY(world->coreLog().isEmpty()); // the stack's core is not the world's
+        QVERIFY2(reachedOnlyThroughTunnel(), qPrintable(targets->peersOf("").join(QLatin1Char(','))));
         QFile coreLog(stack->folder() + QStringLiteral("/logs/core.err"));
         QVERIFY(coreLog.open(QIODevice::ReadOnly));
         QVERIFY(coreLog.readAll().contains("carrier " + carrier.toLatin1()));
+
+        // Off in the app: the namespace is as it was, and a command goes direct again.
+        QVERIFY(ok(app().click(QStringLiteral("browserCloseButton"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("VpnHomePage")));
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(statusBecomes(disconnectedTitle));
+        QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)), 10'000);
+        targets->seen.clear();
+        QCOMPARE(fetch(QStringLiteral("/direct")), QStringLiteral("target reached: /direct"));
+        QCOMPARE(targets->peersOf("/direct"), QStringList{NetnsPair::clientAddress});
     }
 
     // A start the server refuses: the tunnel stays down and the home screen says why. The first
@@ -247,7 +302,12 @@ private Q_SLOTS:
                                                      : VlessWorld::serverName,
                 fault == QLatin1String("expired") ? -1 : 30, fault == QLatin1String("own-ca"));
             QVERIFY2(error.isEmpty(), qPrintable(error));
-            const QString restarted = world->startServer({certs, backendAddress(), {}, world->vlessPort()});
+            const QString restarted = world->startServer({certs,
+                                                          backendAddress(),
+                                                          {},
+                                                          world->vlessPort(),
+                                                          stack->netns()->server(),
+                                                          NetnsPair::serverAddress});
             QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
         }
         const qsizetype seen = world->accessLog().size();
@@ -258,25 +318,53 @@ private Q_SLOTS:
         QCOMPARE(world->accessLog().mid(seen).count(QStringLiteral("accepted")), 0);
     }
 
-    // The engine killed under the running tunnel: the core restarts it and pushes each change; the app,
-    // waiting for them instead of polling, shows connected again.
-    void killedEngineComesBackPushed()
+    // The tunnel's engine dies while the VLESS server is away: the machine's traffic is held back (a
+    // request fails at once, nothing reaches the targets), the app shows the tunnel coming back,
+    // pushed by the core, and once the server is back it is connected again by itself. The next time,
+    // the user switches the held-back tunnel off: the namespace is as it was.
+    void deadEngineFailsClosed()
     {
         QVERIFY(connectFromHome());
-        const QList<qint64> engines = enginePids();
-        QVERIFY(!engines.isEmpty());
-        for (qint64 pid : engines)
-            ::kill(pid_t(pid), SIGKILL);
-        QVERIFY(InspectorClient::waitFor([&] {
-            return appLog().contains(
-                QStringLiteral("[status] the core reports VpnConnectionState.connecting"));
-        }));
-        QVERIFY(statusBecomes(connectedTitle));
-        const QString log = appLog();
-        QVERIFY(log.contains(QStringLiteral("[status] the core reports VpnConnectionState.connected")));
-        QVERIFY2(!log.contains(QStringLiteral("not offered by the core: polling")), qPrintable(log));
+        const VlessWorld::ServerOptions server{
+            {}, backendAddress(), {}, world->vlessPort(), stack->netns()->server(), NetnsPair::serverAddress};
+        for (const bool switchOff : {false, true}) {
+            world->stopServer();
+            const qint64 engine = tunnelEngine();
+            QVERIFY(engine > 0);
+            ::kill(pid_t(engine), SIGKILL);
+            QVERIFY(statusBecomes(connectingTitle));
+            QVERIFY(
+                appLog().contains(QStringLiteral("[status] the core reports VpnConnectionState.connecting")));
+            targets->seen.clear();
+            int exitCode = 0;
+            qint64 elapsed = 0;
+            fetch(QStringLiteral("/held"), &exitCode, &elapsed);
+            QVERIFY(exitCode != 0);
+            QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+            QVERIFY(targets->seen.isEmpty());
+            if (switchOff) {
+                QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+                QVERIFY(statusBecomes(disconnectedTitle));
+                QTRY_VERIFY2_WITH_TIMEOUT(changedSince(before).isEmpty(), qPrintable(changedSince(before)),
+                                          10'000);
+                break;
+            }
+            const QString error = world->startServer(server);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(statusBecomes(connectedTitle));
+            QCOMPARE(fetch(QStringLiteral("/back")), QStringLiteral("target reached: /back"));
+        }
+        QVERIFY2(!appLog().contains(QStringLiteral("not offered by the core: polling")),
+                 qPrintable(appLog()));
     }
 };
 
-QTEST_MAIN(TestE2eRealCore)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestE2eRealCore test;
+    const int failed = QTest::qExec(&test, argc, argv);
+    return NetnsPair::skipReason().isEmpty() ? failed : NetnsPair::skipExitCode;
+}
+
 #include "tst_e2e_real_core.moc"

@@ -1,7 +1,8 @@
 // The real native core against a real VLESS server (both Debian's engine): the browser proxy and the
-// backend exchange carried over VLESS on both carriers, the traffic figures, the failures each with
-// its code, the same-user check of the proxy, and an engine killed mid-session brought back with the
-// change pushed to a waiting client.
+// backend exchange carried over VLESS on both carriers, the failures each with its code, the
+// same-user check of the proxy, an engine killed mid-session brought back, and a start of the
+// system-wide tunnel without a usable helper. (The tunnel itself, with its helper, runs in network
+// namespaces: tests/tunnel.)
 
 #include "core_harness.h"
 #include "test_channel.h"
@@ -9,6 +10,8 @@
 
 #include <QCborMap>
 #include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -157,38 +160,12 @@ private Q_SLOTS:
         nowhere.insert(QStringLiteral("serverGroups"), world.groups({QStringLiteral("127.0.0.1:9")}));
         QVERIFY(call(channel, QStringLiteral("httpRequest"), nowhere).value.isNull());
 
-        // The tunnel: connected only once a probe through it succeeded; the figures count the bytes.
-        const QCborMap zero = call(channel, QStringLiteral("metrics")).value.toMap();
-        QCOMPARE(zero.value(QStringLiteral("totalBytes")).toInteger(-1), 0);
+        // The system-wide tunnel is the helper's (tests/tunnel): with none configured, a start says so
+        // and nothing changes.
         const Outcome toggled =
             call(channel, QStringLiteral("toggle"), credentialArgs(world.identities()[1], groups, carrier));
-        QVERIFY2(toggled.errorCode.isEmpty(), qPrintable(toggled.errorCode + "\n" + world.diagnostics()));
-        QCOMPARE(toggled.value.toString(), QStringLiteral("connected"));
-        QCOMPARE(call(channel, QStringLiteral("status")).value.toString(), QStringLiteral("connected"));
-        QCOMPARE(call(channel, QStringLiteral("currentServerGroupIndex")).value.toInteger(-1), 0);
-        const Fetched big = fetch(web->url() + QStringLiteral("/big"), port);
-        QCOMPARE(big.body.size(), kBigBody);
-        // Within 10 % of what went through; the engines' counters are read once a second.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const qint64 down = call(channel, QStringLiteral("metrics"))
-                                        .value.toMap()
-                                        .value(QStringLiteral("totalDownloadBytes"))
-                                        .toInteger();
-                return down >= kBigBody * 9 / 10 && down <= kBigBody * 11 / 10;
-            }(),
-            10'000);
-        const QCborMap figures = call(channel, QStringLiteral("metrics")).value.toMap();
-        QVERIFY(figures.value(QStringLiteral("downloadAvgBytesPerSecond10s")).toInteger() > 0);
-        QVERIFY(figures.value(QStringLiteral("latestLatencyMs")).toInteger() > 0);
-        QCOMPARE(figures.value(QStringLiteral("totalBytes")).toInteger(),
-                 figures.value(QStringLiteral("totalUploadBytes")).toInteger() +
-                     figures.value(QStringLiteral("totalDownloadBytes")).toInteger());
-
-        QCOMPARE(call(channel, QStringLiteral("toggle"),
-                      QCborMap{{QStringLiteral("uuidHex"), QCborValue(QCborValue::Null)}})
-                     .value.toString(),
-                 QStringLiteral("disconnected"));
+        QCOMPARE(toggled.errorCode, QStringLiteral("tunnel_service_missing"));
+        QCOMPARE(call(channel, QStringLiteral("status")).value.toString(), QStringLiteral("disconnected"));
         QCOMPARE(call(channel, QStringLiteral("metrics"))
                      .value.toMap()
                      .value(QStringLiteral("totalBytes"))
@@ -263,23 +240,66 @@ private Q_SLOTS:
 
         TestChannel channel(world.vpnChannel());
         const QString id = world.identities()[0];
-        const Outcome toggled = call(channel, QStringLiteral("toggle"), credentialArgs(id, groups, carrier));
-        QVERIFY2(toggled.errorCode == code,
-                 qPrintable(QStringLiteral("%1 (%2)\n%3")
-                                .arg(toggled.errorCode, toggled.errorMessage, world.diagnostics())));
-        QVERIFY(!toggled.errorMessage.isEmpty());
-        QCOMPARE(call(channel, QStringLiteral("status")).value.toString(), QStringLiteral("disconnected"));
         const Outcome proxy =
             call(channel, QStringLiteral("browserProxyStart"), credentialArgs(id, groups, carrier));
-        QCOMPARE(proxy.errorCode, code);
+        QVERIFY2(
+            proxy.errorCode == code,
+            qPrintable(
+                QStringLiteral("%1 (%2)\n%3").arg(proxy.errorCode, proxy.errorMessage, world.diagnostics())));
+        QVERIFY(!proxy.errorMessage.isEmpty());
         QVERIFY2(web->requests.isEmpty(), "a failed start must not reach the target");
         if (fault == QLatin1String("revoked")) {
             // Only that identity: another one of the pool still carries.
-            QCOMPARE(call(channel, QStringLiteral("toggle"),
-                          credentialArgs(world.identities()[1], groups, carrier))
-                         .value.toString(),
-                     QStringLiteral("connected"));
+            QVERIFY(call(channel, QStringLiteral("browserProxyStart"),
+                         credentialArgs(world.identities()[1], groups, carrier))
+                        .value.toInteger() > 0);
         }
+    }
+
+    // A start when the tunnel helper is not there, will not serve this user or answers nonsense: each
+    // has its code, which the client turns into its message; never a quiet "disconnected".
+    void toggleWithoutUsableHelper_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // what a stand-in helper says; "-": none listens
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no helper") << QByteArray("-") << "tunnel_service_missing";
+        QTest::newRow("caller outside the group")
+            << QByteArray("error not_allowed only members may use it\n") << "tunnel_service_refused";
+        QTest::newRow("an answer of another kind")
+            << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n") << "tunnel_service_failed";
+        QTest::newRow("closed without an answer") << QByteArray() << "tunnel_service_failed";
+    }
+
+    void toggleWithoutUsableHelper()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, code);
+        VlessWorld world;
+        const QString socket = world.path(QStringLiteral("helper.sock"));
+        QLocalServer helper;
+        QByteArrayList asked;
+        if (answer != "-") {
+            QVERIFY(helper.listen(socket));
+            connect(&helper, &QLocalServer::newConnection, this, [&] {
+                QLocalSocket* s = helper.nextPendingConnection();
+                connect(s, &QLocalSocket::readyRead, s, [&, s] {
+                    asked << s->readAll();
+                    s->write(answer);
+                    s->disconnectFromServer();
+                });
+            });
+        }
+        const QString error = world.startCore(web->url(), {QStringLiteral("--tunnel-helper"), socket});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        TestChannel channel(world.vpnChannel());
+        const Outcome toggled = call(channel, QStringLiteral("toggle"),
+                                     credentialArgs(world.identities()[0], world.groups(), kHttp2));
+        QCOMPARE(toggled.errorCode, code);
+        QVERIFY(!toggled.errorMessage.isEmpty());
+        QCOMPARE(call(channel, QStringLiteral("status")).value.toString(), QStringLiteral("disconnected"));
+        // It asked for the state first, and never sent the credential to what is not the helper.
+        for (const QByteArray& line : asked)
+            QVERIFY2(!line.contains(world.identities()[0].toLatin1()), line.constData());
     }
 
     // The proxy has no login of its own: only this user's programs may use its port.
@@ -335,9 +355,9 @@ private Q_SLOTS:
         QCOMPARE(asked(), 1);
     }
 
-    // The engine killed under a running tunnel and proxy: the core brings it back on the same proxy
-    // port, and a client waiting for the state hears of each change as it happens.
-    void killedEngineIsRestartedAndPushed()
+    // The browser's engine killed: the core brings it back behind the same proxy port. (The tunnel's
+    // engine is the helper's: tests/tunnel.)
+    void killedEngineIsRestarted()
     {
         VlessWorld world;
         QString error = world.startServer({{}, webAddress(), {}});
@@ -346,41 +366,14 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         TestChannel channel(world.vpnChannel());
         const QString groups = world.groups();
-        QCOMPARE(
-            call(channel, QStringLiteral("toggle"), credentialArgs(world.identities()[0], groups, kHttp2))
-                .value.toString(),
-            QStringLiteral("connected"));
         const qint64 port = call(channel, QStringLiteral("browserProxyStart"),
                                  credentialArgs(world.identities()[1], groups, kHttp2))
                                 .value.toInteger();
         QVERIFY(port > 0);
-        // A state that differs from what the caller knows comes back at once.
-        QCOMPARE(call(channel, QStringLiteral("statusUpdate"),
-                      {{QStringLiteral("known"), QStringLiteral("disconnected")}})
-                     .value.toString(),
-                 QStringLiteral("connected"));
-
         const QList<qint64> engines = world.enginePids();
-        QCOMPARE(engines.size(), 2);
-        // The wait goes first; once the call after it is answered (in order, on one connection),
-        // the core holds it.
-        const qint64 waiting = channel.send(QStringLiteral("statusUpdate"),
-                                            {{QStringLiteral("known"), QStringLiteral("connected")}});
-        QCOMPARE(call(channel, QStringLiteral("status")).value.toString(), QStringLiteral("connected"));
-        for (qint64 pid : engines)
-            ::kill(pid_t(pid), SIGKILL);
-        const Outcome pushed = channel.wait(waiting, 10'000);
-        QVERIFY2(pushed.answered, qPrintable(world.diagnostics()));
-        QCOMPARE(pushed.value.toString(), QStringLiteral("connecting"));
-        QCOMPARE(call(channel, QStringLiteral("statusUpdate"),
-                      {{QStringLiteral("known"), QStringLiteral("connecting")}})
-                     .value.toString(),
-                 QStringLiteral("connected"));
-
-        const QList<qint64> restarted = world.enginePids();
-        QCOMPARE(restarted.size(), 2);
-        for (qint64 pid : restarted)
-            QVERIFY(!engines.contains(pid));
+        QCOMPARE(engines.size(), 1);
+        ::kill(pid_t(engines.first()), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!world.enginePids().isEmpty() && world.enginePids() != engines, 15'000);
         // The web view keeps its proxy: same port, and it carries again.
         QTRY_COMPARE_WITH_TIMEOUT(fetch(web->url() + QStringLiteral("/again"), quint16(port)).status, 200,
                                   15'000);

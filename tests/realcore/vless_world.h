@@ -98,6 +98,8 @@ public:
         QString backendAddress; // "127.0.0.1:port" the backend identity may reach
         QString backendDb;      // watched for revocations; empty: none
         quint16 port = 0;       // 0: a free one
+        QString netns{};        // a network namespace to run it in (its own address then: `listen`)
+        QString listen{};       // the address it listens on; empty: loopback
     };
 
     // Starts the VLESS server; empty text on success.
@@ -123,8 +125,15 @@ public:
                  << QStringLiteral("--key") << QDir(options.certDir).filePath(QStringLiteral("server.key"));
         if (!options.backendDb.isEmpty())
             args << QStringLiteral("--backend-db") << options.backendDb;
-        QString error =
-            launch(m_vless, QStringLiteral("vless"), qEnvironmentVariable("ZEMBRIO_DEVVLESS"), args);
+        if (!options.listen.isEmpty())
+            args << QStringLiteral("--listen") << options.listen;
+        QString program = qEnvironmentVariable("ZEMBRIO_DEVVLESS");
+        if (!options.netns.isEmpty()) {
+            args =
+                QStringList{QStringLiteral("netns"), QStringLiteral("exec"), options.netns, program} + args;
+            program = QStringLiteral("/usr/sbin/ip");
+        }
+        QString error = launch(m_vless, QStringLiteral("vless"), program, args);
         if (!error.isEmpty())
             return error;
         const QString line =
@@ -149,6 +158,8 @@ public:
             waitForLine(QStringLiteral("core"), QStringLiteral("core listening on"), &error);
         return error;
     }
+
+    void stopServer() { stop(m_vless); }
 
     QString vpnChannel() const { return m_prefix + QStringLiteral("/vpn"); }
     QString pushChannel() const { return m_prefix + QStringLiteral("/push"); }

@@ -26,9 +26,9 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // 15 for the backend's and the services' error codes (one table turns each code into a text), one for
 // a field that takes no more characters, eight for why a chat could not be opened or was cut and for
 // a model the AI server did not take, three for a tunnel the core could not make carry
-// (certificate, credential, no server), and 14 for the chat's search, export, reply notifications
-// and their text switch.
-constexpr int kKeyCount = 431;
+// (certificate, credential, no server), two for a tunnel service that is not installed or does not
+// serve this user, and 14 for the chat's search, export, reply notifications and their text switch.
+constexpr int kKeyCount = 433;
 
 struct Message {
     QString source;

@@ -344,6 +344,13 @@ private Q_SLOTS:
         QTest::newRow("no server answered") << "server_unreachable"
                                             << "disconnected"
                                             << "tunnelServerUnreachable" << 1;
+        // The core's tunnel service (a system service) is not there, or will not serve this user.
+        QTest::newRow("tunnel service not installed") << "tunnel_service_missing"
+                                                      << "disconnected"
+                                                      << "homeVpnServiceMissing" << 1;
+        QTest::newRow("tunnel service refuses the user") << "tunnel_service_refused"
+                                                         << "disconnected"
+                                                         << "homeVpnServiceRefused" << 1;
     }
 
     void platformFailureShowsItsNotice()
@@ -577,6 +584,21 @@ private Q_SLOTS:
         QCOMPARE(upload[120 - 30].toLongLong(), 1000);
         QCOMPARE(upload[120 - 31].toLongLong(), 0); // the sample taken before the gap
         QCOMPARE(tunnel->downloadSamples()[120 - 15].toLongLong(), 2000);
+    }
+
+    // A tunnel the core reports connecting with no toggle of ours under way (it is bringing a dropped
+    // tunnel back, the machine's traffic held back meanwhile) can be switched off, without a credential.
+    void connectingFromTheCoreCanBeSwitchedOff()
+    {
+        poll(QStringLiteral("connecting"));
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connecting);
+        QVERIFY(tunnel->canToggle());
+        core->pushResult(kToggle, QCborValue(QStringLiteral("disconnected")));
+        awaitTask(tunnel->runToggle());
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
+        QCOMPARE(core->callCount(kToggle), 1);
+        QVERIFY(core->callsOf(kToggle).last().args.toMap().value(QStringLiteral("uuidHex")).isNull());
+        QCOMPARE(core->callCount(kHttp), 0);
     }
 
     void pollSkipsWhileAToggleRuns()

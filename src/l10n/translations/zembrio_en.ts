@@ -919,6 +919,14 @@
         <source>there</source>
         <translation>there</translation>
     </message>
+    <message id="homeVpnServiceMissing">
+        <source>The VPN service is not installed on this computer. Install it, then try again.</source>
+        <translation>The VPN service is not installed on this computer. Install it, then try again.</translation>
+    </message>
+    <message id="homeVpnServiceRefused">
+        <source>This account may not use the VPN service. Ask this computer&apos;s administrator to add it to the VPN users.</source>
+        <translation>This account may not use the VPN service. Ask this computer&apos;s administrator to add it to the VPN users.</translation>
+    </message>
     <message id="homeWelcomeBack">
         <source>Welcome back</source>
         <translation>Welcome back</translation>

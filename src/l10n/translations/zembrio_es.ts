@@ -919,6 +919,14 @@
         <source>there</source>
         <translation>tú</translation>
     </message>
+    <message id="homeVpnServiceMissing">
+        <source>The VPN service is not installed on this computer. Install it, then try again.</source>
+        <translation>El servicio VPN no está instalado en este ordenador. Instálalo e inténtalo de nuevo.</translation>
+    </message>
+    <message id="homeVpnServiceRefused">
+        <source>This account may not use the VPN service. Ask this computer&apos;s administrator to add it to the VPN users.</source>
+        <translation>Esta cuenta no puede usar el servicio VPN. Pide al administrador de este ordenador que la añada a los usuarios de VPN.</translation>
+    </message>
     <message id="homeWelcomeBack">
         <source>Welcome back</source>
         <translation>Qué bueno verte de nuevo</translation>

@@ -919,6 +919,14 @@
         <source>there</source>
         <translation>دوست من</translation>
     </message>
+    <message id="homeVpnServiceMissing">
+        <source>The VPN service is not installed on this computer. Install it, then try again.</source>
+        <translation>سرویس VPN روی این رایانه نصب نشده است. آن را نصب کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message id="homeVpnServiceRefused">
+        <source>This account may not use the VPN service. Ask this computer&apos;s administrator to add it to the VPN users.</source>
+        <translation>این حساب اجازهٔ استفاده از سرویس VPN را ندارد. از مدیر این رایانه بخواهید آن را به کاربران VPN اضافه کند.</translation>
+    </message>
     <message id="homeWelcomeBack">
         <source>Welcome back</source>
         <translation>خوش برگشتید</translation>

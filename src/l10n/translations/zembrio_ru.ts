@@ -919,6 +919,14 @@
         <source>there</source>
         <translation>друг</translation>
     </message>
+    <message id="homeVpnServiceMissing">
+        <source>The VPN service is not installed on this computer. Install it, then try again.</source>
+        <translation>Служба VPN не установлена на этом компьютере. Установите её и попробуйте ещё раз.</translation>
+    </message>
+    <message id="homeVpnServiceRefused">
+        <source>This account may not use the VPN service. Ask this computer&apos;s administrator to add it to the VPN users.</source>
+        <translation>Этой учётной записи не разрешено пользоваться службой VPN. Попросите администратора этого компьютера добавить её в пользователи VPN.</translation>
+    </message>
     <message id="homeWelcomeBack">
         <source>Welcome back</source>
         <translation>С возвращением</translation>

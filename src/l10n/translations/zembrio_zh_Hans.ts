@@ -919,6 +919,14 @@
         <source>there</source>
         <translation>朋友</translation>
     </message>
+    <message id="homeVpnServiceMissing">
+        <source>The VPN service is not installed on this computer. Install it, then try again.</source>
+        <translation>此电脑未安装 VPN 服务。请先安装，然后重试。</translation>
+    </message>
+    <message id="homeVpnServiceRefused">
+        <source>This account may not use the VPN service. Ask this computer&apos;s administrator to add it to the VPN users.</source>
+        <translation>此帐户无权使用 VPN 服务。请让这台电脑的管理员将其加入 VPN 用户。</translation>
+    </message>
     <message id="homeWelcomeBack">
         <source>Welcome back</source>
         <translation>欢迎回来</translation>
