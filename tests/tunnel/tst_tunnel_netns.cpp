@@ -256,13 +256,25 @@ private Q_SLOTS:
         QVERIFY(upload.open(QIODevice::WriteOnly));
         upload.write(QByteArray(size, 'u'));
         upload.close();
-        const QString stored = world->inClient(QStringLiteral("curl"),
-                                               {QStringLiteral("-s"), QStringLiteral("-m"),
-                                                QStringLiteral("30"), QStringLiteral("-T"), upload.fileName(),
-                                                world->targets.url(QStringLiteral("/upload"))});
-        QCOMPARE(stored, QStringLiteral("stored"));
+        // Both rates are read by curl, over the whole transfer: an upload is over once the target has
+        // answered, so every byte has passed the limit by then. The target's own reads come in bursts
+        // (this thread also waits on curl), which makes them no clock for a rate. No "Expect:" wait: the
+        // target never says "100 Continue", and curl's second of waiting for it would count.
+        const QStringList uploadArgs{QStringLiteral("-s"),
+                                     QStringLiteral("-m"),
+                                     QStringLiteral("30"),
+                                     QStringLiteral("-w"),
+                                     QStringLiteral("\\n%{speed_upload}"),
+                                     QStringLiteral("-H"),
+                                     QStringLiteral("Expect:"),
+                                     QStringLiteral("-T"),
+                                     upload.fileName(),
+                                     world->targets.url(QStringLiteral("/upload"))};
+        const QStringList stored =
+            world->inClient(QStringLiteral("curl"), uploadArgs).split(QLatin1Char('\n'));
+        QCOMPARE(stored.value(0), QStringLiteral("stored"));
         const double downKbps = down.toDouble() * 8 / 1000;
-        const double upKbps = world->targets.uploadBytesPerSecond * 8 / 1000;
+        const double upKbps = stored.value(1).toDouble() * 8 / 1000;
         qInfo("speed limit %d kbit/s: measured %.0f kbit/s down, %.0f kbit/s up", limitKbps, downKbps,
               upKbps);
         QVERIFY2(downKbps >= limitKbps * 0.9 && downKbps <= limitKbps * 1.1,

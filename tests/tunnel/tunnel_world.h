@@ -38,8 +38,6 @@ public:
         QByteArray what; // request line, or "dns"
     };
     QList<Seen> seen;
-    // The last upload's rate at the receiving end, bytes per second, measured after its first 64 KiB.
-    double uploadBytesPerSecond = 0;
 
     explicit TunnelTargets(const QString& serverNamespace)
     {
@@ -73,64 +71,49 @@ private:
             socket->setParent(this);
             auto head = std::make_shared<QByteArray>();
             auto upload = std::make_shared<qint64>(-1);
-            auto clock = std::make_shared<QElapsedTimer>();
-            auto measuredFrom = std::make_shared<qint64>(0);
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QTcpSocket::readyRead, socket,
-                    [this, socket, head, upload, clock, measuredFrom] {
-                        if (*upload >= 0) {
-                            // An upload's body: counted as it arrives, timed from its first 64 KiB on.
-                            const qint64 got = socket->readAll().size();
-                            *upload -= got;
-                            *measuredFrom += got;
-                            if (!clock->isValid() && *measuredFrom >= 64 * 1024) {
-                                clock->start();
-                                *measuredFrom = 0;
-                            }
-                            if (*upload <= 0) {
-                                if (clock->isValid() && clock->elapsed() > 0)
-                                    uploadBytesPerSecond =
-                                        double(*measuredFrom) * 1000.0 / double(clock->elapsed());
-                                reply(socket, "stored");
-                            }
-                            return;
-                        }
-                        head->append(socket->readAll());
-                        const qsizetype end = head->indexOf("\r\n\r\n");
-                        if (end < 0)
-                            return;
-                        const QByteArray line = head->left(head->indexOf("\r\n"));
-                        seen.append({socket->peerAddress().toString(), line});
-                        const QList<QByteArray> words = line.split(' ');
-                        const QByteArray target = words.value(1);
-                        if (words.value(0) == "PUT") {
-                            const qsizetype at = head->toLower().indexOf("content-length:");
-                            *upload = at < 0 ? 0
-                                             : head->mid(at + 15, head->indexOf('\r', at) - at - 15)
-                                                   .trimmed()
-                                                   .toLongLong();
-                            const QByteArray body = head->mid(end + 4);
-                            head->clear();
-                            *upload -= body.size();
-                            *measuredFrom += body.size();
-                            if (*upload <= 0)
-                                reply(socket, "stored");
-                            return;
-                        }
-                        if (target.startsWith("/bytes/")) {
-                            reply(socket, QByteArray(target.mid(7).toLongLong(), 'z'));
-                            return;
-                        }
-                        if (target.startsWith("/page/")) {
-                            // A page for the browser: its title names the path.
-                            reply(socket,
-                                  "<!DOCTYPE html><html><head><title>Page " + target +
-                                      "</title></head><body>through the tunnel</body></html>",
-                                  "text/html");
-                            return;
-                        }
-                        reply(socket, "target reached: " + target);
-                    });
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head, upload] {
+                if (*upload >= 0) {
+                    // An upload's body: counted as it arrives, answered once whole.
+                    *upload -= socket->readAll().size();
+                    if (*upload <= 0)
+                        reply(socket, "stored");
+                    return;
+                }
+                head->append(socket->readAll());
+                const qsizetype end = head->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray line = head->left(head->indexOf("\r\n"));
+                seen.append({socket->peerAddress().toString(), line});
+                const QList<QByteArray> words = line.split(' ');
+                const QByteArray target = words.value(1);
+                if (words.value(0) == "PUT") {
+                    const qsizetype at = head->toLower().indexOf("content-length:");
+                    *upload =
+                        at < 0 ? 0
+                               : head->mid(at + 15, head->indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                    const QByteArray body = head->mid(end + 4);
+                    head->clear();
+                    *upload -= body.size();
+                    if (*upload <= 0)
+                        reply(socket, "stored");
+                    return;
+                }
+                if (target.startsWith("/bytes/")) {
+                    reply(socket, QByteArray(target.mid(7).toLongLong(), 'z'));
+                    return;
+                }
+                if (target.startsWith("/page/")) {
+                    // A page for the browser: its title names the path.
+                    reply(socket,
+                          "<!DOCTYPE html><html><head><title>Page " + target +
+                              "</title></head><body>through the tunnel</body></html>",
+                          "text/html");
+                    return;
+                }
+                reply(socket, "target reached: " + target);
+            });
         }
     }
     static void reply(QTcpSocket* socket, const QByteArray& body, const QByteArray& type = "text/plain")
