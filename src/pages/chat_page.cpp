@@ -41,7 +41,7 @@ ChatPageController::ChatPageController(QObject* parent)
 {}
 
 ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_history(new ChatHistoryModel(this))
 {
     if (!dependencies.clock)
@@ -54,7 +54,7 @@ ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObjec
     connect(&m_incomingTimer, &QTimer::timeout, this, &ChatPageController::flushIncoming);
     // The screen is removed from the stack: close at once, before the view itself goes.
     connect(Navigator::instance(), &Navigator::entryClosed, this, [this](int id, const QVariant&) {
-        if (id == m_entryId && m_entryId != 0)
+        if (id == entryId() && entryId() != 0)
             dispose();
     });
 }
@@ -69,17 +69,9 @@ void ChatPageController::componentComplete()
     startDetached(start(), QStringLiteral("[chat] start"));
 }
 
-void ChatPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
-}
-
 bool ChatPageController::isOpen() const
 {
-    return !m_closing && (m_entryId == 0 || Navigator::instance()->contains(m_entryId));
+    return !m_closing && (entryId() == 0 || Navigator::instance()->contains(entryId()));
 }
 
 void ChatPageController::setConnecting(bool value)
@@ -93,10 +85,7 @@ void ChatPageController::setConnecting(bool value)
 
 void ChatPageController::setConnected(bool value)
 {
-    if (m_connected == value)
-        return;
-    m_connected = value;
-    Q_EMIT stateChanged();
+    assign(m_connected, value, &ChatPageController::stateChanged);
 }
 
 void ChatPageController::setAwaiting(bool value)
@@ -110,10 +99,7 @@ void ChatPageController::setAwaiting(bool value)
 
 void ChatPageController::setFailure(const QString& text)
 {
-    if (m_failure == text)
-        return;
-    m_failure = text;
-    Q_EMIT stateChanged();
+    assign(m_failure, text, &ChatPageController::stateChanged);
 }
 
 namespace {
@@ -531,8 +517,8 @@ bool ChatPageController::openLink(const QString& link)
 
 void ChatPageController::close()
 {
-    if (m_entryId != 0)
-        Navigator::instance()->close(m_entryId);
+    if (entryId() != 0)
+        closePage();
     else
         dispose();
 }

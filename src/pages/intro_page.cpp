@@ -16,7 +16,7 @@ IntroPageController::IntroPageController(QObject* parent)
 
 IntroPageController::IntroPageController(std::shared_ptr<IntroService> intro, bool reduceMotion,
                                          QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_intro(std::move(intro))
     , m_reduceMotion(reduceMotion)
 {}
@@ -26,14 +26,6 @@ IntroPageController::~IntroPageController() = default;
 bool IntroPageController::systemReducesMotion()
 {
     return DesktopAppearance::instance().reduceMotion();
-}
-
-void IntroPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
 }
 
 void IntroPageController::setIndex(int index)
@@ -65,7 +57,7 @@ QCoro::Task<> IntroPageController::runFinish()
         // is not held here.
         qCWarning(lcDebug).noquote() << "Intro could not be marked as seen:" << errorText(e);
     }
-    if (!self || !Navigator::instance()->contains(self->m_entryId))
+    if (!stillShown(self))
         co_return;
-    Navigator::instance()->replace(m_entryId, QStringLiteral("LockScreen"));
+    Navigator::instance()->replace(entryId(), QStringLiteral("LockScreen"));
 }

@@ -8,15 +8,14 @@
 #include <QPointer>
 
 StartupGateController::StartupGateController(QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_intro(std::make_shared<IntroService>())
 {}
 
 StartupGateController::~StartupGateController() = default;
 
-void StartupGateController::setEntryId(int id)
+void StartupGateController::entryIdSet()
 {
-    m_entryId = id;
     if (!m_started) {
         m_started = true;
         decide();
@@ -39,7 +38,7 @@ void StartupGateController::decide()
                 co_return;
             self->m_pending = false;
             Q_EMIT self->pendingChanged();
-            Navigator::instance()->replace(self->m_entryId, showIntro ? QStringLiteral("IntroPage")
+            Navigator::instance()->replace(self->entryId(), showIntro ? QStringLiteral("IntroPage")
                                                                       : QStringLiteral("LockScreen"));
         }(QPointer<StartupGateController>(this), m_intro),
         QStringLiteral("start-up gate"));

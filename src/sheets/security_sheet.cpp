@@ -15,11 +15,11 @@ SecuritySheetController::SecuritySheetController(std::shared_ptr<SecurityService
 
 SecuritySheetController::~SecuritySheetController() = default;
 
-QString SecuritySheetController::twoFactorState() const
+SecuritySheetController::TwoFactorState SecuritySheetController::twoFactorState() const
 {
     if (!m_enabled)
-        return QStringLiteral("unknown");
-    return *m_enabled ? QStringLiteral("on") : QStringLiteral("off");
+        return Unknown;
+    return *m_enabled ? On : Off;
 }
 
 void SecuritySheetController::opened()
@@ -63,7 +63,8 @@ QCoro::Task<> SecuritySheetController::runTwoFactor()
     m_twoFactorOpen = true;
     // Built before the wait: g++ 12 cannot keep a braced list across a co_await.
     const QVariantMap properties{{QStringLiteral("twoFactorOn"), m_enabled.value_or(false)}};
-    co_await Navigator::instance()->pushAndWait(QStringLiteral("TwoFactorSheet"), properties, Navigator::Kind::Sheet);
+    co_await Navigator::instance()->pushAndWait(QStringLiteral("TwoFactorSheet"), properties,
+                                                Navigator::Kind::Sheet);
     if (!stillOpen(self))
         co_return;
     m_twoFactorOpen = false;

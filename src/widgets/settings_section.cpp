@@ -33,7 +33,7 @@ QCoro::Task<> SettingsSectionController::load()
     const AiModelLevel level = co_await m_currentLevel();
     if (!self || !m_shown || epoch != m_epoch)
         co_return;
-    m_level = AiModel::wire(level);
+    m_level = level;
     Q_EMIT levelChanged();
 }
 
