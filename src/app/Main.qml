@@ -29,11 +29,20 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    NoticeBar {
+    // Made with the first notice: most sessions show none, and the first frame need not wait for it.
+    Loader {
+        id: noticeLoader
+        z: 10000
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
         anchors.bottomMargin: 16 + Notices.clearance
+        active: false // set once, never cleared
+        sourceComponent: NoticeBar {}
+        Connections {
+            target: Notices
+            function onTextChanged() { noticeLoader.active = true }
+        }
     }
 }

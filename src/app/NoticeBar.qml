@@ -7,9 +7,11 @@ import Zembrio
 AbstractButton {
     id: bar
     objectName: "noticeBar"
-    z: 10000
     height: label.implicitHeight + 28
-    opacity: Notices.text.length > 0 ? 1 : 0
+    // False until made, so that the first notice fades in like every later one.
+    property bool made: false
+    Component.onCompleted: made = true
+    opacity: made && Notices.text.length > 0 ? 1 : 0
     visible: opacity > 0
     enabled: Notices.text.length > 0
     focusPolicy: Qt.StrongFocus

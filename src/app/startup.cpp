@@ -4,6 +4,7 @@
 #include "app/zembrio_app.h"
 #include "base/async.h"
 #include "base/build_settings.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "base/signal_wait.h"
 #include "build_config.h"
@@ -61,7 +62,6 @@ std::unique_ptr<QGuiApplication> startWindowToolkit(int& argc, char** argv)
         application = std::make_unique<QApplication>(argc, argv);
     else
         application = std::make_unique<QGuiApplication>(argc, argv);
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     return application;
 }
@@ -193,6 +193,7 @@ QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
     AppLocaleController* locales = loadSavedLanguage(app);
     createTunnelController(&app);
     QQuickWindow* window = showWindow(app, locales, options);
+    FrameStamps::stampNextFrame(window, "first-frame");
     co_await afterFirstFrame(window, std::move(steps));
     startServerGroupRefresh();
 }
@@ -254,14 +255,20 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
-    // The first page's compiled types load on the engine's loader thread while this thread draws the
-    // first frame and reads the server groups. The page itself is still made after those, in order.
-    const QString firstPage =
-        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
-    new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     if (!window)
         throw std::runtime_error("the main window is not a window");
+    // Once the first frame is out, the first page's compiled types load on the engine's loader thread
+    // while this thread reads the server groups; the page itself is still made after those, in order.
+    // Started earlier, the loading would compete with the first frame for the processor and memory.
+    const QString firstPage =
+        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, engine,
+        [engine, firstPage] {
+            new QQmlComponent(engine, Navigator::sourceFor(firstPage), QQmlComponent::Asynchronous, engine);
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     Navigator::instance()->setAttached(true);
     mainWindow() = window;
     // Another start of the application comes here instead of opening a second window.
@@ -276,6 +283,8 @@ QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
 {
     QPointer<QQuickWindow> shown(window);
     co_await firstFrame(window);
+    // Drawn from its SVG by an icon engine plugin that loads with it: nothing the first frame needs.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     co_await steps.loadServerGroups();
     co_await steps.loadDevFlags();
     co_await steps.initExpiryNotifications();

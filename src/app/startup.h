@@ -26,7 +26,7 @@ struct Options {
 
 // The window toolkit, so platform facilities can be used before the first frame: the application's
 // names, what the browser's web engine needs before the application object exists, the application
-// object (QApplication only where a tray may exist: its menu is a widget), its icon and style.
+// object (QApplication only where a tray may exist: its menu is a widget) and its style.
 // `argc` must outlive the application (main's own).
 std::unique_ptr<QGuiApplication> startWindowToolkit(int& argc, char** argv);
 

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/build_settings.h"
 #include "base/clock.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "pages/chat_history_model.h"
@@ -244,6 +245,7 @@ QCoro::Task<> ChatPageController::connectFlow(Self self, Deps deps, bool withHis
         self->m_oldestKey = page.oldestKey;
         self->m_history->prepend(page.messages, page.hasMore);
         Q_EMIT self->scrollToEndRequested();
+        FrameStamps::stampNextFrame(nullptr, "chat-history");
     }
     self->setConnecting(true);
 

@@ -1,6 +1,7 @@
 #include "pages/startup_gate.h"
 
 #include "base/async.h"
+#include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "services/intro_service.h"
@@ -40,6 +41,8 @@ void StartupGateController::decide()
             Q_EMIT self->pendingChanged();
             Navigator::instance()->replace(self->entryId(), showIntro ? QStringLiteral("IntroPage")
                                                                       : QStringLiteral("LockScreen"));
+            // The first page that takes input is on screen with the next frame.
+            FrameStamps::stampNextFrame(nullptr, "first-page");
         }(QPointer<StartupGateController>(this), m_intro),
         QStringLiteral("start-up gate"));
 }

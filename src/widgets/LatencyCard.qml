@@ -85,25 +85,15 @@ Rectangle {
                 anchors.bottom: xLabels.top
                 anchors.bottomMargin: 4
 
-                Repeater {
-                    model: 4
-                    delegate: Rectangle {
-                        required property int index
-                        objectName: "latencyGridLine"
-                        x: 0
-                        y: Math.min(index * plot.height / 3, plot.height - 1)
-                        width: plot.width
-                        height: 1
-                        color: Theme.divider
-                    }
-                }
-
                 TrafficChart {
                     objectName: "latencyChart"
                     anchors.fill: parent
                     samples: card.samples
                     minimumScale: 60
                     color: card.accent
+                    background: card.color
+                    gridLines: 4
+                    gridColor: Theme.divider
                     lineWidth: 2.5
                 }
             }

@@ -64,6 +64,7 @@ Rectangle {
             Layout.topMargin: 4
             samples: card.samples
             color: card.accent
+            background: card.color
             lineWidth: 2
         }
     }

@@ -10,13 +10,23 @@ Item {
     property int minimumScale: 1
     property color color: Theme.accent
     property real lineWidth: 2
+    // The plain colour behind the chart, when it has one (see TrafficChartPlot.background).
+    property color background: "transparent"
+    property int gridLines: 0
+    property color gridColor: "transparent"
 
-    readonly property var heights: StatsFormat.normalize(samples, minimumScale)
+    // StatsFormat.normalize(samples, minimumScale), made by the plot.
+    readonly property alias heights: plot.heights
 
     TrafficChartPlot {
+        id: plot
         anchors.fill: parent
-        heights: chart.heights
+        samples: chart.samples
+        minimumScale: chart.minimumScale
         color: chart.color
         lineWidth: chart.lineWidth
+        background: chart.background
+        gridLines: chart.gridLines
+        gridColor: chart.gridColor
     }
 }

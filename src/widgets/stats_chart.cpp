@@ -3,6 +3,7 @@
 #include "widgets/stats_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -53,6 +54,24 @@ TrafficChartPlot::TrafficChartPlot(QQuickItem* parent)
     setAntialiasing(true);
 }
 
+void TrafficChartPlot::setSamples(const QVariantList& samples)
+{
+    if (m_samples == samples)
+        return;
+    m_samples = samples;
+    Q_EMIT samplesChanged();
+    setHeights(StatsFormatHelper::normalize(m_samples, m_minimumScale));
+}
+
+void TrafficChartPlot::setMinimumScale(qint64 scale)
+{
+    if (m_minimumScale == scale)
+        return;
+    m_minimumScale = scale;
+    Q_EMIT minimumScaleChanged();
+    setHeights(StatsFormatHelper::normalize(m_samples, m_minimumScale));
+}
+
 void TrafficChartPlot::setHeights(const QList<double>& heights)
 {
     if (m_heights == heights)
@@ -80,6 +99,33 @@ void TrafficChartPlot::setLineWidth(qreal width)
     update();
 }
 
+void TrafficChartPlot::setBackground(const QColor& color)
+{
+    if (fillColor() == color)
+        return;
+    setFillColor(color);
+    setOpaquePainting(color.alpha() == 255);
+    Q_EMIT backgroundChanged();
+}
+
+void TrafficChartPlot::setGridLines(int lines)
+{
+    if (m_gridLines == lines)
+        return;
+    m_gridLines = lines;
+    Q_EMIT gridChanged();
+    update();
+}
+
+void TrafficChartPlot::setGridColor(const QColor& color)
+{
+    if (m_gridColor == color)
+        return;
+    m_gridColor = color;
+    Q_EMIT gridChanged();
+    update();
+}
+
 void TrafficChartPlot::paint(QPainter* painter)
 {
     // The painter draws inside the item only: the chart sits half a line lower than the item's top
@@ -87,11 +133,19 @@ void TrafficChartPlot::paint(QPainter* painter)
     const qreal inset = m_lineWidth / 2;
     const qreal plotHeight = std::max<qreal>(0, height() - 2 * inset);
     const QList<QPointF> line = StatsChart::linePoints(m_heights, width(), plotHeight);
+    // One pixel high, the last one on the bottom edge.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; m_gridLines >= 2 && i < m_gridLines; ++i) {
+        const qreal y = std::min(std::round(i * height() / (m_gridLines - 1)), height() - 1);
+        painter->fillRect(QRectF(0, y, width(), 1), m_gridColor);
+    }
     if (line.isEmpty())
         return;
-    painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(0, inset);
 
+    // A full chart redraws once a second, so how it is drawn is most of the idle cost of the
+    // Metrics tab. The area's upper edge lies under the line, so it is filled without antialiasing
+    // (an antialiased fill costs several times as much and shows nothing more).
     QColor top = m_color;
     top.setAlphaF(0.35f);
     QColor bottom = m_color;
@@ -104,8 +158,15 @@ void TrafficChartPlot::paint(QPainter* painter)
     painter->setBrush(fade);
     painter->drawPolygon(area.constData(), int(area.size()));
 
-    QPen pen(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter->setPen(pen);
+    // The line as separate segments with square ends, which cover the joins: one stroked polyline
+    // of 120 points with round joins is outlined as a single shape crossing itself at every turn,
+    // several times the work for the same look.
+    QList<QLineF> segments;
+    segments.reserve(line.size() - 1);
+    for (qsizetype k = 1; k < line.size(); ++k)
+        segments << QLineF(line[k - 1], line[k]);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(m_color, m_lineWidth, Qt::SolidLine, Qt::SquareCap));
     painter->setBrush(Qt::NoBrush);
-    painter->drawPolyline(line.constData(), int(line.size()));
+    painter->drawLines(segments.constData(), int(segments.size()));
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 
 #ifdef Q_OS_LINUX
@@ -151,11 +152,19 @@ QString E2eStack::start(const Options& options)
         aiHostArgs = QStringList{QStringLiteral("--ai-host"), m_aiAddress, QStringLiteral("--irc-port"),
                                  QString::number(m_aiPort)};
     }
+    QStringList vpnIdentityArgs;
+    if (options.core == Core::Real) {
+        if (const QString missing = VlessWorld::missing(); !missing.isEmpty())
+            return QStringLiteral("cannot run the real core: %1").arg(missing);
+        m_vless = std::make_unique<VlessWorld>();
+        // The backend hands out credentials from the identities the VLESS server accepts.
+        vpnIdentityArgs = QStringList{QStringLiteral("--vpn-identities"), m_vless->identitiesFile()};
+    }
     error = launch(m_backend, qEnvironmentVariable("ZEMBRIO_DEVBACKEND"),
                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("backend")),
                                QStringLiteral("--keys"), keys} +
-                       aiHostArgs + options.backendArgs,
+                       aiHostArgs + vpnIdentityArgs + options.backendArgs,
                    env);
     if (!error.isEmpty())
         return error;
@@ -165,6 +174,17 @@ QString E2eStack::start(const Options& options)
         return error;
     m_backendUrl = backendLine.mid(QStringLiteral("listening on ").size()).trimmed();
 
+    QJsonObject assets;
+    if (m_vless) {
+        // Revoked credentials leave the server as the backend forgets them.
+        error = m_vless->startServer(
+            {{}, QUrl(m_backendUrl).authority(), m_dir.filePath(QStringLiteral("backend/backend.db"))});
+        if (error.isEmpty())
+            error = writeVlessAssets();
+        if (!error.isEmpty())
+            return error;
+        assets.insert(QStringLiteral("assets_dir"), m_dir.filePath(QStringLiteral("assets")));
+    }
     error = startCore();
     if (!error.isEmpty())
         return error;
@@ -180,13 +200,35 @@ QString E2eStack::start(const Options& options)
         {QStringLiteral("push_channel"), m_prefix + QStringLiteral("/push")},
         {QStringLiteral("secure_store_service"), m_prefix},
     };
-    for (auto it = options.devConfig.begin(); it != options.devConfig.end(); ++it)
-        config.insert(it.key(), it.value());
+    for (const QJsonObject& extra : {assets, options.devConfig})
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            config.insert(it.key(), it.value());
     QFile file(devConfigPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
         return QStringLiteral("cannot write the dev config");
     file.close();
     return options.startApp ? startApp() : QString();
+}
+
+QString E2eStack::writeVlessAssets()
+{
+    const QDir keys(qEnvironmentVariable("ZEMBRIO_DEV_KEYS"));
+    const QDir assets(m_dir.filePath(QStringLiteral("assets")));
+    assets.mkpath(QStringLiteral("."));
+    for (const char* name : {"device_public_key.hex", "zembrio-ai-ca.crt"})
+        if (!QFile::copy(keys.filePath(QLatin1String(name)), assets.filePath(QLatin1String(name))))
+            return QStringLiteral("cannot copy %1 into the assets").arg(QLatin1String(name));
+    QFile groups(m_vless->path(QStringLiteral("groups.json")));
+    if (!groups.open(QIODevice::WriteOnly) || groups.write(m_vless->groups().toUtf8()) < 0)
+        return QStringLiteral("cannot write the server groups");
+    groups.close();
+    QFile keyFile(keys.filePath(QStringLiteral("server_groups_key.hex")));
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("no server-group key in the dev keys");
+    return m_vless->devkeys({QStringLiteral("blob"), QStringLiteral("--group-key"),
+                             QString::fromLatin1(keyFile.readAll().trimmed()), QStringLiteral("--version"),
+                             QStringLiteral("1"), QStringLiteral("--in"), groups.fileName(),
+                             QStringLiteral("--out"), assets.filePath(QStringLiteral("server_groups.enc"))});
 }
 
 QProcessEnvironment E2eStack::appEnvironment() const
@@ -256,13 +298,14 @@ QString E2eStack::startCore()
     // A fresh log each start, so the ready line found is this start's.
     for (const char* stream : {"out", "err"})
         QFile::remove(logPath(m_core.name, stream));
-    const QString program =
-        m_options.coreProgram.isEmpty() ? qEnvironmentVariable("ZEMBRIO_CORE") : m_options.coreProgram;
-    QString error = launch(
-        m_core, program,
-        QStringList{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl} +
-            m_options.coreArgs,
-        isolatedEnvironment());
+    QStringList args{QStringLiteral("--channel-prefix"), m_prefix, QStringLiteral("--backend"), m_backendUrl};
+    if (m_vless)
+        // It trusts the dev VLESS CA only, and probes its engine often so a lost one is noticed soon.
+        args << QStringLiteral("--server-ca")
+             << qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt")
+             << QStringLiteral("--health-interval-ms") << QStringLiteral("1000");
+    QString error = launch(m_core, qEnvironmentVariable(m_vless ? "ZEMBRIO_REAL_CORE" : "ZEMBRIO_CORE"),
+                           args + m_options.coreArgs, isolatedEnvironment());
     if (error.isEmpty())
         waitForLine(m_core, QStringLiteral("core listening on"), m_options.readyDeadlineMs, &error);
     return error;
@@ -333,6 +376,7 @@ void E2eStack::stop()
 {
     stopApp();
     terminate(m_core);
+    m_vless.reset(); // the VLESS server, after the core that dials it
     terminate(m_backend);
     terminate(m_ai);
 }
@@ -344,5 +388,7 @@ QString E2eStack::diagnostics() const
         for (const char* stream : {"out", "err"})
             if (const QString lines = tail(logPath(proc->name, stream), 40); !lines.trimmed().isEmpty())
                 text += QStringLiteral("--- %1 %2 ---\n%3\n").arg(proc->name, QLatin1String(stream), lines);
+    if (m_vless)
+        text += m_vless->diagnostics() + QLatin1Char('\n');
     return text;
 }

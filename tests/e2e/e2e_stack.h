@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspector_client.h"
+#include "vless_world.h"
 
 #include <memory>
 #include <QCborMap>
@@ -11,19 +12,25 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// One isolated world for an end-to-end flow: the backend stand-in, the core stand-in and the real app
-// (offscreen, inspector on a free port), each a process of its own, all in one temporary folder (the
-// app's settings, data, cache, runtime and temp folders included), so flows run side by side.
+// One isolated world for an end-to-end flow: the backend stand-in, the native core (the real one with
+// a VLESS server of its own, or the stand-in) and the real app (offscreen, inspector on a free port),
+// each a process of its own, all in one temporary folder (the app's settings, data, cache, runtime and
+// temp folders included), so flows run side by side.
 //
-// Binaries come from the environment: ZEMBRIO_APP, ZEMBRIO_DEVBACKEND, ZEMBRIO_CORE, and
-// ZEMBRIO_DEV_KEYS (the build's dev-keys folder). Each process's output goes to a file under
+// Binaries come from the environment: ZEMBRIO_APP, ZEMBRIO_DEVBACKEND, ZEMBRIO_CORE (the stand-in),
+// ZEMBRIO_REAL_CORE, ZEMBRIO_DEVVLESS and ZEMBRIO_DEVKEYS (for the real core), and ZEMBRIO_DEV_KEYS
+// (the build's dev-keys folder). Each process's output goes to a file under
 // logs/, so no pipe can fill up and stall a process while the test waits on something else.
 class E2eStack {
 public:
+    // The native core the app talks to: the real one (ZEMBRIO_REAL_CORE) over a VLESS server of the
+    // stack's own, or the stand-in (ZEMBRIO_CORE) whose faults a test can switch on.
+    enum class Core { Real, Fake };
+
     struct Options {
+        Core core = Core::Real;
         QStringList backendArgs;
-        QStringList coreArgs;
-        QString coreProgram; // empty: ZEMBRIO_CORE (the stand-in); a test of the real core names it
+        QStringList coreArgs; // added to the core's command line
         QStringList appArgs;
         QProcessEnvironment appEnv; // added to the app's environment
         int readyDeadlineMs = 20'000;
@@ -46,13 +53,16 @@ public:
     QString startApp();
     void stopApp();
     void stop();
-    // Kills the core stand-in as a crash would (its sockets left behind); startCore() starts a fresh
-    // one on the same channels, with no tunnel.
+    // Kills the core as a crash would (its sockets left behind); startCore() starts a fresh one on the
+    // same channels, with no tunnel.
     void killCore();
     QString startCore();
     // Sends `_control` with `args` to the core on its vpn channel and waits for the answer. Empty text
     // on success.
     QString controlCore(const QCborMap& args) const;
+
+    // The VLESS server and identities of a stack on the real core; null on the stand-in.
+    VlessWorld* vless() const { return m_vless.get(); }
 
     InspectorClient& inspector() { return m_inspector; }
     quint16 inspectorPort() const { return m_inspectorPort; }
@@ -80,11 +90,15 @@ private:
     // Waits for a line starting with `prefix` in one of the process's output files; returns it.
     QString waitForLine(const Proc& proc, const QString& prefix, int deadlineMs, QString* error) const;
     QString logPath(const QString& name, const char* stream) const;
+    // The app's assets for the real core: the dev keys with a server-group list naming the stack's
+    // VLESS server. Empty text on success.
+    QString writeVlessAssets();
     QProcessEnvironment isolatedEnvironment() const;
     void terminate(Proc& proc);
 
     QTemporaryDir m_dir;
     Options m_options;
+    std::unique_ptr<VlessWorld> m_vless;
     Proc m_ai{QStringLiteral("ai"), nullptr};
     Proc m_backend{QStringLiteral("backend"), nullptr};
     Proc m_core{QStringLiteral("core"), nullptr};

@@ -52,6 +52,8 @@ protected:
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
+        // The stand-in: every fault is switched on in it.
+        options.core = E2eStack::Core::Fake;
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));

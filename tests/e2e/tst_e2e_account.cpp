@@ -32,9 +32,9 @@ QString decodeQr(const QString& png)
 bool keyringHolds(const E2eStack& stack, const QString& key)
 {
     QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
-                                               QStringLiteral("server"), stack.channelPrefix(),
-                                               QStringLiteral("user"), key});
+    tool.start(QStringLiteral("secret-tool"),
+               {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
+                stack.channelPrefix(), QStringLiteral("user"), key});
     tool.waitForFinished(stepDeadlineMs);
     const QString out = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
     return out.contains(QStringLiteral("attribute.user = ") + key);
@@ -58,7 +58,8 @@ class TestE2eAccount : public QObject {
     bool press(const char* name) { return waitVisible(name) && ok(app().click(QLatin1String(name))); }
     bool escape()
     {
-        return ok(app().request({{QStringLiteral("cmd"), QStringLiteral("key")}, {QStringLiteral("key"), QStringLiteral("Escape")}}));
+        return ok(app().request({{QStringLiteral("cmd"), QStringLiteral("key")},
+                                 {QStringLiteral("key"), QStringLiteral("Escape")}}));
     }
     QString status() { return textOf(app(), QStringLiteral("home_status_label")); }
     bool statusBecomes(const QString& title)
@@ -79,7 +80,10 @@ class TestE2eAccount : public QObject {
     {
         return openProfileRow("profile_security_row", QStringLiteral("SecuritySheet")) &&
                InspectorClient::waitFor([&] {
-                   return app().find(QStringLiteral("security_two_factor_row")).value(QStringLiteral("enabled")).toBool();
+                   return app()
+                       .find(QStringLiteral("security_two_factor_row"))
+                       .value(QStringLiteral("enabled"))
+                       .toBool();
                }) &&
                press("security_two_factor_row") && topPageIs(app(), QStringLiteral("TwoFactorSheet"));
     }
@@ -89,7 +93,6 @@ private Q_SLOTS:
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         backend = std::make_unique<BackendClient>(stack->backendUrl());
@@ -117,7 +120,8 @@ private Q_SLOTS:
         // The QR code on the screen reads back as the enrolment address of that very secret.
         const QString shot = stack->folder() + QStringLiteral("/tmp/two-factor.png");
         QVERIFY(InspectorClient::waitFor([&] {
-            return ok(app().request({{QStringLiteral("cmd"), QStringLiteral("screenshot")}, {QStringLiteral("path"), shot}})) &&
+            return ok(app().request({{QStringLiteral("cmd"), QStringLiteral("screenshot")},
+                                     {QStringLiteral("path"), shot}})) &&
                    !decodeQr(shot).isEmpty();
         }));
         const QUrl uri(decodeQr(shot));
@@ -130,10 +134,13 @@ private Q_SLOTS:
         const QByteArray key = base32Decode(secret);
         qint64 now = serverNow(backend->call("GET", QStringLiteral("/dev/clock")));
         const QString good = totp(key, now);
-        QVERIFY(ok(app().type(QStringLiteral("two_factor_code_field"), good == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000"))));
+        QVERIFY(ok(app().type(QStringLiteral("two_factor_code_field"), good == QLatin1String("000000")
+                                                                           ? QStringLiteral("111111")
+                                                                           : QStringLiteral("000000"))));
         QVERIFY(press("two_factor_verify"));
         QVERIFY(InspectorClient::waitFor([&] {
-            return textOf(app(), QStringLiteral("two_factor_error")) == QStringLiteral("That code is incorrect or expired. Try again.");
+            return textOf(app(), QStringLiteral("two_factor_error")) ==
+                   QStringLiteral("That code is incorrect or expired. Try again.");
         }));
         QVERIFY(visible("two_factor_qr"));
         QVERIFY(ok(app().type(QStringLiteral("two_factor_code_field"), good)));
@@ -183,12 +190,14 @@ private Q_SLOTS:
         QVERIFY(press("security_change_password_row"));
         QVERIFY(topPageIs(app(), QStringLiteral("ChangePasswordSheet")));
         // A wrong current password: the message, and the sheet stays.
-        QVERIFY(ok(app().type(QStringLiteral("change_password_current"), QStringLiteral("not-the-Password"))));
+        QVERIFY(
+            ok(app().type(QStringLiteral("change_password_current"), QStringLiteral("not-the-Password"))));
         QVERIFY(ok(app().type(QStringLiteral("change_password_new"), fresh)));
         QVERIFY(ok(app().type(QStringLiteral("change_password_confirm"), fresh)));
         QVERIFY(press("change_password_submit"));
         QVERIFY(InspectorClient::waitFor([&] {
-            return textOf(app(), QStringLiteral("change_password_error_text")) == QStringLiteral("Old password is incorrect.");
+            return textOf(app(), QStringLiteral("change_password_error_text")) ==
+                   QStringLiteral("Old password is incorrect.");
         }));
         QCOMPARE(app().topPage(), QStringLiteral("ChangePasswordSheet"));
 
@@ -213,13 +222,15 @@ private Q_SLOTS:
         QVERIFY(waitVisible("devices_this_device"));
         QVERIFY(textOf(app(), QStringLiteral("devices_subtitle")).startsWith(QStringLiteral("1 of 2")));
         QCOMPARE(textOf(app(), QStringLiteral("devices_row_label_0")), QStringLiteral("Linux"));
-        QCOMPARE(textOf(app(), QStringLiteral("devices_unlinks_left")), QStringLiteral("3 unlinks left this month"));
+        QCOMPARE(textOf(app(), QStringLiteral("devices_unlinks_left")),
+                 QStringLiteral("3 unlinks left this month"));
 
         QVERIFY(press("devices_unlink_button"));
         QVERIFY(press("devices_unlink_confirm"));
         QVERIFY(waitVisible("devices_unlinked"));
         QVERIFY(waitVisible("devices_empty"));
-        QCOMPARE(textOf(app(), QStringLiteral("devices_unlinks_left")), QStringLiteral("2 unlinks left this month"));
+        QCOMPARE(textOf(app(), QStringLiteral("devices_unlinks_left")),
+                 QStringLiteral("2 unlinks left this month"));
         QVERIFY(escape());
         QVERIFY(escape());
         QVERIFY(statusBecomes(disconnectedTitle));
@@ -235,16 +246,23 @@ private Q_SLOTS:
         QVERIFY(statusBecomes(disconnectedTitle));
         QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
         QVERIFY(statusBecomes(connectedTitle));
-        QCOMPARE(backend->call("POST", QStringLiteral("/dev/account"), {{"email", email}, {"unlinks_used", 2}}).status, 200);
+        QCOMPARE(
+            backend->call("POST", QStringLiteral("/dev/account"), {{"email", email}, {"unlinks_used", 2}})
+                .status,
+            200);
         QVERIFY(openProfileRow("profile_devices_row", QStringLiteral("DevicesSheet")));
         QVERIFY(waitVisible("devices_this_device"));
         // The last unlink of the month is spent elsewhere meanwhile: the backend refuses.
-        QCOMPARE(backend->call("POST", QStringLiteral("/dev/account"), {{"email", email}, {"unlinks_used", 3}}).status, 200);
+        QCOMPARE(
+            backend->call("POST", QStringLiteral("/dev/account"), {{"email", email}, {"unlinks_used", 3}})
+                .status,
+            200);
         QVERIFY(press("devices_unlink_button"));
         QVERIFY(press("devices_unlink_confirm"));
         QVERIFY(InspectorClient::waitFor([&] {
             return textOf(app(), QStringLiteral("devices_unlink_error_text")) ==
-                   QStringLiteral("You've reached the device-unlink limit for this month. Please try again next month.");
+                   QStringLiteral(
+                       "You've reached the device-unlink limit for this month. Please try again next month.");
         }));
         QVERIFY(visible("devices_this_device"));
         QVERIFY(escape());
@@ -273,7 +291,8 @@ private Q_SLOTS:
         QVERIFY(press("delete_submit"));
         QVERIFY(press("delete_confirm_confirm"));
         QVERIFY(onlyPage(app(), QStringLiteral("AuthPage")));
-        QVERIFY(InspectorClient::waitFor([&] { return !keyringHolds(*stack, QStringLiteral("auth_token")); }));
+        QVERIFY(
+            InspectorClient::waitFor([&] { return !keyringHolds(*stack, QStringLiteral("auth_token")); }));
         // The account is gone at the backend too.
         QVERIFY(submitSignIn(app(), email, password));
         QVERIFY(InspectorClient::waitFor([&] { return visible("authErrorText"); }));

@@ -77,8 +77,9 @@ private Q_SLOTS:
         startStack();
         const QString email = uniqueEmail("tweaks");
         QVERIFY(!backend->registerVerified(email, kPassword).isEmpty());
-        QCOMPARE(backend->call("POST", QStringLiteral("/dev/account"),
-                               {{QStringLiteral("email"), email}, {QStringLiteral("is_test_user"), true}})
+        QCOMPARE(backend
+                     ->call("POST", QStringLiteral("/dev/account"),
+                            {{QStringLiteral("email"), email}, {QStringLiteral("is_test_user"), true}})
                      .status,
                  200);
         startApp();
@@ -119,8 +120,10 @@ private Q_SLOTS:
         QVERIFY(textOf(app(), QStringLiteral("helpSupportSignedIn")).contains(email));
 
         // Sent: the backend holds the trimmed texts and the fields are empty again.
-        QVERIFY(ok(app().type(QStringLiteral("helpSupportDescriptionField"), QStringLiteral("  The VPN drops hourly.  "))));
-        QVERIFY(ok(app().type(QStringLiteral("helpSupportEmailField"), QStringLiteral(" reply@example.test "))));
+        QVERIFY(ok(app().type(QStringLiteral("helpSupportDescriptionField"),
+                              QStringLiteral("  The VPN drops hourly.  "))));
+        QVERIFY(
+            ok(app().type(QStringLiteral("helpSupportEmailField"), QStringLiteral(" reply@example.test "))));
         QVERIFY(ok(app().click(QStringLiteral("helpSupportSendButton"))));
         QVERIFY(waitVisible(QStringLiteral("helpSupportSentBanner")));
         QJsonArray requests = supportRequests(email);
@@ -132,30 +135,36 @@ private Q_SLOTS:
         QVERIFY(textOf(app(), QStringLiteral("helpSupportEmailField")).isEmpty());
 
         // An address longer than any mail system delivers to stops at the field, which says so.
-        QVERIFY(ok(app().type(QStringLiteral("helpSupportEmailField"), QString(251, QLatin1Char('a')) + "@b.c")));
+        QVERIFY(
+            ok(app().type(QStringLiteral("helpSupportEmailField"), QString(251, QLatin1Char('a')) + "@b.c")));
         QCOMPARE(textOf(app(), QStringLiteral("helpSupportEmailField")).size(), 254);
         QVERIFY(waitVisible(QStringLiteral("helpSupportEmailLimit")));
 
         // Refused on the page: too long, not an address; nothing sent.
-        QVERIFY(ok(app().type(QStringLiteral("helpSupportDescriptionField"), QString(4001, QLatin1Char('x')))));
+        QVERIFY(
+            ok(app().type(QStringLiteral("helpSupportDescriptionField"), QString(4001, QLatin1Char('x')))));
         QVERIFY(ok(app().type(QStringLiteral("helpSupportEmailField"), QStringLiteral("not an address"))));
         QVERIFY(ok(app().click(QStringLiteral("helpSupportSendButton"))));
         QVERIFY(waitVisible(QStringLiteral("helpSupportDescriptionError")));
         QVERIFY(waitVisible(QStringLiteral("helpSupportEmailError")));
 
         // Refused by the backend, then an HTML error page: the message, the texts kept, nothing stored.
-        QCOMPARE(backend->call("POST", QStringLiteral("/dev/fault"),
-                               {{QStringLiteral("path"), QStringLiteral("/api/v1/support")},
-                                {QStringLiteral("status"), 400},
-                                {QStringLiteral("body"), QJsonObject{{QStringLiteral("error"),
-                                                                      QStringLiteral("invalid_alternative_email")}}},
-                                {QStringLiteral("times"), 1}})
-                     .status,
-                 200);
+        QCOMPARE(
+            backend
+                ->call("POST", QStringLiteral("/dev/fault"),
+                       {{QStringLiteral("path"), QStringLiteral("/api/v1/support")},
+                        {QStringLiteral("status"), 400},
+                        {QStringLiteral("body"),
+                         QJsonObject{{QStringLiteral("error"), QStringLiteral("invalid_alternative_email")}}},
+                        {QStringLiteral("times"), 1}})
+                .status,
+            200);
         QVERIFY(ok(app().type(QStringLiteral("helpSupportDescriptionField"), QStringLiteral("Second try"))));
-        QVERIFY(ok(app().type(QStringLiteral("helpSupportEmailField"), QStringLiteral("reply@example.test"))));
+        QVERIFY(
+            ok(app().type(QStringLiteral("helpSupportEmailField"), QStringLiteral("reply@example.test"))));
         QVERIFY(ok(app().click(QStringLiteral("helpSupportSendButton"))));
-        QVERIFY(waitText(QStringLiteral("helpSupportErrorText"), QStringLiteral("Enter a valid alternative email address.")));
+        QVERIFY(waitText(QStringLiteral("helpSupportErrorText"),
+                         QStringLiteral("Enter a valid alternative email address.")));
         QVERIFY(!app().isVisible(QStringLiteral("helpSupportSentBanner")));
         QCOMPARE(textOf(app(), QStringLiteral("helpSupportDescriptionField")), QStringLiteral("Second try"));
         backend->call("POST", QStringLiteral("/dev/fault"),
@@ -169,19 +178,22 @@ private Q_SLOTS:
 
         // The diagnostics export: written where the user chose, with none of this run's secrets.
         const QString target = QDir(stack->folder()).filePath(QStringLiteral("diagnostics.txt"));
-        QVERIFY(ok(app().request({{QStringLiteral("cmd"), QStringLiteral("saveAs")}, {QStringLiteral("path"), target}})));
+        QVERIFY(ok(app().request(
+            {{QStringLiteral("cmd"), QStringLiteral("saveAs")}, {QStringLiteral("path"), target}})));
         QVERIFY(ok(app().click(QStringLiteral("helpSupportExportButton"))));
         QVERIFY(waitVisible(QStringLiteral("helpSupportExportResult")));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.contains(QStringLiteral("[api]")), "the export holds the log");
-        for (const QString& secret : {token, kPassword, email, QStringLiteral("reply@example.test"), stack->folder()})
+        for (const QString& secret :
+             {token, kPassword, email, QStringLiteral("reply@example.test"), stack->folder()})
             QVERIFY2(!text.contains(secret), qPrintable(secret.left(12)));
         // The app's own sign-in token and device secret are not known here: no text of their shapes is left.
         static const QRegularExpression tokenShape(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.)"));
         QVERIFY2(!text.contains(tokenShape), qPrintable(tokenShape.match(text).captured()));
-        static const QRegularExpression deviceSecretShape(QStringLiteral(R"([A-Za-z0-9_-]{20,}\.[A-Za-z0-9_-]{20,})"));
+        static const QRegularExpression deviceSecretShape(
+            QStringLiteral(R"([A-Za-z0-9_-]{20,}\.[A-Za-z0-9_-]{20,})"));
         QVERIFY2(!text.contains(deviceSecretShape), qPrintable(deviceSecretShape.match(text).captured()));
     }
 };

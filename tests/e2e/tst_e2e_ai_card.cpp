@@ -92,7 +92,6 @@ private Q_SLOTS:
         options.aiArgs =
             QStringList{QStringLiteral("--install-delay-ms"), QStringLiteral("1500"),
                         QStringLiteral("--failing-skill"), failingSkill + QLatin1Char('=') + failingMessage};
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         options.devConfig.insert(QStringLiteral("ai_status_poll_ms"), 500);
         options.devConfig.insert(QStringLiteral("skills_poll_ms"), 300);
         const QString error = stack->start(options);

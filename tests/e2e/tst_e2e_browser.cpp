@@ -133,6 +133,8 @@ private Q_SLOTS:
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
+        // The stand-in, whose proxy moves to a new port at each start: the web view keeps its own.
+        options.core = E2eStack::Core::Fake;
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50"),
                                        QStringLiteral("--proxy-new-port")};
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));

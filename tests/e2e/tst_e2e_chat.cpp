@@ -87,7 +87,6 @@ private Q_SLOTS:
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.startAi = true;
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         // The answer wait, shortened so the one resend happens within the test.
         options.devConfig.insert(QStringLiteral("chat_response_timeout_ms"), 1500);
         const QString error = stack->start(options);

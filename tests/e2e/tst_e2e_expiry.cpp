@@ -48,7 +48,6 @@ private Q_SLOTS:
         QVERIFY2(server->registerOnBus(), "cannot own the notification service on the session bus");
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         options.backendArgs =
             QStringList{QStringLiteral("--credential-seconds"), QString::number(kCredentialSeconds)};
         QVERIFY2(stack->start(options).isEmpty(), qPrintable(stack->diagnostics()));

@@ -23,6 +23,8 @@ class TestE2eFirstStart : public QObject {
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
+        // The stand-in, which can play each answer of the push permission.
+        options.core = E2eStack::Core::Fake;
         options.coreArgs = coreArgs;
         options.devConfig = devConfig;
         options.startApp = false;

@@ -53,7 +53,7 @@ public:
 class TestE2eRealCore : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<VlessWorld> world;
+    VlessWorld* world = nullptr; // the stack's
     std::unique_ptr<E2eStack> stack;
     std::unique_ptr<BackendClient> backend;
     QString email;
@@ -82,28 +82,6 @@ class TestE2eRealCore : public QObject {
     bool noticeShown(const QString& text)
     {
         return InspectorClient::waitFor([&] { return app().texts().contains(text); }, 30'000);
-    }
-    // The app's assets: the dev ones, with a server-group list naming this test's VLESS server.
-    QString writeAssets()
-    {
-        const QDir keys(qEnvironmentVariable("ZEMBRIO_DEV_KEYS"));
-        const QDir assets(stack->folder() + QStringLiteral("/assets"));
-        assets.mkpath(QStringLiteral("."));
-        for (const char* name : {"device_public_key.hex", "zembrio-ai-ca.crt"})
-            if (!QFile::copy(keys.filePath(QLatin1String(name)), assets.filePath(QLatin1String(name))))
-                return QStringLiteral("cannot copy %1").arg(QLatin1String(name));
-        QFile groups(world->path(QStringLiteral("groups.json")));
-        if (!groups.open(QIODevice::WriteOnly) || groups.write(world->groups().toUtf8()) < 0)
-            return QStringLiteral("cannot write the server groups");
-        groups.close();
-        QFile keyFile(keys.filePath(QStringLiteral("server_groups_key.hex")));
-        if (!keyFile.open(QIODevice::ReadOnly))
-            return QStringLiteral("no server-group key in the dev keys");
-        return world->devkeys({QStringLiteral("blob"), QStringLiteral("--group-key"),
-                               QString::fromLatin1(keyFile.readAll().trimmed()), QStringLiteral("--version"),
-                               QStringLiteral("1"), QStringLiteral("--in"), groups.fileName(),
-                               QStringLiteral("--out"),
-                               assets.filePath(QStringLiteral("server_groups.enc"))});
     }
     // The engines the core runs: the core is the process serving this stack's channels.
     QList<qint64> enginePids()
@@ -137,26 +115,12 @@ private Q_SLOTS:
 
     void init()
     {
-        world = std::make_unique<VlessWorld>();
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
-        options.coreProgram = qEnvironmentVariable("ZEMBRIO_REAL_CORE");
-        options.coreArgs = {QStringLiteral("--server-ca"),
-                            qEnvironmentVariable("ZEMBRIO_DEV_KEYS") + QStringLiteral("/vless-ca/ca.crt"),
-                            QStringLiteral("--health-interval-ms"), QStringLiteral("1000")};
-        options.backendArgs = {QStringLiteral("--vpn-identities"), world->identitiesFile()};
-        options.devConfig = {{QStringLiteral("assets_dir"), stack->folder() + QStringLiteral("/assets")}};
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        options.startApp = false;
-        QString error = stack->start(options);
+        const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = world->startServer(
-            {{}, backendAddress(), stack->folder() + QStringLiteral("/backend/backend.db")});
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = writeAssets();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = stack->startApp();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        world = stack->vless();
         backend = std::make_unique<BackendClient>(stack->backendUrl());
         email = uniqueEmail("vless");
         QVERIFY2(!signUpAndReachHome(app(), *backend, email, password).isEmpty(),
@@ -165,17 +129,16 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed()) {
+        if (QTest::currentTestFailed() && stack) {
             QFile core(stack->folder() + QStringLiteral("/logs/core.err"));
             const QString coreLog =
                 core.open(QIODevice::ReadOnly) ? QString::fromUtf8(core.readAll().right(12'000)) : QString();
-            qWarning("pages: %s\n%s\n%s\n--- the core ---\n%s",
-                     qPrintable(app().pages().join(QLatin1Char(','))), qPrintable(stack->diagnostics()),
-                     qPrintable(world->diagnostics()), qPrintable(coreLog));
+            qWarning("pages: %s\n%s\n--- the core ---\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
+                     qPrintable(stack->diagnostics()), qPrintable(coreLog));
         }
         backend.reset();
+        world = nullptr;
         stack.reset();
-        world.reset();
     }
 
     void backendAndPagesGoThroughVless_data()

@@ -384,7 +384,6 @@ private Q_SLOTS:
         E2eStack::Options options;
         options.startAi = true;
         options.aiArgs = QStringList{QStringLiteral("--install-delay-ms"), QStringLiteral("300")};
-        options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         options.devConfig.insert(QStringLiteral("ai_status_poll_ms"), 500);
         options.devConfig.insert(QStringLiteral("skills_poll_ms"), 300);
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));

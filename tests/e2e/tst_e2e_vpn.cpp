@@ -45,6 +45,8 @@ private Q_SLOTS:
     {
         stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
+        // The stand-in: its tunnel is dropped and its replies shaped on demand.
+        options.core = E2eStack::Core::Fake;
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
         const QString error = stack->start(options);
         QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestStatsChart : public QObject {
@@ -59,6 +60,23 @@ private Q_SLOTS:
         plot.setHeights({0.5});
         image = draw();
         QCOMPARE(image.pixelColor(50, 20).alpha(), 0);
+    }
+
+    // The plot makes its heights from the samples as QML hands them over, again when the scale changes.
+    void plotMakesHeightsFromTheSamples()
+    {
+        TrafficChartPlot plot;
+        QSignalSpy heights(&plot, &TrafficChartPlot::heightsChanged);
+        plot.setMinimumScale(60);
+        plot.setSamples({QVariant::fromValue(qint64(30)), 0, QVariant::fromValue(qint64(120))});
+        QCOMPARE(plot.heights(), (QList<double>{0.25, 0.03, 1.0}));
+        plot.setSamples({QVariant::fromValue(qint64(30)), 0});
+        QCOMPARE(plot.heights(), (QList<double>{0.5, 0.03}));
+        plot.setMinimumScale(300);
+        QCOMPARE(plot.heights(), (QList<double>{0.1, 0.03}));
+        const int changes = int(heights.count());
+        plot.setSamples({QVariant::fromValue(qint64(30)), 0}); // the same samples: nothing to redraw
+        QCOMPARE(heights.count(), changes);
     }
 
     void qmlHelperAcceptsWhatQmlHolds()
