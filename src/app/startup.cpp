@@ -23,6 +23,7 @@
 
 #if ZEMBRIO_DEVELOPER_BUILD
 #include "inspector/inspector.h"
+#include "navigation/routes.h"
 
 #include <cstdio>
 #endif
@@ -261,8 +262,7 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     // Once the first frame is out, the first page's compiled types load on the engine's loader thread
     // while this thread reads the server groups; the page itself is still made after those, in order.
     // Started earlier, the loading would compete with the first frame for the processor and memory.
-    const QString firstPage =
-        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    const QString firstPage = IntroService().introDue() ? Route::IntroPage : Route::LockScreen;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, engine,
         [engine, firstPage] {
@@ -317,7 +317,7 @@ QCoro::Task<> initExpiryNotifications()
     co_await VpnSessionNotificationService::instance().init([] {
         Navigator* navigator = Navigator::instance();
         if (navigator->isAttached())
-            navigator->push(QStringLiteral("VpnSessionRenewPage"));
+            navigator->push(Route::VpnSessionRenewPage);
         // The window may sit hidden in the tray or behind others: the user asked to see it.
         Tray::bringForward(mainWindow());
     });

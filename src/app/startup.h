@@ -1,5 +1,7 @@
 #pragma once
 
+#include "navigation/routes.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,7 +61,7 @@ struct DeferredSteps {
     std::function<QCoro::Task<>()> loadDevFlags;
     std::function<QCoro::Task<>()> initExpiryNotifications;
     std::function<void(QWindow*)> startTunnelAndTray;
-    QString firstPage = QStringLiteral("StartupGate");
+    QString firstPage = Route::StartupGate;
 
     static DeferredSteps real();
 };

@@ -5,6 +5,7 @@
 #include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "platform/url_opener.h"
 #include "services/auth_service.h"
 #include "services/session.h"
@@ -88,7 +89,7 @@ QCoro::Task<> AuthPageController::runSubmit()
         if (!stillShown(self))
             co_return;
         // The registration already sent a code.
-        Navigator::instance()->push(QStringLiteral("EmailVerifyPage"),
+        Navigator::instance()->push(Route::EmailVerifyPage,
                                     {{QStringLiteral("email"), email},
                                      {QStringLiteral("purpose"), QStringLiteral("register")},
                                      {QStringLiteral("sendCodeOnOpen"), false}});
@@ -97,14 +98,13 @@ QCoro::Task<> AuthPageController::runSubmit()
             co_return;
         if (e.message == QLatin1String("email_not_verified")) {
             // A fresh code is sent as the code screen opens.
-            Navigator::instance()->push(QStringLiteral("EmailVerifyPage"),
+            Navigator::instance()->push(Route::EmailVerifyPage,
                                         {{QStringLiteral("email"), email},
                                          {QStringLiteral("purpose"), QStringLiteral("register")},
                                          {QStringLiteral("sendCodeOnOpen"), true}});
         } else if (e.message == QLatin1String("totp_required")) {
-            Navigator::instance()->push(
-                QStringLiteral("TwoFactorLoginPage"),
-                {{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+            Navigator::instance()->push(Route::TwoFactorLoginPage, {{QStringLiteral("email"), email},
+                                                                    {QStringLiteral("password"), password}});
         } else {
             setError(ErrorTexts::idFor(e.message));
         }
@@ -130,10 +130,9 @@ void AuthPageController::forgotPassword()
     }
     setError({});
     startDetached(requestResetCode(m_auth, email), QStringLiteral("Reset code request"));
-    Navigator::instance()->push(QStringLiteral("EmailVerifyPage"),
-                                {{QStringLiteral("email"), email},
-                                 {QStringLiteral("purpose"), QStringLiteral("reset")},
-                                 {QStringLiteral("sendCodeOnOpen"), false}});
+    Navigator::instance()->push(Route::EmailVerifyPage, {{QStringLiteral("email"), email},
+                                                         {QStringLiteral("purpose"), QStringLiteral("reset")},
+                                                         {QStringLiteral("sendCodeOnOpen"), false}});
 }
 
 void AuthPageController::toggleMode()

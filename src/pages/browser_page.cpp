@@ -11,6 +11,7 @@
 #include "services/vpn_platform.h"
 
 #include "base/signal_wait.h"
+#include "navigation/routes.h"
 #include <QBuffer>
 #include <QGuiApplication>
 
@@ -420,7 +421,7 @@ QCoro::Task<> BrowserPageController::showTabSheet()
     }
     if (!isTop())
         co_return;
-    Navigator::instance()->push(QStringLiteral("BrowserTabSheet"),
+    Navigator::instance()->push(Route::BrowserTabSheet,
                                 {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(this)}},
                                 Navigator::Kind::Sheet);
 }

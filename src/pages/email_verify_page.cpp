@@ -4,6 +4,7 @@
 #include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "services/auth_service.h"
 #include "services/session.h"
 
@@ -164,7 +165,7 @@ QCoro::Task<> EmailVerifyPageController::runSubmit()
             if (!stillShown(self))
                 co_return;
             Navigator::instance()->replace(
-                entryId(), QStringLiteral("ResetPasswordPage"),
+                entryId(), Route::ResetPasswordPage,
                 {{QStringLiteral("email"), email}, {QStringLiteral("code"), code}});
             co_return;
         }

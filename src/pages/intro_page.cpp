@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "platform/desktop_appearance.h"
 #include "services/intro_service.h"
 
@@ -59,5 +60,5 @@ QCoro::Task<> IntroPageController::runFinish()
     }
     if (!stillShown(self))
         co_return;
-    Navigator::instance()->replace(entryId(), QStringLiteral("LockScreen"));
+    Navigator::instance()->replace(entryId(), Route::LockScreen);
 }

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "pages/bad_connection_page.h"
 #include "platform/push_channel.h"
 #include "services/app_state.h"
@@ -15,9 +16,6 @@
 #include <QTimer>
 
 namespace {
-const QString homePage = QStringLiteral("VpnHomePage");
-const QString signInPage = QStringLiteral("AuthPage");
-
 QCoro::Task<> runDeviceCheck(QPointer<LockScreenController> self)
 {
     if (self)
@@ -212,7 +210,7 @@ QCoro::Task<> LockScreenController::onDeviceVerified(QString secret)
     if (!stillShown(self))
         co_return;
     if (!token) {
-        Navigator::instance()->replace(entryId(), signInPage);
+        Navigator::instance()->replace(entryId(), Route::AuthPage);
         co_return;
     }
 
@@ -241,7 +239,7 @@ QCoro::Task<bool> LockScreenController::probeThenEnter()
     }
     if (!reachable)
         co_return false;
-    Navigator::instance()->replace(entryId(), homePage);
+    Navigator::instance()->replace(entryId(), Route::VpnHomePage);
     co_return true;
 }
 

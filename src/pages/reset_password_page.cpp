@@ -4,6 +4,7 @@
 #include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "services/auth_service.h"
 
 #include <QCoroTask>
@@ -65,7 +66,7 @@ QCoro::Task<> ResetPasswordPageController::runSubmit()
             co_return;
         // Not signed in automatically: a fresh sign-in screen is the only page left.
         Notices::instance()->show(qtTrId("resetPasswordUpdated"), updatedNoticeMs);
-        Navigator::instance()->replaceAll(QStringLiteral("AuthPage"));
+        Navigator::instance()->replaceAll(Route::AuthPage);
         co_return;
     } catch (const std::exception& e) {
         if (!stillShown(self))

@@ -1,6 +1,7 @@
 #include "pages/smart_tips_page.h"
 
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 
 #include <QVariantMap>
 
@@ -11,7 +12,7 @@ SmartTipsPageController::SmartTipsPageController(QObject* parent)
 void SmartTipsPageController::usePrompt(const QString& prompt)
 {
     if (isTop())
-        Navigator::instance()->push(QStringLiteral("ChatPage"), {{QStringLiteral("initialText"), prompt}});
+        Navigator::instance()->push(Route::ChatPage, {{QStringLiteral("initialText"), prompt}});
 }
 
 void SmartTipsPageController::close()

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "services/security_service.h"
 
 SecuritySheetController::SecuritySheetController(QObject* parent)
@@ -63,8 +64,7 @@ QCoro::Task<> SecuritySheetController::runTwoFactor()
     m_twoFactorOpen = true;
     // Built before the wait: g++ 12 cannot keep a braced list across a co_await.
     const QVariantMap properties{{QStringLiteral("twoFactorOn"), m_enabled.value_or(false)}};
-    co_await Navigator::instance()->pushAndWait(QStringLiteral("TwoFactorSheet"), properties,
-                                                Navigator::Kind::Sheet);
+    co_await Navigator::instance()->pushAndWait(Route::TwoFactorSheet, properties, Navigator::Kind::Sheet);
     if (!stillOpen(self))
         co_return;
     m_twoFactorOpen = false;
@@ -74,5 +74,5 @@ QCoro::Task<> SecuritySheetController::runTwoFactor()
 void SecuritySheetController::openChangePassword()
 {
     if (isOpen())
-        Navigator::instance()->push(QStringLiteral("ChangePasswordSheet"), {}, Navigator::Kind::Sheet);
+        Navigator::instance()->push(Route::ChangePasswordSheet, {}, Navigator::Kind::Sheet);
 }
