@@ -27,6 +27,7 @@
 #include "support/fake_native_channel.h"
 #include "support/fake_notifications.h"
 #include "support/fake_stores.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 #include "widgets/qr_code.h"
 
@@ -74,6 +75,7 @@ class TestAccountSheets : public QObject {
     RecordingNotifications notifications;
     std::unique_ptr<VpnSessionNotificationService> warnings;
     std::unique_ptr<TunnelController> tunnel;
+    std::unique_ptr<NavigationPolicy> policy;
     const QString token = tokenFor(QStringLiteral("maria.lopez@example.com"));
 
     void reply(int status, const QByteArray& body)
@@ -154,6 +156,7 @@ private Q_SLOTS:
         tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
                                                     warnings.get(), &clock);
         TunnelController::setInstance(tunnel.get());
+        policy = navigationPolicy(tunnel.get());
         Navigator::instance()->setAttached(true);
         Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
         Notices::instance()->dismiss();
@@ -164,6 +167,7 @@ private Q_SLOTS:
     {
         QTRY_COMPARE(detachedTasksRunning(), 0);
         Navigator::instance()->replaceAll(QStringLiteral("LockScreen"));
+        policy.reset();
         TunnelController::setInstance(nullptr);
         tunnel.reset();
     }
