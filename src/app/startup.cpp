@@ -10,20 +10,22 @@
 #include "build_config.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "platform/deep_links.h"
 #include "platform/local_socket_channel.h"
 #include "platform/push_channel.h"
 #include "platform/webview_proxy_adapter.h"
 #include "services/api_clients.h"
+#include "services/app_state.h"
 #include "services/intro_service.h"
 #include "services/server_groups_service.h"
 #include "services/tunnel_controller.h"
 #include "services/tweaks_service.h"
+#include "services/unseen_reply_notifier.h"
 #include "services/vpn_session_notification_service.h"
 
 #if ZEMBRIO_DEVELOPER_BUILD
 #include "inspector/inspector.h"
-#include "navigation/routes.h"
 
 #include <cstdio>
 #endif
@@ -288,6 +290,7 @@ QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
     co_await steps.loadServerGroups();
     co_await steps.loadDevFlags();
     co_await steps.initExpiryNotifications();
+    initReplyNotificationTaps();
     if (!shown)
         throw std::runtime_error("the main window is gone");
     steps.startTunnelAndTray(window);
@@ -321,6 +324,19 @@ QCoro::Task<> initExpiryNotifications()
         // The window may sit hidden in the tray or behind others: the user asked to see it.
         Tray::bringForward(mainWindow());
     });
+}
+
+void initReplyNotificationTaps()
+{
+    // A tapped chat reply shows the window; the chat screen, when open, scrolls to the reply itself;
+    // otherwise a chat screen opens at it, for a signed-in user.
+    UnseenReplyNotifier::instance().setTapActions(
+        [] { Tray::bringForward(mainWindow()); },
+        [](const QString& messageId) {
+            Navigator* navigator = Navigator::instance();
+            if (navigator->isAttached() && AppState::instance().authToken)
+                navigator->push(Route::ChatPage, {{QStringLiteral("revealMessageId"), messageId}});
+        });
 }
 
 void startTunnelAndTray(QWindow* window)

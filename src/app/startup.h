@@ -88,6 +88,8 @@ QCoro::Task<> firstFrame(QQuickWindow* window, int limitMs = 3000);
 QCoro::Task<> loadServerGroups();
 QCoro::Task<> loadDevFlags();
 QCoro::Task<> initExpiryNotifications();
+// Where a tapped chat-reply notification leads.
+void initReplyNotificationTaps();
 void startTunnelAndTray(QWindow* window);
 // Looks for a newer server-group list in the background; its result is used by later calls.
 void startServerGroupRefresh();

@@ -67,10 +67,11 @@ void stampNextFrame(QQuickWindow* window, const char* name)
     // a frame synchronised earlier may still be on its way to the screen. Both signals come on the
     // render thread (directly, the mark being the swap itself); the interface thread is blocked during
     // synchronisation, so nothing races.
-    const auto once = static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection);
+    static constexpr auto once =
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection);
     QObject::connect(
         window, &QQuickWindow::beforeSynchronizing, window,
-        [window, name, once] {
+        [window, name] {
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window, [name] { stampNow(name); }, once);
         },

@@ -9,11 +9,46 @@ ZPage {
     id: page
     objectName: "chatPage"
     property string initialText: ""
+    // Opened from a reply's notification: the list shows that reply.
+    property string revealMessageId: ""
 
     ChatPageController {
         id: ctl
         entryId: page.entryId
+        initialText: page.initialText
+        revealMessageId: page.revealMessageId
         onScrollToEndRequested: Qt.callLater(page.scrollToEnd)
+        onRevealRequested: (row) => Qt.callLater(page.reveal, row)
+        onDraftRestored: (text) => {
+            input.text = text;
+            input.cursorPosition = input.length;
+        }
+    }
+
+    // Search: Ctrl+F opens the bar, Escape closes it (and only then leaves the page).
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: page.isTopRoute && page.visible
+        onActivated: page.openSearch()
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: ctl.search.active && page.isTopRoute && page.visible
+        onActivated: page.closeSearch()
+    }
+    function openSearch() {
+        ctl.search.open();
+        searchField.forceActiveFocus();
+        searchField.selectAll();
+    }
+    function closeSearch() {
+        ctl.search.close();
+        searchField.text = "";
+        input.forceActiveFocus();
+    }
+    function reveal(row) {
+        scrollAnimation.stop();
+        list.positionViewAtIndex(row, ListView.Center);
     }
 
     // The list runs bottom to top (newest first): its beginning is the end of the conversation.
@@ -37,11 +72,13 @@ ZPage {
             input.text = "";
     }
 
-    canGoBack: true
+    canGoBack: !ctl.search.active
     onBackRequested: ctl.close()
     bottomBarHeight: inputBar.height + 2 * inputBar.Layout.margins
     Component.onCompleted: {
-        input.text = page.initialText;
+        // A stored draft may already be in the field; a prompt the page was opened with comes first.
+        if (page.initialText.length > 0)
+            input.text = page.initialText;
         input.cursorPosition = input.length;
         input.forceActiveFocus();
     }
@@ -95,6 +132,16 @@ ZPage {
                     }
                 }
                 IconButton {
+                    objectName: "chatSearchButton"
+                    // The symbol is a colour glyph of another height: the button keeps the menu's size.
+                    implicitWidth: menuButton.implicitWidth
+                    implicitHeight: menuButton.implicitHeight
+                    font.pixelSize: Theme.fontBody
+                    text: "\uD83D\uDD0D"
+                    label: qsTrId("chatSearchOpen")
+                    onActivated: page.openSearch()
+                }
+                IconButton {
                     id: menuButton
                     objectName: "chatMenuButton"
                     text: "\u22ee"
@@ -103,6 +150,12 @@ ZPage {
                     Menu {
                         id: optionsMenu
                         y: menuButton.height
+                        MenuItem {
+                            objectName: "chatExport"
+                            text: qsTrId("chatExport")
+                            Accessible.name: text
+                            onTriggered: ctl.exportConversation()
+                        }
                         MenuItem {
                             objectName: "chatClearRecord"
                             text: qsTrId("chatClearRecord")
@@ -116,6 +169,60 @@ ZPage {
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: Theme.divider
+            }
+
+            // The search bar: the typed words, where the shown hit stands, older / newer, close.
+            RowLayout {
+                objectName: "chatSearchBar"
+                Layout.fillWidth: true
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                visible: ctl.search.active
+                spacing: 4
+                TextField {
+                    id: searchField
+                    objectName: "chatSearchField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTrId("chatSearchOpen")
+                    Accessible.name: qsTrId("chatSearchOpen")
+                    Accessible.description: ctl.search.status
+                    color: Theme.textPrimary
+                    onTextEdited: ctl.search.setText(text)
+                    // Enter: the next (older) hit; Shift+Enter: back to the newer one.
+                    Keys.onReturnPressed: (event) => {
+                        if (event.modifiers & Qt.ShiftModifier)
+                            ctl.search.previous();
+                        else
+                            ctl.search.submit();
+                    }
+                    Keys.onEnterPressed: (event) => Keys.returnPressed(event)
+                }
+                Label {
+                    objectName: "chatSearchStatus"
+                    text: ctl.search.status
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontCaption
+                }
+                IconButton {
+                    objectName: "chatSearchOlder"
+                    text: "\u25b2"
+                    label: qsTrId("chatSearchOlder")
+                    enabled: ctl.search.count > 0
+                    onActivated: ctl.search.next()
+                }
+                IconButton {
+                    objectName: "chatSearchNewer"
+                    text: "\u25bc"
+                    label: qsTrId("chatSearchNewer")
+                    enabled: ctl.search.count > 0
+                    onActivated: ctl.search.previous()
+                }
+                IconButton {
+                    objectName: "chatSearchClose"
+                    text: "\u2715"
+                    label: qsTrId("chatSearchClose")
+                    onActivated: page.closeSearch()
+                }
             }
 
             // Why the chat is not connected, and a way to try again.
@@ -200,6 +307,7 @@ ZPage {
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: Theme.fontBody
                         color: Theme.textPrimary
+                        onTextChanged: ctl.inputEdited(text)
                         // Return sends; Shift+Return keeps a line break.
                         Keys.onReturnPressed: (event) => {
                             if (event.modifiers & Qt.ShiftModifier) {

@@ -31,6 +31,8 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
         return ordinal;
     case PiecesRole:
         return bubble.pieces;
+    case MarkedRole:
+        return ordinal == m_markedBubble;
     default:
         return {};
     }
@@ -38,8 +40,9 @@ QVariant ChatHistoryModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChatHistoryModel::roleNames() const
 {
-    return {{IdRole, "messageId"},        {SenderRole, "sender"},   {TextRole, "text"},    {IsMeRole, "isMe"},
-            {TimeLabelRole, "timeLabel"}, {OrdinalRole, "ordinal"}, {PiecesRole, "pieces"}};
+    return {{IdRole, "messageId"},  {SenderRole, "sender"},       {TextRole, "text"},
+            {IsMeRole, "isMe"},     {TimeLabelRole, "timeLabel"}, {OrdinalRole, "ordinal"},
+            {PiecesRole, "pieces"}, {MarkedRole, "marked"}};
 }
 
 void ChatHistoryModel::append(const ChatMessage& message)
@@ -103,6 +106,10 @@ void ChatHistoryModel::prepend(const QList<ChatMessage>& older, bool hasOlder)
         }
     }
     m_messages = older + m_messages;
+    if (m_markedMessage >= 0) {
+        m_markedMessage += older.size();
+        updateMarkedBubble();
+    }
     if (!olderBubbles.isEmpty()) {
         beginInsertRows({}, int(shown), int(shown + olderBubbles.size()) - 1);
         m_bubbles = olderBubbles + m_bubbles;
@@ -120,6 +127,8 @@ void ChatHistoryModel::clear()
     beginResetModel();
     m_messages.clear();
     m_bubbles.clear();
+    m_markedMessage = -1;
+    m_markedBubble = -1;
     endResetModel();
     setHasOlder(false);
     Q_EMIT countChanged();
@@ -131,4 +140,58 @@ void ChatHistoryModel::setHasOlder(bool value)
         return;
     m_hasOlder = value;
     Q_EMIT hasOlderChanged();
+}
+
+void ChatHistoryModel::updateMarkedBubble()
+{
+    m_markedBubble = -1;
+    if (m_markedMessage < 0)
+        return;
+    // Bubbles hold consecutive messages, one piece each.
+    qsizetype first = 0;
+    for (qsizetype b = 0; b < m_bubbles.size(); ++b) {
+        first += m_bubbles.at(b).pieces.size();
+        if (m_markedMessage < first) {
+            m_markedBubble = b;
+            return;
+        }
+    }
+}
+
+int ChatHistoryModel::markIndex(qsizetype messageIndex)
+{
+    const int before = markedRow();
+    m_markedMessage = messageIndex;
+    updateMarkedBubble();
+    const int after = markedRow();
+    for (int row : {before, after})
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row), {MarkedRole});
+    return after;
+}
+
+int ChatHistoryModel::mark(const ChatMessage& message)
+{
+    const qint64 ms = message.timestamp.toMSecsSinceEpoch();
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
+        const ChatMessage& m = m_messages.at(i);
+        if (m.id == message.id && m.sender == message.sender && m.timestamp.toMSecsSinceEpoch() == ms)
+            return markIndex(i);
+    }
+    clearMark();
+    return -1;
+}
+
+int ChatHistoryModel::markId(const QString& messageId)
+{
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
+        if (m_messages.at(i).id == messageId)
+            return markIndex(i);
+    clearMark();
+    return -1;
+}
+
+void ChatHistoryModel::clearMark()
+{
+    markIndex(-1);
 }

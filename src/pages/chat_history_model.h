@@ -27,7 +27,8 @@ public:
         IsMeRole,
         TimeLabelRole,
         OrdinalRole,
-        PiecesRole
+        PiecesRole,
+        MarkedRole // the bubble holds the message a search or a notification points at
     };
 
     explicit ChatHistoryModel(QObject* parent = nullptr);
@@ -44,6 +45,15 @@ public:
     void prepend(const QList<ChatMessage>& older, bool hasOlder);
     void clear();
 
+    // Marks the bubble that holds `message` (the newest stored message with its id, sender and time)
+    // and returns its row; -1, and no mark, when it is not loaded.
+    int mark(const ChatMessage& message);
+    // The same for the newest loaded message with this id.
+    int markId(const QString& messageId);
+    void clearMark();
+    // The marked bubble's row, -1 when none is marked.
+    int markedRow() const { return m_markedBubble < 0 ? -1 : rowOf(m_markedBubble); }
+
     bool hasOlder() const { return m_hasOlder; }
     // Messages as they arrived (history first), and the bubbles built from them (oldest first).
     const QList<ChatMessage>& messages() const { return m_messages; }
@@ -55,9 +65,13 @@ Q_SIGNALS:
 
 private:
     void setHasOlder(bool value);
+    int markIndex(qsizetype messageIndex);
+    void updateMarkedBubble();
     int rowOf(qsizetype bubble) const { return int(m_bubbles.size() - 1 - bubble); }
 
     QList<ChatMessage> m_messages;
     QList<ChatBubble> m_bubbles;
     bool m_hasOlder = false;
+    qsizetype m_markedMessage = -1; // index in m_messages
+    qsizetype m_markedBubble = -1;  // index in m_bubbles
 };

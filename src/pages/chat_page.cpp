@@ -6,13 +6,23 @@
 #include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/notices.h"
+#include "pages/chat_draft_keeper.h"
 #include "pages/chat_history_model.h"
+#include "pages/chat_search_controller.h"
+#include "platform/file_chooser.h"
 #include "platform/url_opener.h"
 #include "services/ai_status_exception.h"
 #include "services/app_state.h"
+#include "services/chat_draft_store.h"
 #include "services/chat_repository.h"
+#include "services/conversation_exporter.h"
 #include "services/irc_service.h"
+#include "services/unseen_reply_notifier.h"
 
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 namespace {
@@ -34,6 +44,7 @@ ChatPageDependencies ChatPageDependencies::standard()
     };
     d.createRepository = [] { return std::make_unique<ChatRepository>(); };
     d.responseTimeoutMs = BuildSettings::current().chatResponseTimeoutMs;
+    d.account = &ChatDraftStore::currentAccount;
     return d;
 }
 
@@ -48,6 +59,19 @@ ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObjec
     if (!dependencies.clock)
         dependencies.clock = &Clock::system();
     m_deps = std::make_shared<const ChatPageDependencies>(std::move(dependencies));
+    m_search = new ChatSearchController(ChatSearchHost{
+                                            [this] { return m_closing ? nullptr : m_repository.get(); },
+                                            [this] { return m_channel; },
+                                            [this](qint64 key) { reveal(key); },
+                                            [this] { m_history->clearMark(); },
+                                        },
+                                        this);
+    m_drafts = new ChatDraftKeeper(m_deps->account, m_deps->draftSaveDelayMs, this);
+    // While this screen is open, a tapped reply notification is shown here.
+    notifier().attachChat(this, [this](const QString& messageId) {
+        bringToTop();
+        revealMessage(messageId);
+    });
     m_responseTimer.setSingleShot(true);
     m_responseTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_responseTimer, &QTimer::timeout, this, [this] { onResponseTimeout(m_timerGeneration); });
@@ -63,6 +87,11 @@ ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObjec
 ChatPageController::~ChatPageController()
 {
     dispose();
+}
+
+UnseenReplyNotifier& ChatPageController::notifier() const
+{
+    return m_deps->notifier ? *m_deps->notifier : UnseenReplyNotifier::instance();
 }
 
 void ChatPageController::componentComplete()
@@ -157,6 +186,9 @@ QCoro::Task<> ChatPageController::startFlow(Self self, Deps deps)
     }
     self->m_repository = std::move(repository);
     qCInfo(lcChat).noquote() << "[chat] repository ready";
+    co_await restoreDraft(self, self->m_drafts, self->m_repository.get());
+    if (!self || !self->isOpen())
+        co_return;
     co_await connectFlow(self, deps, true);
 }
 
@@ -246,6 +278,8 @@ QCoro::Task<> ChatPageController::connectFlow(Self self, Deps deps, bool withHis
         self->m_history->prepend(page.messages, page.hasMore);
         Q_EMIT self->scrollToEndRequested();
         FrameStamps::stampNextFrame(nullptr, "chat-history");
+        if (!self->m_revealMessageId.isEmpty())
+            self->revealMessage(std::exchange(self->m_revealMessageId, {}));
     }
     self->setConnecting(true);
 
@@ -325,6 +359,7 @@ void ChatPageController::flushIncoming()
         m_incomingTimer.start(backlogIntervalMs);
     m_sinceBatch.start();
     m_history->append(batch);
+    notifyUnseen(batch);
     if (m_repository) {
         // Not waited for: a slow store must not hold up the conversation.
         startDetached(
@@ -539,6 +574,9 @@ void ChatPageController::closeConnection(const QString& reason)
         return;
     m_closing = true;
     qCInfo(lcChat).noquote() << QStringLiteral("[chat] closing connection reason=%1").arg(reason);
+    // What the user typed is written while the store is still this screen's.
+    m_drafts->detach();
+    notifier().detachChat(this);
     std::shared_ptr<IrcService> service = std::move(m_service);
     m_responseTimer.stop();
     m_incomingTimer.stop();
@@ -559,4 +597,173 @@ void ChatPageController::closeConnection(const QString& reason)
                 co_await r->close();
             }(std::move(m_repository), std::exchange(m_incoming, {})),
             QStringLiteral("[chat] close history store"));
+}
+
+// ---- Desktop additions: drafts, unseen replies, revealing a message, export ----
+
+QCoro::Task<> ChatPageController::restoreDraft(Self self, ChatDraftKeeper* keeper, ChatRepository* repository)
+{
+    const QString draft = co_await keeper->attach(repository);
+    // A prompt the screen was opened with, or text typed meanwhile, stays as it is.
+    if (!self || draft.isEmpty() || !self->m_initialText.isEmpty() || !keeper->text().isEmpty())
+        co_return;
+    keeper->restored(draft);
+    Q_EMIT self->draftRestored(draft);
+}
+
+void ChatPageController::inputEdited(const QString& text)
+{
+    if (!m_closing)
+        m_drafts->edited(text);
+}
+
+bool ChatPageController::chatInFront() const
+{
+    if (m_deps->chatInFront)
+        return m_deps->chatInFront();
+    if (entryId() != 0 && !Navigator::instance()->isTop(entryId()))
+        return false;
+    const auto* view = qobject_cast<const QQuickItem*>(parent());
+    const QQuickWindow* window = view ? view->window() : nullptr;
+    return window && window->isVisible() && window->visibility() != QWindow::Minimized &&
+           window->isActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void ChatPageController::notifyUnseen(const QList<ChatMessage>& batch)
+{
+    // One notification for a batch: its newest reply of the agent.
+    for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
+        if (it->isMe)
+            continue;
+        if (!chatInFront())
+            notifier().notify(
+                *it, [self = Self(this)] { return self && !self->m_closing && !self->chatInFront(); });
+        return;
+    }
+}
+
+void ChatPageController::bringToTop()
+{
+    if (entryId() == 0)
+        return;
+    // Whatever was opened over the chat closes: the user asked to see the reply.
+    const QList<Navigator::Entry> entries = Navigator::instance()->entries();
+    for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+        if (entries.at(i).id == entryId()) {
+            Navigator::instance()->close(entries.at(i + 1).id);
+            return;
+        }
+    }
+}
+
+void ChatPageController::reveal(qint64 key)
+{
+    startDetached(runReveal(key), QStringLiteral("[chat] reveal message"));
+}
+
+QCoro::Task<> ChatPageController::runReveal(qint64 key)
+{
+    Self self(this);
+    ChatRepository* repository = m_repository.get();
+    const QString channel = m_channel;
+    if (!repository || m_closing)
+        co_return;
+    // Older than what is loaded: everything back to it comes in, so the list runs on unbroken.
+    if (m_history->hasOlder() && key < m_oldestKey && !m_loadingOlder) {
+        m_loadingOlder = true;
+        ChatRepository::Page page;
+        try {
+            page = co_await repository->loadRange(channel, key, m_oldestKey);
+        } catch (const std::exception& e) {
+            qCWarning(lcChat).noquote() << QStringLiteral("[chat] history read failed: %1").arg(errorText(e));
+        }
+        if (!self)
+            co_return;
+        self->m_loadingOlder = false;
+        if (self->m_closing || self->m_repository.get() != repository)
+            co_return;
+        if (!page.messages.isEmpty()) {
+            self->m_oldestKey = page.oldestKey;
+            self->m_history->prepend(page.messages, page.hasMore);
+        }
+    }
+    std::optional<ChatMessage> message;
+    try {
+        message = co_await repository->messageAt(key);
+    } catch (const std::exception& e) {
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] history read failed: %1").arg(errorText(e));
+    }
+    if (!self || self->m_closing || !message)
+        co_return;
+    const int row = self->m_history->mark(*message);
+    if (row >= 0)
+        Q_EMIT self->revealRequested(row);
+}
+
+void ChatPageController::revealMessage(const QString& messageId)
+{
+    startDetached(runRevealMessage(messageId), QStringLiteral("[chat] reveal message"));
+}
+
+QCoro::Task<> ChatPageController::runRevealMessage(QString messageId)
+{
+    const int row = m_history->markId(messageId);
+    if (row >= 0) {
+        Q_EMIT revealRequested(row);
+        co_return;
+    }
+    Self self(this);
+    ChatRepository* repository = m_repository.get();
+    if (!repository || m_closing)
+        co_return;
+    std::optional<qint64> key;
+    try {
+        key = co_await repository->keyOf(m_channel, messageId);
+    } catch (const std::exception& e) {
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] history read failed: %1").arg(errorText(e));
+    }
+    if (self && key)
+        co_await self->runReveal(*key);
+}
+
+void ChatPageController::exportConversation()
+{
+    startDetached(runExport(), QStringLiteral("[chat] export"));
+}
+
+QCoro::Task<> ChatPageController::runExport()
+{
+    Self self(this);
+    const Deps deps = m_deps;
+    const QString channel = m_channel;
+    ChatRepository* repository = m_repository.get();
+    if (!repository || m_closing)
+        co_return;
+    // Replies on their way to the list are part of the conversation shown.
+    while (!m_incoming.isEmpty() && !m_closing)
+        flushIncoming();
+    FileChooser& chooser = deps->fileChooser ? *deps->fileChooser : FileChooser::shared();
+    std::optional<QString> path;
+    try {
+        //% "Export conversation"
+        path = co_await chooser.chooseSaveFile(qtTrId("chatExportDialogTitle"),
+                                               ConversationExporter::suggestedFileName(deps->clock->now()));
+    } catch (const std::exception& e) {
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] save dialog failed: %1").arg(errorText(e));
+    }
+    // The store is the screen's until it closes: only that one is written from.
+    if (!self || !path || self->m_closing || self->m_repository.get() != repository)
+        co_return;
+    try {
+        const int written = co_await ConversationExporter::write(*repository, channel, *path);
+        qCInfo(lcChat).noquote() << QStringLiteral("[chat] exported messages=%1").arg(written);
+        if (self)
+            //% "Conversation exported."
+            Notices::instance()->show(qtTrId("chatExportDone"));
+    } catch (const std::exception& e) {
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] export failed: %1").arg(errorText(e));
+        if (self)
+            //% "Could not export the conversation."
+            Notices::instance()->show(qtTrId("chatExportFailed"));
+    }
 }

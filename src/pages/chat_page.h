@@ -3,6 +3,7 @@
 #include "pages/page_controller.h"
 
 #include "models/chat_message.h"
+#include "pages/chat_search_controller.h"
 #include "services/irc_config_service.h"
 
 #include <functional>
@@ -18,7 +19,11 @@
 #include <QCoroTask>
 #endif
 
+class ChatDraftKeeper;
 class ChatHistoryModel;
+class FileChooser;
+class QQuickItem;
+class UnseenReplyNotifier;
 
 class ChatRepository;
 class Clock;
@@ -38,6 +43,14 @@ struct ChatPageDependencies {
     int historyPageSize = 50;
     // Replies closer together than this are shown (and stored) together at its end, not one by one.
     int batchIntervalMs = 100;
+    // Desktop additions: whether the user sees the chat now (null: the screen's window is shown,
+    // not minimised, active, and the screen is the top one), where unseen replies are announced,
+    // the signed-in account whose draft the input keeps, and the save dialog of the export.
+    std::function<bool()> chatInFront;
+    UnseenReplyNotifier* notifier = nullptr;
+    std::function<std::optional<QString>()> account;
+    int draftSaveDelayMs = 1000;
+    FileChooser* fileChooser = nullptr;
 
     // The product's: the backend's status, the CA asset, "chat.db" in the app data folder.
     static ChatPageDependencies standard();
@@ -64,6 +77,11 @@ class ChatPageController : public PageController, public QQmlParserStatus {
     // What went wrong, for the user; empty while nothing did.
     Q_PROPERTY(QString failure READ failure NOTIFY stateChanged)
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY stateChanged)
+    Q_PROPERTY(ChatSearchController* search READ search CONSTANT)
+    // The screen was opened from a reply's notification: that reply is shown once the history is.
+    Q_PROPERTY(QString revealMessageId READ revealMessageId WRITE setRevealMessageId)
+    // What the screen was opened with; a stored draft does not replace it.
+    Q_PROPERTY(QString initialText READ initialText WRITE setInitialText)
 
 public:
     // The most replies shown (and stored) in one step, and the pause before the next step while more
@@ -109,6 +127,27 @@ public:
     // The screen is going: closes the connection (once) and the store.
     void dispose();
 
+    // Desktop additions: search, export, drafts, unseen replies.
+    ChatSearchController* search() const { return m_search; }
+    QString revealMessageId() const { return m_revealMessageId; }
+    void setRevealMessageId(const QString& id) { m_revealMessageId = id; }
+    QString initialText() const { return m_initialText; }
+    void setInitialText(const QString& text) { m_initialText = text; }
+    // Loads history back to the stored message `key` when needed, marks its bubble and asks the view
+    // to scroll there.
+    void reveal(qint64 key);
+    QCoro::Task<> runReveal(qint64 key);
+    // The same for the newest message with this id (a tapped notification).
+    void revealMessage(const QString& messageId);
+    QCoro::Task<> runRevealMessage(QString messageId);
+    // Writes the conversation to a Markdown file the user chooses.
+    Q_INVOKABLE void exportConversation();
+    QCoro::Task<> runExport();
+    // The input's text changed (kept as the draft).
+    Q_INVOKABLE void inputEdited(const QString& text);
+    // Whether the user sees the chat right now.
+    bool chatInFront() const;
+
 Q_SIGNALS:
     void stateChanged();
     void awaitingResponseChanged();
@@ -116,6 +155,10 @@ Q_SIGNALS:
     void settingsChanged();
     // The view animates its list to the end after the next layout.
     void scrollToEndRequested();
+    // The view scrolls its list so that `row` is shown.
+    void revealRequested(int row);
+    // The input shows the stored draft.
+    void draftRestored(const QString& text);
 
 private:
     using Deps = std::shared_ptr<const ChatPageDependencies>;
@@ -144,9 +187,17 @@ private:
     void flushIncoming();
     void onConnectedChanged(bool value);
     void closeConnection(const QString& reason);
+    void notifyUnseen(const QList<ChatMessage>& batch);
+    void bringToTop();
+    UnseenReplyNotifier& notifier() const;
+    static QCoro::Task<> restoreDraft(Self self, ChatDraftKeeper* keeper, ChatRepository* repository);
 
     Deps m_deps;
     ChatHistoryModel* m_history;
+    ChatSearchController* m_search;
+    ChatDraftKeeper* m_drafts;
+    QString m_revealMessageId;
+    QString m_initialText;
     std::unique_ptr<ChatRepository> m_repository;
     std::shared_ptr<IrcService> m_service;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -3,6 +3,7 @@
 #include "base/signal_wait.h"
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
@@ -23,8 +24,12 @@ public:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(QStringLiteral("*.txt"));
-        dialog->setDefaultSuffix(QStringLiteral("txt"));
+        // The kind of file is the suggested name's: a text export, a Markdown conversation.
+        QString suffix = QFileInfo(suggestedName).suffix();
+        if (suffix.isEmpty())
+            suffix = QStringLiteral("txt");
+        dialog->setNameFilter(QStringLiteral("*.") + suffix);
+        dialog->setDefaultSuffix(suffix);
         dialog->selectFile(suggestedName);
         dialog->open();
         const auto result = co_await waitForSignal(dialog.data(), &QDialog::finished);

@@ -212,9 +212,11 @@ void DesktopNotifications::show(const NotificationRecord& record)
     const QString appName = QCoreApplication::applicationName();
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("run.qimo.zembrio"));
+    // Servers read the body as markup (links, images): a body is plain text here, and a chat reply's
+    // start comes from outside, so its markup characters are written as entities.
     message << appName << m_serverIdById.value(record.id, 0u) << QStringLiteral("run.qimo.zembrio")
-            << record.title << record.body << QStringList{kDefaultAction, qtTrId("notificationOpen")} << hints
-            << qint32(-1);
+            << record.title << record.body.toHtmlEscaped()
+            << QStringList{kDefaultAction, qtTrId("notificationOpen")} << hints << qint32(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     const int id = record.id;

@@ -50,9 +50,25 @@ public:
     virtual QList<NotificationRecord> shown() const = 0;
 
     void setTapHandler(TapHandler handler) { m_onTap = std::move(handler); }
+    // Taps on notifications whose payload starts with `prefix` go to `handler` instead (an empty
+    // handler removes the route): each feature hears only its own.
+    void setTapRoute(const QString& prefix, TapHandler handler)
+    {
+        if (handler)
+            m_routes.insert(prefix, std::move(handler));
+        else
+            m_routes.remove(prefix);
+    }
     // What a user's tap on a notification carrying `payload` does; also the inspector's hook.
     void activate(const QString& payload)
     {
+        for (auto it = m_routes.cbegin(); it != m_routes.cend(); ++it) {
+            if (payload.startsWith(it.key())) {
+                const TapHandler handler = it.value(); // it may replace its own route
+                handler(payload);
+                return;
+            }
+        }
         if (m_onTap)
             m_onTap(payload);
     }
@@ -63,6 +79,7 @@ public:
 
 private:
     TapHandler m_onTap;
+    QHash<QString, TapHandler> m_routes;
 };
 
 // Desktops have no scheduled-notification service: each pending notification waits on a timer of

@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/private_files.h"
+#include "services/chat_search_index.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +19,17 @@ namespace {
 QString lastError(const QSqlQuery& query)
 {
     return query.lastError().text();
+}
+
+// The message in the current row of `query`, from its column `first` on (the row form's keys).
+ChatMessage messageFrom(const QSqlQuery& query, int first)
+{
+    const QSqlRecord record = query.record();
+    QVariantMap row;
+    for (int i = first; i < record.count(); ++i)
+        if (!query.isNull(i))
+            row.insert(record.fieldName(i), query.value(i));
+    return ChatMessage::fromMap(row);
 }
 
 // Runs one statement; returns the error text, empty on success.
@@ -118,7 +130,18 @@ QCoro::Task<> ChatRepository::init()
     if (!error.isEmpty())
         throw ChatRepositoryException(QStringLiteral("cannot open %1: %2").arg(m_path, error));
     m_open = true;
+    // Search is an addition: without its index the history still opens, reads and stores.
+    QSqlDatabase db = database();
+    const QString indexError = ChatSearchIndex::prepare(db);
+    m_searchAvailable = indexError.isEmpty();
+    if (!m_searchAvailable)
+        qCWarning(lcChat).noquote() << QStringLiteral("[chat] search index unavailable: %1").arg(indexError);
     co_return;
+}
+
+QSqlDatabase ChatRepository::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
 }
 
 void ChatRepository::requireOpen() const
@@ -127,7 +150,8 @@ void ChatRepository::requireOpen() const
         throw ChatRepositoryException(QStringLiteral("the store is not open"));
 }
 
-ChatRepository::Page ChatRepository::query(const QString& channel, qint64 beforeKey, int limit)
+ChatRepository::Page ChatRepository::query(const QString& channel, qint64 beforeKey, int limit,
+                                           qint64 fromKey)
 {
     requireOpen();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
@@ -135,28 +159,35 @@ ChatRepository::Page ChatRepository::query(const QString& channel, qint64 before
     // One character more than a message may have shows that it was longer.
     query.prepare(
         QStringLiteral("SELECT seq, id, sender, substr(text, 1, ?) AS text, timestamp, is_me, "
-                       "channel FROM messages WHERE channel = ? AND seq < ? ORDER BY seq DESC LIMIT ?"));
+                       "channel FROM messages WHERE channel = ? AND seq < ? AND seq >= ? ORDER BY seq DESC "
+                       "LIMIT ?"));
     query.addBindValue(ChatText::maxChars + 1);
     query.addBindValue(channel);
     query.addBindValue(beforeKey);
+    query.addBindValue(fromKey);
     query.addBindValue(std::max(0, limit) + 1); // one more tells whether older ones exist
     if (!query.exec())
         throw ChatRepositoryException(lastError(query));
     Page page;
-    const QSqlRecord record = query.record();
     while (query.next()) {
         if (page.messages.size() == limit) {
             page.hasMore = true;
             break;
         }
-        QVariantMap row;
-        for (int i = 1; i < record.count(); ++i)
-            if (!query.isNull(i))
-                row.insert(record.fieldName(i), query.value(i));
-        ChatMessage message = ChatMessage::fromMap(row);
+        ChatMessage message = messageFrom(query, 1);
         message.text = ChatText::capped(message.text);
         page.messages.prepend(message);
         page.oldestKey = query.value(0).toLongLong();
+    }
+    if (fromKey > 0 && !page.hasMore) {
+        // The range ends at fromKey, not at the limit: whether anything is older is asked apart.
+        QSqlQuery older(QSqlDatabase::database(m_connection, false));
+        older.prepare(QStringLiteral("SELECT 1 FROM messages WHERE channel = ? AND seq < ? LIMIT 1"));
+        older.addBindValue(channel);
+        older.addBindValue(page.messages.isEmpty() ? fromKey : page.oldestKey);
+        if (!older.exec())
+            throw ChatRepositoryException(lastError(older));
+        page.hasMore = older.next();
     }
     return page;
 }
@@ -170,6 +201,70 @@ QCoro::Task<ChatRepository::Page> ChatRepository::loadOlder(const QString& chann
                                                             int limit)
 {
     co_return query(channel, beforeKey, limit);
+}
+
+QCoro::Task<ChatRepository::Page> ChatRepository::loadRange(const QString& channel, qint64 fromKey,
+                                                            qint64 beforeKey)
+{
+    co_return query(channel, beforeKey, std::numeric_limits<int>::max() - 1, std::max<qint64>(fromKey, 1));
+}
+
+QCoro::Task<QList<qint64>> ChatRepository::search(const QString& channel, const QString& typed)
+{
+    requireOpen();
+    if (!m_searchAvailable)
+        throw ChatRepositoryException(QStringLiteral("the search index is not available"));
+    QSqlDatabase db = database();
+    co_return ChatSearchIndex::search(db, channel, ChatSearch::parse(typed));
+}
+
+QCoro::Task<std::optional<ChatMessage>> ChatRepository::messageAt(qint64 key)
+{
+    requireOpen();
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT id, sender, substr(text, 1, ?) AS text, timestamp, is_me, channel "
+                                 "FROM messages WHERE seq = ?"));
+    query.addBindValue(ChatText::maxChars + 1);
+    query.addBindValue(key);
+    if (!query.exec())
+        throw ChatRepositoryException(lastError(query));
+    if (!query.next())
+        co_return std::nullopt;
+    ChatMessage message = messageFrom(query, 0);
+    message.text = ChatText::capped(message.text);
+    co_return message;
+}
+
+QCoro::Task<std::optional<qint64>> ChatRepository::keyOf(const QString& channel, const QString& messageId)
+{
+    requireOpen();
+    QSqlQuery query(database());
+    query.prepare(
+        QStringLiteral("SELECT seq FROM messages WHERE channel = ? AND id = ? ORDER BY seq DESC LIMIT 1"));
+    query.addBindValue(channel);
+    query.addBindValue(messageId);
+    if (!query.exec())
+        throw ChatRepositoryException(lastError(query));
+    if (!query.next())
+        co_return std::nullopt;
+    co_return query.value(0).toLongLong();
+}
+
+QCoro::Task<> ChatRepository::forEachMessage(const QString& channel,
+                                             std::function<void(const ChatMessage&)> visit)
+{
+    requireOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    // The whole text: an export keeps what was stored, however long.
+    query.prepare(QStringLiteral("SELECT id, sender, text, timestamp, is_me, channel FROM messages "
+                                 "WHERE channel = ? ORDER BY seq"));
+    query.addBindValue(channel);
+    if (!query.exec())
+        throw ChatRepositoryException(lastError(query));
+    while (query.next())
+        visit(messageFrom(query, 0));
+    co_return;
 }
 
 void ChatRepository::insert(const ChatMessage& message)

@@ -3,8 +3,11 @@
 #include "base/errors.h"
 #include "models/chat_message.h"
 
+#include <functional>
+#include <optional>
 #include <QCoroTask>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 // The chat history store failed (open, read, write).
@@ -51,6 +54,22 @@ public:
     QCoro::Task<> clearHistory(const QString& channel);
     QCoro::Task<> close();
 
+    // Search, reading back and export (see ChatSearchIndex).
+    // The keys of the messages of `channel` that contain the typed words, newest first. Throws when
+    // the index could not be built (searchAvailable() is false) or the store fails.
+    QCoro::Task<QList<qint64>> search(const QString& channel, const QString& typed);
+    // Every message of `channel` from `fromKey` up to (not including) `beforeKey`, oldest first.
+    QCoro::Task<Page> loadRange(const QString& channel, qint64 fromKey, qint64 beforeKey);
+    // The message stored under `key` (its text cut as shown), or nullopt.
+    QCoro::Task<std::optional<ChatMessage>> messageAt(qint64 key);
+    // The key of the newest message of `channel` with this id, or nullopt.
+    QCoro::Task<std::optional<qint64>> keyOf(const QString& channel, const QString& messageId);
+    // Hands every message of `channel` to `visit`, oldest first, each with its whole stored text.
+    QCoro::Task<> forEachMessage(const QString& channel, std::function<void(const ChatMessage&)> visit);
+    bool searchAvailable() const { return m_searchAvailable; }
+    // The open connection, for what keeps its own tables beside the history (drafts).
+    QSqlDatabase database() const;
+
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
     // Where an unreadable file was moved by the last init(); empty when none was.
@@ -59,7 +78,7 @@ public:
 private:
     QString openAndPrepare();
     void moveAside(const QString& reason);
-    Page query(const QString& channel, qint64 beforeKey, int limit);
+    Page query(const QString& channel, qint64 beforeKey, int limit, qint64 fromKey = 0);
     void requireOpen() const;
     void insert(const ChatMessage& message);
 
@@ -67,4 +86,5 @@ private:
     QString m_connection;
     QString m_movedAside;
     bool m_open = false;
+    bool m_searchAvailable = false;
 };

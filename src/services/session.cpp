@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/logging.h"
 #include "services/app_state.h"
+#include "services/chat_draft_store.h"
 #include "services/tunnel_controller.h"
 #include "services/user_dynamic_config_service.h"
 
@@ -54,8 +55,12 @@ QCoro::Task<> Session::end(EndReason reason, QString endedToken, int requester)
                 << QStringLiteral("[dynamic-config] clearing the ended user's cache failed: %1")
                        .arg(errorText(e));
         }
-    } else if (TunnelController* controller = tunnel()) {
-        startDetached(controller->stopForSessionEnd(), QStringLiteral("stop the tunnel at session end"));
+    } else {
+        if (TunnelController* controller = tunnel())
+            startDetached(controller->stopForSessionEnd(), QStringLiteral("stop the tunnel at session end"));
+        // The user leaves: what they typed and did not send goes with them.
+        if (const auto account = ChatDraftStore::currentAccount())
+            co_await ChatDraftStore::forgetAccount(*account);
     }
 
     bool tokenDeleted = true;

@@ -192,5 +192,60 @@ ZSheet {
                 }
             }
         }
+
+        // Chat replies that arrive unseen: whether their notification shows the reply's text.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: previewRow.implicitHeight + 32
+            radius: Theme.radius
+            color: Theme.surfaceRaised
+
+            RowLayout {
+                id: previewRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: 16
+                spacing: 12
+                Label {
+                    text: "\uD83D\uDCAC"
+                    font.pixelSize: Theme.fontTitle
+                    Accessible.ignored: true
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    // As above: what the icon and the switch leave, whatever the texts' length.
+                    Layout.preferredWidth: 1
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: qsTrId("notificationsReplyPreviewTitle")
+                        color: Theme.textPrimary
+                        font.bold: true
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: qsTrId("notificationsReplyPreviewSubtitle")
+                        color: Theme.textSecondary
+                    }
+                }
+                Switch {
+                    objectName: "notificationsReplyPreviewSwitch"
+                    checked: ctl.replyPreview
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: qsTrId("notificationsReplyPreviewTitle")
+                    Keys.onReturnPressed: { toggle(); toggled(); }
+                    Keys.onEnterPressed: { toggle(); toggled(); }
+                    onToggled: {
+                        const wanted = checked;
+                        checked = Qt.binding(() => ctl.replyPreview);
+                        if (TapGuard.isTopRoute(this))
+                            ctl.replyPreview = wanted;
+                    }
+                }
+            }
+        }
     }
 }

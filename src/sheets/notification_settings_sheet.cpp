@@ -3,8 +3,10 @@
 #include "base/async.h"
 #include "base/logging.h"
 #include "l10n/error_texts.h"
+#include "platform/preference_store.h"
 #include "platform/push_channel.h"
 #include "services/app_state.h"
+#include "services/unseen_reply_notifier.h"
 
 #include <QPointer>
 
@@ -180,4 +182,22 @@ QCoro::Task<> NotificationSettingsSheetController::change(bool enable)
         m_settings = result;
     m_busy = false;
     Q_EMIT changed();
+}
+
+PreferenceStore& NotificationSettingsSheetController::preferences() const
+{
+    return m_deps.preferences ? *m_deps.preferences : PreferenceStore::shared();
+}
+
+bool NotificationSettingsSheetController::replyPreview() const
+{
+    return UnseenReplyNotifier::showsText(preferences());
+}
+
+void NotificationSettingsSheetController::setReplyPreview(bool show)
+{
+    if (show == replyPreview())
+        return;
+    UnseenReplyNotifier::setShowsText(preferences(), show);
+    Q_EMIT replyPreviewChanged();
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+class PreferenceStore;
+
 #ifndef Q_MOC_RUN
 #include <QCoroTask>
 #endif
@@ -18,6 +20,8 @@ struct NotificationSettingsDependencies {
     std::function<std::shared_ptr<PushNotificationService>()> push;
     // The device secret as sent in "X-Device-Auth"; empty when there is none.
     std::function<QString()> deviceSecret;
+    // Where the chat notifications' text switch is kept; null: the process's preference store.
+    PreferenceStore* preferences = nullptr;
 
     static NotificationSettingsDependencies standard();
 };
@@ -36,10 +40,13 @@ class NotificationSettingsSheetController : public QObject {
     Q_PROPERTY(QString permissionSubtitle READ permissionSubtitle NOTIFY changed)
     Q_PROPERTY(QString permissionLabel READ permissionLabel NOTIFY changed)
     Q_PROPERTY(bool permissionAllowed READ permissionAllowed NOTIFY changed)
+    // Whether chat reply notifications show the start of the reply (else only "New reply").
+    Q_PROPERTY(bool replyPreview READ replyPreview WRITE setReplyPreview NOTIFY replyPreviewChanged)
 
 public:
     explicit NotificationSettingsSheetController(QObject* parent = nullptr);
-    NotificationSettingsSheetController(NotificationSettingsDependencies dependencies, QObject* parent = nullptr);
+    NotificationSettingsSheetController(NotificationSettingsDependencies dependencies,
+                                        QObject* parent = nullptr);
     ~NotificationSettingsSheetController() override;
 
     // The rows' texts for given settings (catalogue ids).
@@ -57,6 +64,8 @@ public:
     QString permissionLabel() const;
     bool permissionAllowed() const;
     std::optional<PushNotificationSettings> settings() const { return m_settings; }
+    bool replyPreview() const;
+    void setReplyPreview(bool show);
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
@@ -68,9 +77,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void replyPreviewChanged();
 
 private:
     std::shared_ptr<PushNotificationService> service();
+    PreferenceStore& preferences() const;
 
     NotificationSettingsDependencies m_deps;
     std::shared_ptr<PushNotificationService> m_service;

@@ -13,6 +13,8 @@ Item {
     required property bool isMe
     required property string timeLabel
     required property int ordinal
+    // A search or a notification points at this bubble.
+    required property bool marked
     property ChatPageController controller
     readonly property real maxTextWidth: Math.max(40, (width - 24 - (isMe ? 0 : Theme.chatAvatarSize + 8)) * 0.85 - 24)
 
@@ -47,6 +49,8 @@ Item {
         height: body.height + 16
         radius: Theme.radius
         color: bubble.isMe ? Theme.accentSoft : Theme.surfaceRaised
+        border.width: bubble.marked ? 2 : 0
+        border.color: Theme.accent
 
         TextEdit {
             id: body

@@ -4,7 +4,9 @@
 #include "e2e_flows.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace e2e;
@@ -73,6 +75,23 @@ class TestE2eChat : public QObject {
             },
             answerDeadlineMs);
         return text;
+    }
+
+    // The chat-reply notifications shown so far (their payloads start with "chat_reply:").
+    QList<QJsonObject> replyNotifications()
+    {
+        QList<QJsonObject> found;
+        const QJsonArray list = app()
+                                    .request({{QStringLiteral("cmd"), QStringLiteral("notifications")}})
+                                    .value(QStringLiteral("notifications"))
+                                    .toArray();
+        for (const QJsonValue& n : list)
+            if (n.toObject()
+                    .value(QStringLiteral("payload"))
+                    .toString()
+                    .startsWith(QLatin1String("chat_reply:")))
+                found << n.toObject();
+        return found;
     }
 
     bool say(const QString& text)
@@ -155,6 +174,80 @@ private Q_SLOTS:
         const QString log = appLog();
         QVERIFY(!log.contains(QStringLiteral("You said")));
         QVERIFY(!log.contains(QStringLiteral("once more please")));
+    }
+
+    // The desktop additions against the AI server: search over the stored conversation, the Markdown
+    // export, the unsent text kept across leaving, and a reply that arrives while the window is hidden.
+    void searchExportDraftAndUnseenReply()
+    {
+        QVERIFY(ok(app().request(
+            {{QStringLiteral("cmd"), QStringLiteral("window")}, {QStringLiteral("activate"), true}})));
+        QVERIFY(openChatFromHome());
+        QVERIFY(say(QStringLiteral("hello")));
+        QCOMPARE(bubbleWith(1, QStringLiteral("You said")), QStringLiteral("You said: hello"));
+        QVERIFY(say(QStringLiteral("lines")));
+        QVERIFY(bubbleWith(3, QStringLiteral("Fourth line")).contains(QStringLiteral("Fourth line")));
+        // The chat was in front: nothing announced.
+        QVERIFY(replyNotifications().isEmpty());
+
+        // Search: both messages with the word, the newest first.
+        QVERIFY(ok(app().click(QStringLiteral("chatSearchButton"))));
+        QVERIFY(InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("chatSearchField")); }));
+        QVERIFY(ok(app().type(QStringLiteral("chatSearchField"), QStringLiteral("HELLO"))));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return textOf(app(), QStringLiteral("chatSearchStatus")) == QLatin1String("1 of 2"); }));
+        QVERIFY(ok(app().click(QStringLiteral("chatSearchOlder"))));
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return textOf(app(), QStringLiteral("chatSearchStatus")) == QLatin1String("2 of 2"); }));
+        QVERIFY(ok(app().click(QStringLiteral("chatSearchClose"))));
+        QVERIFY(InspectorClient::waitFor([&] { return !app().isVisible(QStringLiteral("chatSearchBar")); }));
+        QVERIFY(topPageIs(app(), QStringLiteral("ChatPage")));
+
+        // Export to the file the save dialog gives: the messages, in order, and nothing else.
+        QTemporaryDir exports;
+        const QString target = exports.filePath(QStringLiteral("conversation.md"));
+        QVERIFY(ok(app().request(
+            {{QStringLiteral("cmd"), QStringLiteral("saveAs")}, {QStringLiteral("path"), target}})));
+        QVERIFY(ok(app().click(QStringLiteral("chatMenuButton"))));
+        QVERIFY(InspectorClient::waitFor([&] { return app().isVisible(QStringLiteral("chatExport")); }));
+        QVERIFY(ok(app().click(QStringLiteral("chatExport"))));
+        QVERIFY(InspectorClient::waitFor([&] { return QFile::exists(target); }));
+        QFile exported(target);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QString markdown = QString::fromUtf8(exported.readAll());
+        // One line of sender and time for each message; a reply in several pieces is several messages.
+        QVERIFY(markdown.startsWith(QStringLiteral("**")));
+        QVERIFY(markdown.count(QStringLiteral("** \u00b7 ")) >= 4);
+        QVERIFY(markdown.indexOf(QStringLiteral("\n\nhello\n")) <
+                markdown.indexOf(QStringLiteral("You said: hello")));
+        QVERIFY(markdown.contains(QStringLiteral("Fourth line")));
+        QVERIFY(!markdown.contains(QStringLiteral("Connected")));
+
+        // What is typed and not sent is there again when the chat opens anew.
+        QVERIFY(ok(app().type(QStringLiteral("chatInput"), QStringLiteral("a question for later"))));
+        QVERIFY(ok(app().click(QStringLiteral("chatBackButton"))));
+        QVERIFY(topPageIs(app(), QStringLiteral("VpnHomePage")));
+        QVERIFY(openChat());
+        QVERIFY(InspectorClient::waitFor([&] {
+            return textOf(app(), QStringLiteral("chatInput")) == QLatin1String("a question for later");
+        }));
+
+        // Hidden window: the reply is announced with its first line; the tap shows the window again.
+        QVERIFY(!app().request({{"cmd", "window"}, {"hide", true}}).value("visible").toBool(true));
+        QVERIFY(ok(app().click(QStringLiteral("chatSendButton"))));
+        QVERIFY(InspectorClient::waitFor([&] { return !replyNotifications().isEmpty(); }, answerDeadlineMs));
+        const QJsonObject shown = replyNotifications().last();
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("AI Assistant"));
+        QCOMPARE(shown.value(QStringLiteral("body")).toString(),
+                 QStringLiteral("You said: a question for later"));
+        QVERIFY(ok(app().request({{QStringLiteral("cmd"), QStringLiteral("tapNotification")},
+                                  {QStringLiteral("payload"), shown.value(QStringLiteral("payload"))}})));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app().request({{"cmd", "window"}}).value("visible").toBool();
+        }));
+        QVERIFY(topPageIs(app(), QStringLiteral("ChatPage")));
+        // The reply's text never reaches the log.
+        QVERIFY(!appLog().contains(QStringLiteral("a question for later")));
     }
 
     // A reply with a picture in it, its address carrying the conversation: the chat fetches nothing

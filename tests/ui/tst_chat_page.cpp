@@ -4,15 +4,21 @@
 #include "base/async.h"
 #include "base/errors.h"
 #include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "pages/chat_history_model.h"
 #include "pages/chat_page.h"
+#include "pages/chat_search_controller.h"
+#include "platform/file_chooser.h"
 #include "platform/url_opener.h"
 #include "services/ai_status_exception.h"
 #include "services/api_clients.h"
 #include "services/chat_repository.h"
+#include "services/unseen_reply_notifier.h"
 #include "support/fake_clock.h"
 #include "support/fake_irc_service.h"
 #include "support/fake_native_channel.h"
+#include "support/fake_notifications.h"
+#include "support/fake_stores.h"
 #include "support/log_capture.h"
 #include "support/qcoro_test.h"
 #include "widgets/chat_markdown.h"
@@ -29,6 +35,18 @@
 #include <QTranslator>
 
 namespace {
+// Answers the save dialog as a user would: a path, or a cancel (nullopt).
+class AnsweringChooser : public FileChooser {
+public:
+    QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString suggestedName) override
+    {
+        asked << title + QLatin1Char('|') + suggestedName;
+        co_return answer;
+    }
+    std::optional<QString> answer;
+    QStringList asked;
+};
+
 class RecordingOpener : public UrlOpener {
 public:
     bool open(const QUrl& url) override
@@ -64,6 +82,12 @@ class TestChatPage : public QObject {
     int servicesCreated = 0;
     // Held by the dependencies: how many copies of them are alive.
     std::shared_ptr<int> depsAlive = std::make_shared<int>(0);
+    RecordingNotifications notifications;
+    InMemoryPreferenceStore preferences;
+    std::unique_ptr<UnseenReplyNotifier> notifier;
+    bool inFront = true;
+    std::optional<QString> account = QStringLiteral("u-1");
+    AnsweringChooser chooser;
 
     ChatPageDependencies deps()
     {
@@ -87,6 +111,10 @@ class TestChatPage : public QObject {
         d.urlOpener = &opener;
         d.responseTimeoutMs = responseTimeoutMs;
         d.historyPageSize = 5;
+        d.notifier = notifier.get();
+        d.chatInFront = [this] { return inFront; };
+        d.account = [this] { return account; };
+        d.fileChooser = &chooser;
         return d;
     }
 
@@ -116,6 +144,13 @@ private Q_SLOTS:
         holdConfig = false;
         servicesCreated = 0;
         opener.opened.clear();
+        notifications = {};
+        preferences.values.clear();
+        // The old one goes first: going, it takes its route to the taps with it.
+        notifier.reset();
+        notifier = std::make_unique<UnseenReplyNotifier>(&notifications, &preferences, 50);
+        inFront = true;
+        account = QStringLiteral("u-1");
     }
 
     void startUpShowsHistoryAndConnects()
@@ -462,6 +497,7 @@ private Q_SLOTS:
                  {QStringLiteral("isMe"), false},
                  {QStringLiteral("timeLabel"), QStringLiteral("9:00 AM")},
                  {QStringLiteral("ordinal"), 0},
+                 {QStringLiteral("marked"), false},
                  {QStringLiteral("controller"), QVariant::fromValue<QObject*>(&ctl)}}));
             QVERIFY2(bubble, qPrintable(bubbleComponent.errorString()));
             auto* item = qobject_cast<QQuickItem*>(bubble.get());
@@ -495,6 +531,252 @@ private Q_SLOTS:
 
     // The view: the prompt it was opened with, Return sends, Shift+Return breaks the line, the
     // state text, and the agent's Markdown.
+    // A hit anywhere in the stored conversation: the history is read back to it, its bubble marked
+    // and the list asked to show it; Enter and Shift+Enter step through the hits.
+    void searchRevealsHitsBeyondTheLoadedPage()
+    {
+        {
+            ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
+            awaitTask(repo.init());
+            for (int i = 0; i < 20; ++i) {
+                ChatMessage m = reply(i == 2 || i == 17 ? QStringLiteral("the needle %1").arg(i)
+                                                        : QStringLiteral("hay %1").arg(i));
+                m.id = QStringLiteral("%1_openclaw").arg(i);
+                m.timestamp = QDateTime::currentDateTime().addSecs(-10000 + i * 200); // never joined
+                awaitTask(repo.saveMessage(m));
+            }
+        }
+        auto ctl = started();
+        QCOMPARE(ctl->history()->rowCount(), 5);
+        QSignalSpy revealed(ctl.get(), &ChatPageController::revealRequested);
+        ChatSearchController* search = ctl->search();
+        search->open();
+        search->setText(QStringLiteral("NEEDLE"));
+        awaitTask(search->search());
+        QCOMPARE(search->count(), 2);
+        QCOMPARE(search->status(), QStringLiteral("1 of 2"));
+        // The newest hit is within the loaded page.
+        QTRY_COMPARE(revealed.size(), 1);
+        QCOMPARE(ctl->history()->rowCount(), 5);
+        QCOMPARE(revealed.last().at(0).toInt(), 2);
+        QCOMPARE(ctl->history()->markedRow(), 2);
+        // The next one is older than anything loaded.
+        search->submit();
+        QTRY_COMPARE(revealed.size(), 2);
+        QCOMPARE(search->position(), 2);
+        QCOMPARE(ctl->history()->rowCount(), 18);
+        const int row = revealed.last().at(0).toInt();
+        QCOMPARE(ctl->history()->markedRow(), row);
+        const QModelIndex index = ctl->history()->index(row);
+        QCOMPARE(index.data(ChatHistoryModel::TextRole).toString(), QStringLiteral("the needle 2"));
+        QVERIFY(index.data(ChatHistoryModel::MarkedRole).toBool());
+        // Back to the newer one, then around.
+        search->previous();
+        QTRY_COMPARE(ctl->history()->markedRow(), 2);
+        search->previous();
+        QTRY_COMPARE(ctl->history()->markedRow(), row);
+        // Nothing found, then closed: no mark.
+        search->setText(QStringLiteral("straw"));
+        awaitTask(search->search());
+        QCOMPARE(search->status(), QStringLiteral("No messages found"));
+        QCOMPARE(ctl->history()->markedRow(), -1);
+        search->close();
+        QVERIFY(!search->active());
+        QCOMPARE(search->status(), QString());
+    }
+
+    void unseenReplyNotified_data()
+    {
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<bool>("showText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body"); // empty: no notification
+        const QString line80 = QString(79, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("in front") << true << true << "Hello"
+                                  << "";
+        QTest::newRow("unseen") << false << true << "  Hello there\nmore lines"
+                                << "Hello there";
+        QTest::newRow("unseen, long line") << false << true << QString(200, QLatin1Char('a')) << line80;
+        QTest::newRow("unseen, markup") << false << true << "<img src=x>"
+                                        << "<img src=x>";
+        QTest::newRow("unseen, text off") << false << false << "Hello there"
+                                          << "New reply";
+        QTest::newRow("unseen, blank") << false << true << " \n "
+                                       << "New reply";
+    }
+    void unseenReplyNotified()
+    {
+        QFETCH(bool, seen);
+        QFETCH(bool, showText);
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        notifier->setShowsText(showText);
+        inFront = seen;
+        auto ctl = started();
+        ChatMessage answer = reply(text);
+        answer.id = QStringLiteral("42_openclaw");
+        irc->deliver(answer);
+        QTRY_COMPARE(ctl->history()->messages().size(), 1);
+        if (body.isEmpty()) {
+            QVERIFY(notifications.scheduled.isEmpty());
+            return;
+        }
+        QCOMPARE(notifications.scheduled.size(), 1);
+        const NotificationRecord shown = notifications.scheduled.first();
+        QCOMPARE(shown.title, QStringLiteral("AI Assistant"));
+        QCOMPARE(shown.body, body);
+        QCOMPARE(shown.payload, QStringLiteral("chat_reply:42_openclaw"));
+        // The user's own messages are never announced.
+        ctl->send(QStringLiteral("mine"));
+        QCOMPARE(notifications.scheduled.size(), 1);
+        // Tapping it marks the reply in this screen.
+        QSignalSpy revealed(ctl.get(), &ChatPageController::revealRequested);
+        int broughtForward = 0;
+        notifier->setTapActions([&] { ++broughtForward; }, [](const QString&) { QFAIL("a second chat"); });
+        notifications.activate(shown.payload);
+        QTRY_COMPARE(revealed.size(), 1);
+        QCOMPARE(broughtForward, 1);
+        QCOMPARE(ctl->history()->markedRow(), 1);
+    }
+
+    // Replies in quick succession: one notification at once, the newest one when the pause is over,
+    // and none then if the chat has come to the front meanwhile.
+    void floodOfRepliesIsThrottled()
+    {
+        // A pause longer than the chat's batches of replies.
+        notifier.reset();
+        notifier = std::make_unique<UnseenReplyNotifier>(&notifications, &preferences, 400);
+        inFront = false;
+        auto ctl = started();
+        for (int i = 0; i < 5; ++i) {
+            ChatMessage answer = reply(QStringLiteral("answer %1").arg(i));
+            answer.id = QStringLiteral("%1_openclaw").arg(i);
+            irc->deliver(answer);
+        }
+        QTRY_COMPARE(ctl->history()->messages().size(), 5);
+        QCOMPARE(notifications.scheduled.size(), 1);
+        QCOMPARE(notifications.scheduled.first().body, QStringLiteral("answer 0"));
+        QTRY_COMPARE(notifications.scheduled.size(), 2);
+        QCOMPARE(notifications.scheduled.last().body, QStringLiteral("answer 4"));
+        irc->deliver(reply(QStringLiteral("late")));
+        QTRY_COMPARE(ctl->history()->messages().size(), 6);
+        QVERIFY(notifier->isHolding());
+        inFront = true;
+        // The pause ends: the waiting reply was seen meanwhile, so it is dropped.
+        QTRY_VERIFY(!notifier->isHolding());
+        QCOMPARE(notifications.scheduled.size(), 2);
+    }
+
+    // Export: the save dialog's choice is written (a cancel writes nothing), and the user is told how
+    // it went.
+    void exportThroughTheSaveDialog()
+    {
+        auto ctl = started();
+        irc->deliver(reply(QStringLiteral("**stored** answer")));
+        QTRY_COMPARE(ctl->history()->messages().size(), 1);
+        const QString path = dir.filePath(QStringLiteral("out.md"));
+        chooser.answer.reset();
+        awaitTask(ctl->runExport());
+        const QString day = QDateTime::fromMSecsSinceEpoch(clock.ms).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(chooser.asked, QStringList{QStringLiteral("Export conversation|chat-%1.md").arg(day)});
+        QVERIFY(!QFile::exists(path));
+        chooser.answer = path;
+        awaitTask(ctl->runExport());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith("\n\n**stored** answer\n"));
+        QCOMPARE(Notices::instance()->property("text").toString(), QStringLiteral("Conversation exported."));
+        chooser.answer = dir.filePath(QStringLiteral("missing/out.md"));
+        awaitTask(ctl->runExport());
+        QCOMPARE(Notices::instance()->property("text").toString(),
+                 QStringLiteral("Could not export the conversation."));
+    }
+
+    // With no chat screen open, a tap opens one at the reply: the stored message is found by its id.
+    void tapWithoutChatOpensItAtTheReply()
+    {
+        {
+            ChatRepository repo(dir.filePath(QStringLiteral("chat.db")));
+            awaitTask(repo.init());
+            for (int i = 0; i < 12; ++i) {
+                ChatMessage m = reply(QStringLiteral("reply %1").arg(i));
+                m.id = QStringLiteral("%1_openclaw").arg(i);
+                m.timestamp = QDateTime::currentDateTime().addSecs(-10000 + i * 200);
+                awaitTask(repo.saveMessage(m));
+            }
+        }
+        QString opened;
+        notifier->setTapActions({}, [&](const QString& id) { opened = id; });
+        notifications.activate(QStringLiteral("chat_reply:3_openclaw"));
+        QCOMPARE(opened, QStringLiteral("3_openclaw"));
+        // The screen opened for it shows that reply once its history is in.
+        auto ctl = std::make_unique<ChatPageController>(deps());
+        ctl->setRevealMessageId(opened);
+        QSignalSpy revealed(ctl.get(), &ChatPageController::revealRequested);
+        awaitTask(ctl->start());
+        QTRY_COMPARE(revealed.size(), 1);
+        const QModelIndex index = ctl->history()->index(revealed.last().at(0).toInt());
+        QCOMPARE(index.data(ChatHistoryModel::TextRole).toString(), QStringLiteral("reply 3"));
+    }
+
+    // The chat is in front only while its window shows and is active and nothing covers it.
+    void chatInFrontFollowsTheWindow()
+    {
+        QQuickWindow window;
+        window.resize(200, 200);
+        QQuickItem view(window.contentItem());
+        ChatPageDependencies d = deps();
+        d.chatInFront = nullptr;
+        ChatPageController ctl(d, &view);
+        QVERIFY(!ctl.chatInFront()); // not shown yet
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(ctl.chatInFront());
+        const int entry = Navigator::instance()->push(QStringLiteral("ChatPage"));
+        ctl.setEntryId(entry);
+        QVERIFY(ctl.chatInFront());
+        const int sheet =
+            Navigator::instance()->push(QStringLiteral("ProfileSheet"), {}, Navigator::Kind::Sheet);
+        QVERIFY(!ctl.chatInFront());
+        Navigator::instance()->close(sheet);
+        QVERIFY(ctl.chatInFront());
+        window.hide();
+        QVERIFY(!ctl.chatInFront());
+        ctl.setEntryId(0);
+        Navigator::instance()->close(entry);
+    }
+
+    // What was typed and not sent is there again when the chat opens anew, for the same account
+    // only; a prompt the chat is opened with comes first.
+    void draftKeptAcrossLeaving()
+    {
+        {
+            auto ctl = started();
+            ctl->inputEdited(QStringLiteral("half-written question"));
+            ctl->close();
+        }
+        {
+            auto ctl = std::make_unique<ChatPageController>(deps());
+            QSignalSpy restored(ctl.get(), &ChatPageController::draftRestored);
+            awaitTask(ctl->start());
+            QCOMPARE(restored.size(), 1);
+            QCOMPARE(restored.first().at(0).toString(), QStringLiteral("half-written question"));
+        }
+        {
+            auto ctl = std::make_unique<ChatPageController>(deps());
+            ctl->setInitialText(QStringLiteral("Use this prompt"));
+            QSignalSpy restored(ctl.get(), &ChatPageController::draftRestored);
+            awaitTask(ctl->start());
+            QCOMPARE(restored.size(), 0);
+        }
+        account = QStringLiteral("u-2");
+        auto other = std::make_unique<ChatPageController>(deps());
+        QSignalSpy restored(other.get(), &ChatPageController::draftRestored);
+        awaitTask(other->start());
+        QCOMPARE(restored.size(), 0);
+    }
+
     void view()
     {
         // The settings request is refused: the screen ends "Disconnected".
@@ -536,6 +818,19 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_Return);
         QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt"));
         QTest::keyClick(&window, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt\n"));
+
+        // Ctrl+F opens the search with the focus in its field; Escape closes it and the page stays.
+        auto* searchBar = item->findChild<QQuickItem*>(QStringLiteral("chatSearchBar"));
+        auto* searchField = item->findChild<QQuickItem*>(QStringLiteral("chatSearchField"));
+        QVERIFY(searchBar && searchField);
+        QVERIFY(!searchBar->isVisible());
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(searchBar->isVisible());
+        QTRY_VERIFY(searchField->hasActiveFocus());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!searchBar->isVisible());
+        QVERIFY(input->hasActiveFocus());
         QCOMPARE(input->property("text").toString(), QStringLiteral("Use this prompt\n"));
     }
 };

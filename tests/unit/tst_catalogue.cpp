@@ -25,9 +25,10 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // state and a core that is not running, six for the account sheets' marks and screen-reader names,
 // 15 for the backend's and the services' error codes (one table turns each code into a text), one for
 // a field that takes no more characters, eight for why a chat could not be opened or was cut and for
-// a model the AI server did not take, and three for a tunnel the core could not make carry
-// (certificate, credential, no server).
-constexpr int kKeyCount = 417;
+// a model the AI server did not take, three for a tunnel the core could not make carry
+// (certificate, credential, no server), and 14 for the chat's search, export, reply notifications
+// and their text switch.
+constexpr int kKeyCount = 431;
 
 struct Message {
     QString source;
@@ -243,6 +244,7 @@ private Q_SLOTS:
             {"aiBackendRestartFailed", 1},
             {"aiUsageRequestsThisWeek", 1},
             {"aiUsageWeeklyLimit", 1},
+            {"chatSearchPosition", 2},
             {"devicesCountUsed", 2},
             {"devicesLinkedDate", 1},
             {"devicesUnlinkConfirmBody", 2},
@@ -280,14 +282,15 @@ private Q_SLOTS:
     }
 
     // The twenty product texts with parameters, the tweaks' current group and the three of the
-    // two-factor and reset screens, the latency unit and the status of a refused request; no other.
+    // two-factor and reset screens, the latency unit, the status of a refused request and where the
+    // chat's search stands; no other.
     void onlyTheListedTextsTakeParameters()
     {
         QStringList withParameters;
         for (auto it = english().messages.cbegin(); it != english().messages.cend(); ++it)
             if (!placeholders(it->source).isEmpty())
                 withParameters << it.key();
-        QCOMPARE(withParameters.size(), 25);
+        QCOMPARE(withParameters.size(), 26);
     }
 
     // Same placeholders as English (each language may move them) and the same line structure.

@@ -2,12 +2,14 @@
 // switch through the push service.
 
 #include "base/async.h"
+#include "services/unseen_reply_notifier.h"
 #include "sheets/notification_settings_sheet.h"
 #include "support/english_catalogue.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/qcoro_test.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using Permission = PushNotificationPermissionStatus;
@@ -37,12 +39,17 @@ class TestNotificationSettings : public QObject {
                 });
         };
         deps.deviceSecret = [this] { return secret; };
+        deps.preferences = &prefs;
         auto s = std::make_unique<NotificationSettingsSheetController>(deps);
         s->open();
         return s;
     }
 
-    void permission(const char* status) { push->setResult(QStringLiteral("notificationPermissionStatus"), QCborValue(QString::fromLatin1(status))); }
+    void permission(const char* status)
+    {
+        push->setResult(QStringLiteral("notificationPermissionStatus"),
+                        QCborValue(QString::fromLatin1(status)));
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(installEnglishCatalogue()); }
@@ -66,8 +73,10 @@ private Q_SLOTS:
         QTest::newRow("off, authorized") << false << Permission::authorized << "notificationsOff";
         QTest::newRow("on, denied") << true << Permission::denied << "notificationsOffPermissionBlocked";
         QTest::newRow("off, denied") << false << Permission::denied << "notificationsOffPermissionBlocked";
-        QTest::newRow("on, not determined") << true << Permission::notDetermined << "notificationsOffPermissionNotRequested";
-        QTest::newRow("off, not determined") << false << Permission::notDetermined << "notificationsOffPermissionNotRequested";
+        QTest::newRow("on, not determined")
+            << true << Permission::notDetermined << "notificationsOffPermissionNotRequested";
+        QTest::newRow("off, not determined")
+            << false << Permission::notDetermined << "notificationsOffPermissionNotRequested";
         QTest::newRow("unsupported") << true << Permission::unsupported << "aboutUnavailable";
     }
     void pushRowSubtitle()
@@ -83,10 +92,14 @@ private Q_SLOTS:
         QTest::addColumn<Permission>("status");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("label");
-        QTest::newRow("authorized") << Permission::authorized << "notificationsPermissionEnabled" << "notificationsAllowed";
-        QTest::newRow("denied") << Permission::denied << "notificationsPermissionDenied" << "notificationsBlocked";
-        QTest::newRow("not determined") << Permission::notDetermined << "notificationsPermissionWillAsk" << "notificationsAsk";
-        QTest::newRow("unsupported") << Permission::unsupported << "notificationsPermissionUnsupported" << "aboutUnavailable";
+        QTest::newRow("authorized") << Permission::authorized << "notificationsPermissionEnabled"
+                                    << "notificationsAllowed";
+        QTest::newRow("denied") << Permission::denied << "notificationsPermissionDenied"
+                                << "notificationsBlocked";
+        QTest::newRow("not determined") << Permission::notDetermined << "notificationsPermissionWillAsk"
+                                        << "notificationsAsk";
+        QTest::newRow("unsupported") << Permission::unsupported << "notificationsPermissionUnsupported"
+                                     << "aboutUnavailable";
     }
     void permissionRow()
     {
@@ -142,22 +155,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("sent");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("on, asked and granted") << true << "not_determined" << "yes" << "tok" << "s" << 200 << true << ""
-                                               << 1 << QVariant(true);
-        QTest::newRow("on, refused by the user") << true << "not_determined" << "no" << "tok" << "s" << 200 << false
-                                                 << "notificationsPermissionNotGranted" << 0 << QVariant(false);
-        QTest::newRow("on, no provider") << true << "unsupported" << "" << "" << "s" << 200 << false
-                                         << "notificationsPermissionNotGranted" << 0 << QVariant(false);
-        QTest::newRow("on, empty token") << true << "authorized" << "" << "  " << "s" << 200 << false
-                                         << "errorPushUnavailable" << 0 << QVariant(false);
+        QTest::newRow("on, asked and granted") << true << "not_determined"
+                                               << "yes"
+                                               << "tok"
+                                               << "s" << 200 << true << "" << 1 << QVariant(true);
+        QTest::newRow("on, refused by the user")
+            << true << "not_determined"
+            << "no"
+            << "tok"
+            << "s" << 200 << false << "notificationsPermissionNotGranted" << 0 << QVariant(false);
+        QTest::newRow("on, no provider")
+            << true << "unsupported"
+            << ""
+            << ""
+            << "s" << 200 << false << "notificationsPermissionNotGranted" << 0 << QVariant(false);
+        QTest::newRow("on, empty token")
+            << true << "authorized"
+            << ""
+            << "  "
+            << "s" << 200 << false << "errorPushUnavailable" << 0 << QVariant(false);
         // A failure leaves the switch unchosen; reloaded, that reads as on while granted.
-        QTest::newRow("on, no device secret") << true << "authorized" << "" << "tok" << " " << 200 << true
-                                              << "authDeviceNotReady" << 0 << QVariant();
-        QTest::newRow("on, registration refused") << true << "authorized" << "" << "tok" << "s" << 500 << true
-                                                  << "authGenericError" << 1 << QVariant();
-        QTest::newRow("on, backend unreachable") << true << "authorized" << "" << "tok" << "s" << 0 << true
-                                                 << "notificationsUpdateFailed" << 0 << QVariant();
-        QTest::newRow("off") << false << "authorized" << "" << "tok" << "s" << 200 << false << "" << 0 << QVariant(false);
+        QTest::newRow("on, no device secret")
+            << true << "authorized"
+            << ""
+            << "tok"
+            << " " << 200 << true << "authDeviceNotReady" << 0 << QVariant();
+        QTest::newRow("on, registration refused")
+            << true << "authorized"
+            << ""
+            << "tok"
+            << "s" << 500 << true << "authGenericError" << 1 << QVariant();
+        QTest::newRow("on, backend unreachable")
+            << true << "authorized"
+            << ""
+            << "tok"
+            << "s" << 0 << true << "notificationsUpdateFailed" << 0 << QVariant();
+        QTest::newRow("off") << false << "authorized"
+                             << ""
+                             << "tok"
+                             << "s" << 200 << false << "" << 0 << QVariant(false);
     }
     void toggle()
     {
@@ -185,9 +221,9 @@ private Q_SLOTS:
                     co_return QCborValue(QStringLiteral("tok"));
                 if (method == QLatin1String("notificationPermissionStatus"))
                     co_return push->callCount(QStringLiteral("requestNotificationPermission")) > 0 &&
-                                      granted == QLatin1String("yes")
-                                  ? QCborValue(QStringLiteral("authorized"))
-                                  : QCborValue(QStringLiteral("not_determined"));
+                            granted == QLatin1String("yes")
+                        ? QCborValue(QStringLiteral("authorized"))
+                        : QCborValue(QStringLiteral("not_determined"));
                 co_return QCborValue();
             });
         else
@@ -208,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(s->error(), expected);
         QCOMPARE(registrations.size(), sent);
         QCOMPARE(prefs.values.value(PushNotificationService::enabledKey), stored);
-        QCOMPARE(push->callCount(QStringLiteral("requestNotificationPermission")), granted.isEmpty() ? (before == QLatin1String("unsupported") ? 1 : 0) : 1);
+        QCOMPARE(push->callCount(QStringLiteral("requestNotificationPermission")),
+                 granted.isEmpty() ? (before == QLatin1String("unsupported") ? 1 : 0) : 1);
         if (enabledAfter) {
             QCOMPARE(s->pushSubtitle(), QStringLiteral("notificationsOn"));
             QCOMPARE(s->permissionLabel(), QStringLiteral("notificationsAllowed"));
@@ -236,6 +273,22 @@ private Q_SLOTS:
         QTRY_COMPARE(detachedTasksRunning(), 0);
         QVERIFY(s->busy()); // nothing applied to a closed sheet
         QVERIFY(s->error().isEmpty());
+    }
+
+    // The switch for the text of chat-reply notifications: on until turned off, kept as a global
+    // preference that the notifier reads.
+    void replyPreviewSwitch()
+    {
+        auto s = sheet();
+        QVERIFY(s->replyPreview());
+        QSignalSpy changed(s.get(), &NotificationSettingsSheetController::replyPreviewChanged);
+        s->setReplyPreview(false);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(prefs.values.value(UnseenReplyNotifier::previewKey), QVariant(false));
+        QVERIFY(!UnseenReplyNotifier::showsText(prefs));
+        s->setReplyPreview(false);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!sheet()->replyPreview());
     }
 };
 

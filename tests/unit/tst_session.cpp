@@ -6,6 +6,8 @@
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "services/app_state.h"
+#include "services/chat_draft_store.h"
+#include "services/chat_repository.h"
 #include "services/session.h"
 #include "services/tunnel_controller.h"
 #include "services/user_dynamic_config_service.h"
@@ -21,6 +23,7 @@
 #include <QCborMap>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -55,6 +58,20 @@ class TestSession : public QObject {
     std::unique_ptr<Session> session;
     std::unique_ptr<NavigationPolicy> policy; // where the ending leads
     const QString token = tokenFor(QStringLiteral("jane@example.com"));
+    QTemporaryDir dataHome;
+
+    // The draft of each account in the app's chat file.
+    QMap<QString, QString> drafts()
+    {
+        ChatRepository repo;
+        awaitTask(repo.init());
+        ChatDraftStore store(repo);
+        QMap<QString, QString> found;
+        for (const QString& account : {QStringLiteral("u-1"), QStringLiteral("u-2")})
+            found.insert(account, awaitTask(store.load(account)));
+        awaitTask(repo.close());
+        return found;
+    }
 
     void connectTunnel()
     {
@@ -71,6 +88,12 @@ class TestSession : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The chat file (where drafts are kept) lives in the app data folder: this test's.
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    }
+
     void init()
     {
         core = std::make_shared<FakeNativeChannel>();
@@ -122,15 +145,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");       // the only page afterwards
         QTest::addColumn<bool>("tunnelStopped"); // a connected tunnel was switched off
         QTest::addColumn<bool>("userCacheKept"); // the user's cached configuration
+        QTest::addColumn<bool>("draftKept");     // what the user typed in the chat and did not send
 
         using R = Session::EndReason;
-        QTest::newRow("sign-out") << R::SignedOut << false << "AuthPage" << true << true;
-        QTest::newRow("account deleted") << R::AccountDeleted << false << "AuthPage" << true << true;
-        QTest::newRow("new account") << R::NewAccount << false << "AuthPage" << true << true;
-        QTest::newRow("invalidated") << R::Invalidated << false << "LockScreen" << false << false;
-        QTest::newRow("sign-out, store fails") << R::SignedOut << true << "AuthPage" << true << true;
+        QTest::newRow("sign-out") << R::SignedOut << false << "AuthPage" << true << true << false;
+        QTest::newRow("account deleted") << R::AccountDeleted << false << "AuthPage" << true << true << false;
+        QTest::newRow("new account") << R::NewAccount << false << "AuthPage" << true << true << false;
+        // The same user usually signs in again.
+        QTest::newRow("invalidated") << R::Invalidated << false << "LockScreen" << false << false << true;
+        QTest::newRow("sign-out, store fails") << R::SignedOut << true << "AuthPage" << true << true << false;
         // The lock screen would only read the stale token again.
-        QTest::newRow("invalidated, store fails") << R::Invalidated << true << "AuthPage" << false << false;
+        QTest::newRow("invalidated, store fails")
+            << R::Invalidated << true << "AuthPage" << false << false << true;
     }
 
     void ending()
@@ -140,7 +166,16 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(bool, tunnelStopped);
         QFETCH(bool, userCacheKept);
+        QFETCH(bool, draftKept);
 
+        {
+            ChatRepository repo;
+            awaitTask(repo.init());
+            ChatDraftStore store(repo);
+            awaitTask(store.save(QStringLiteral("u-1"), QStringLiteral("not sent")));
+            awaitTask(store.save(QStringLiteral("u-2"), QStringLiteral("someone else's")));
+            awaitTask(repo.close());
+        }
         awaitTask(session->signIn(token));
         connectTunnel();
         Navigator::instance()->push(QStringLiteral("ProfileSheet"), {}, Navigator::Kind::Sheet);
@@ -154,6 +189,9 @@ private Q_SLOTS:
         QVERIFY(!AppState::instance().authToken);
         QCOMPARE(secure->values.contains(AuthService::tokenKey), storeFails);
         QCOMPARE(prefs->values.contains(kCacheKey), userCacheKept);
+        const QMap<QString, QString> left = drafts();
+        QCOMPARE(left.value(QStringLiteral("u-1")), draftKept ? QStringLiteral("not sent") : QString());
+        QCOMPARE(left.value(QStringLiteral("u-2")), QStringLiteral("someone else's"));
         if (tunnelStopped) {
             QTRY_COMPARE(tunnel->connectionState(), VpnConnectionState::disconnected);
             QCOMPARE(core->callCount(kToggle), 2);

@@ -447,6 +447,22 @@
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
+    <message id="chatExport">
+        <source>Export conversation…</source>
+        <translation>Export conversation…</translation>
+    </message>
+    <message id="chatExportDialogTitle">
+        <source>Export conversation</source>
+        <translation>Export conversation</translation>
+    </message>
+    <message id="chatExportDone">
+        <source>Conversation exported.</source>
+        <translation>Conversation exported.</translation>
+    </message>
+    <message id="chatExportFailed">
+        <source>Could not export the conversation.</source>
+        <translation>Could not export the conversation.</translation>
+    </message>
     <message id="chatFailureCertificate">
         <source>Your AI server could not prove who it is, so the chat was not opened.</source>
         <translation>Your AI server could not prove who it is, so the chat was not opened.</translation>
@@ -479,9 +495,41 @@
         <source>The rest of this message was left out: it was too long.</source>
         <translation>The rest of this message was left out: it was too long.</translation>
     </message>
+    <message id="chatNotificationNewReply">
+        <source>New reply</source>
+        <translation>New reply</translation>
+    </message>
     <message id="chatOptions">
         <source>Chat options</source>
         <translation>Chat options</translation>
+    </message>
+    <message id="chatSearchClose">
+        <source>Close search</source>
+        <translation>Close search</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer match</source>
+        <translation>Newer match</translation>
+    </message>
+    <message id="chatSearchNoResults">
+        <source>No messages found</source>
+        <translation>No messages found</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older match</source>
+        <translation>Older match</translation>
+    </message>
+    <message id="chatSearchOpen">
+        <source>Search messages</source>
+        <translation>Search messages</translation>
+    </message>
+    <message id="chatSearchPosition">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="chatSearchUnavailable">
+        <source>Search is not available.</source>
+        <translation>Search is not available.</translation>
     </message>
     <message id="chatSend">
         <source>Send</source>
@@ -794,6 +842,14 @@
     <message id="homeConnecting">
         <source>CONNECTING...</source>
         <translation>CONNECTING...</translation>
+    </message>
+    <message id="notificationsReplyPreviewSubtitle">
+        <source>Chat notifications show the first line of a reply</source>
+        <translation>Chat notifications show the first line of a reply</translation>
+    </message>
+    <message id="notificationsReplyPreviewTitle">
+        <source>Show reply text</source>
+        <translation>Show reply text</translation>
     </message>
     <message id="tunnelTlsError">
         <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>

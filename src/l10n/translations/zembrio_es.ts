@@ -447,6 +447,22 @@
         <source>Disconnected</source>
         <translation>Desconectado</translation>
     </message>
+    <message id="chatExport">
+        <source>Export conversation…</source>
+        <translation>Exportar conversación…</translation>
+    </message>
+    <message id="chatExportDialogTitle">
+        <source>Export conversation</source>
+        <translation>Exportar conversación</translation>
+    </message>
+    <message id="chatExportDone">
+        <source>Conversation exported.</source>
+        <translation>Conversación exportada.</translation>
+    </message>
+    <message id="chatExportFailed">
+        <source>Could not export the conversation.</source>
+        <translation>No se pudo exportar la conversación.</translation>
+    </message>
     <message id="chatFailureCertificate">
         <source>Your AI server could not prove who it is, so the chat was not opened.</source>
         <translation>Tu servidor de IA no pudo demostrar su identidad, así que el chat no se abrió.</translation>
@@ -479,9 +495,41 @@
         <source>The rest of this message was left out: it was too long.</source>
         <translation>El resto de este mensaje se omitió por ser demasiado largo.</translation>
     </message>
+    <message id="chatNotificationNewReply">
+        <source>New reply</source>
+        <translation>Nueva respuesta</translation>
+    </message>
     <message id="chatOptions">
         <source>Chat options</source>
         <translation>Opciones del chat</translation>
+    </message>
+    <message id="chatSearchClose">
+        <source>Close search</source>
+        <translation>Cerrar búsqueda</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer match</source>
+        <translation>Coincidencia siguiente</translation>
+    </message>
+    <message id="chatSearchNoResults">
+        <source>No messages found</source>
+        <translation>No se encontraron mensajes</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older match</source>
+        <translation>Coincidencia anterior</translation>
+    </message>
+    <message id="chatSearchOpen">
+        <source>Search messages</source>
+        <translation>Buscar mensajes</translation>
+    </message>
+    <message id="chatSearchPosition">
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message id="chatSearchUnavailable">
+        <source>Search is not available.</source>
+        <translation>La búsqueda no está disponible.</translation>
     </message>
     <message id="chatSend">
         <source>Send</source>
@@ -794,6 +842,14 @@
     <message id="homeConnecting">
         <source>CONNECTING...</source>
         <translation>CONECTANDO...</translation>
+    </message>
+    <message id="notificationsReplyPreviewSubtitle">
+        <source>Chat notifications show the first line of a reply</source>
+        <translation>Las notificaciones del chat muestran la primera línea de una respuesta</translation>
+    </message>
+    <message id="notificationsReplyPreviewTitle">
+        <source>Show reply text</source>
+        <translation>Mostrar el texto de la respuesta</translation>
     </message>
     <message id="tunnelTlsError">
         <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>

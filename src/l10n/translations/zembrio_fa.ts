@@ -447,6 +447,22 @@
         <source>Disconnected</source>
         <translation>قطع شده</translation>
     </message>
+    <message id="chatExport">
+        <source>Export conversation…</source>
+        <translation>خروجی گرفتن از گفتگو…</translation>
+    </message>
+    <message id="chatExportDialogTitle">
+        <source>Export conversation</source>
+        <translation>خروجی گرفتن از گفتگو</translation>
+    </message>
+    <message id="chatExportDone">
+        <source>Conversation exported.</source>
+        <translation>از گفتگو خروجی گرفته شد.</translation>
+    </message>
+    <message id="chatExportFailed">
+        <source>Could not export the conversation.</source>
+        <translation>خروجی گرفتن از گفتگو ممکن نشد.</translation>
+    </message>
     <message id="chatFailureCertificate">
         <source>Your AI server could not prove who it is, so the chat was not opened.</source>
         <translation>سرور هوش مصنوعی شما نتوانست هویت خود را ثابت کند، به همین دلیل گفتگو باز نشد.</translation>
@@ -479,9 +495,41 @@
         <source>The rest of this message was left out: it was too long.</source>
         <translation>بقیهٔ این پیام حذف شد، چون بیش از حد طولانی بود.</translation>
     </message>
+    <message id="chatNotificationNewReply">
+        <source>New reply</source>
+        <translation>پاسخ جدید</translation>
+    </message>
     <message id="chatOptions">
         <source>Chat options</source>
         <translation>گزینه‌های گفتگو</translation>
+    </message>
+    <message id="chatSearchClose">
+        <source>Close search</source>
+        <translation>بستن جستجو</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer match</source>
+        <translation>نتیجهٔ جدیدتر</translation>
+    </message>
+    <message id="chatSearchNoResults">
+        <source>No messages found</source>
+        <translation>پیامی پیدا نشد</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older match</source>
+        <translation>نتیجهٔ قدیمی‌تر</translation>
+    </message>
+    <message id="chatSearchOpen">
+        <source>Search messages</source>
+        <translation>جستجوی پیام‌ها</translation>
+    </message>
+    <message id="chatSearchPosition">
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message id="chatSearchUnavailable">
+        <source>Search is not available.</source>
+        <translation>جستجو در دسترس نیست.</translation>
     </message>
     <message id="chatSend">
         <source>Send</source>
@@ -794,6 +842,14 @@
     <message id="homeConnecting">
         <source>CONNECTING...</source>
         <translation>در حال اتصال...</translation>
+    </message>
+    <message id="notificationsReplyPreviewSubtitle">
+        <source>Chat notifications show the first line of a reply</source>
+        <translation>اعلان‌های گفتگو نخستین خط پاسخ را نشان می‌دهند</translation>
+    </message>
+    <message id="notificationsReplyPreviewTitle">
+        <source>Show reply text</source>
+        <translation>نمایش متن پاسخ</translation>
     </message>
     <message id="tunnelTlsError">
         <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>

@@ -447,6 +447,22 @@
         <source>Disconnected</source>
         <translation>Отключено</translation>
     </message>
+    <message id="chatExport">
+        <source>Export conversation…</source>
+        <translation>Экспортировать переписку…</translation>
+    </message>
+    <message id="chatExportDialogTitle">
+        <source>Export conversation</source>
+        <translation>Экспорт переписки</translation>
+    </message>
+    <message id="chatExportDone">
+        <source>Conversation exported.</source>
+        <translation>Переписка экспортирована.</translation>
+    </message>
+    <message id="chatExportFailed">
+        <source>Could not export the conversation.</source>
+        <translation>Не удалось экспортировать переписку.</translation>
+    </message>
     <message id="chatFailureCertificate">
         <source>Your AI server could not prove who it is, so the chat was not opened.</source>
         <translation>Ваш ИИ-сервер не смог подтвердить свою подлинность, поэтому чат не открыт.</translation>
@@ -479,9 +495,41 @@
         <source>The rest of this message was left out: it was too long.</source>
         <translation>Остаток этого сообщения опущен: оно слишком длинное.</translation>
     </message>
+    <message id="chatNotificationNewReply">
+        <source>New reply</source>
+        <translation>Новый ответ</translation>
+    </message>
     <message id="chatOptions">
         <source>Chat options</source>
         <translation>Параметры чата</translation>
+    </message>
+    <message id="chatSearchClose">
+        <source>Close search</source>
+        <translation>Закрыть поиск</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer match</source>
+        <translation>Следующее совпадение</translation>
+    </message>
+    <message id="chatSearchNoResults">
+        <source>No messages found</source>
+        <translation>Сообщения не найдены</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older match</source>
+        <translation>Предыдущее совпадение</translation>
+    </message>
+    <message id="chatSearchOpen">
+        <source>Search messages</source>
+        <translation>Поиск сообщений</translation>
+    </message>
+    <message id="chatSearchPosition">
+        <source>%1 of %2</source>
+        <translation>%1 из %2</translation>
+    </message>
+    <message id="chatSearchUnavailable">
+        <source>Search is not available.</source>
+        <translation>Поиск недоступен.</translation>
     </message>
     <message id="chatSend">
         <source>Send</source>
@@ -794,6 +842,14 @@
     <message id="homeConnecting">
         <source>CONNECTING...</source>
         <translation>ПОДКЛЮЧЕНИЕ...</translation>
+    </message>
+    <message id="notificationsReplyPreviewSubtitle">
+        <source>Chat notifications show the first line of a reply</source>
+        <translation>Уведомления чата показывают первую строку ответа</translation>
+    </message>
+    <message id="notificationsReplyPreviewTitle">
+        <source>Show reply text</source>
+        <translation>Показывать текст ответа</translation>
     </message>
     <message id="tunnelTlsError">
         <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>

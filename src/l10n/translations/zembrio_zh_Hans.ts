@@ -447,6 +447,22 @@
         <source>Disconnected</source>
         <translation>已断开连接</translation>
     </message>
+    <message id="chatExport">
+        <source>Export conversation…</source>
+        <translation>导出对话…</translation>
+    </message>
+    <message id="chatExportDialogTitle">
+        <source>Export conversation</source>
+        <translation>导出对话</translation>
+    </message>
+    <message id="chatExportDone">
+        <source>Conversation exported.</source>
+        <translation>对话已导出。</translation>
+    </message>
+    <message id="chatExportFailed">
+        <source>Could not export the conversation.</source>
+        <translation>无法导出对话。</translation>
+    </message>
     <message id="chatFailureCertificate">
         <source>Your AI server could not prove who it is, so the chat was not opened.</source>
         <translation>你的 AI 服务器无法证明其身份，因此未打开聊天。</translation>
@@ -479,9 +495,41 @@
         <source>The rest of this message was left out: it was too long.</source>
         <translation>此消息过长，其余部分已省略。</translation>
     </message>
+    <message id="chatNotificationNewReply">
+        <source>New reply</source>
+        <translation>新回复</translation>
+    </message>
     <message id="chatOptions">
         <source>Chat options</source>
         <translation>聊天选项</translation>
+    </message>
+    <message id="chatSearchClose">
+        <source>Close search</source>
+        <translation>关闭搜索</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer match</source>
+        <translation>下一个结果</translation>
+    </message>
+    <message id="chatSearchNoResults">
+        <source>No messages found</source>
+        <translation>未找到消息</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older match</source>
+        <translation>上一个结果</translation>
+    </message>
+    <message id="chatSearchOpen">
+        <source>Search messages</source>
+        <translation>搜索消息</translation>
+    </message>
+    <message id="chatSearchPosition">
+        <source>%1 of %2</source>
+        <translation>第 %1 个，共 %2 个</translation>
+    </message>
+    <message id="chatSearchUnavailable">
+        <source>Search is not available.</source>
+        <translation>搜索不可用。</translation>
     </message>
     <message id="chatSend">
         <source>Send</source>
@@ -794,6 +842,14 @@
     <message id="homeConnecting">
         <source>CONNECTING...</source>
         <translation>正在连接...</translation>
+    </message>
+    <message id="notificationsReplyPreviewSubtitle">
+        <source>Chat notifications show the first line of a reply</source>
+        <translation>聊天通知显示回复的第一行</translation>
+    </message>
+    <message id="notificationsReplyPreviewTitle">
+        <source>Show reply text</source>
+        <translation>显示回复内容</translation>
     </message>
     <message id="tunnelTlsError">
         <source>The server's identity could not be verified, so nothing was sent. Please try again later.</source>
