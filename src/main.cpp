@@ -5,13 +5,10 @@
 #include "app/startup.h"
 #include "base/log_file.h"
 #include "base/private_files.h"
-#include "platform/webview_proxy_adapter.h"
 
 #include <memory>
-#include <QApplication>
 #include <QCoroTask>
 #include <QGuiApplication>
-#include <QQuickStyle>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -21,20 +18,8 @@ int main(int argc, char* argv[])
 {
     // What the process writes (log, preferences, caches, web engine data) is the user's alone.
     PrivateFiles::restrictNewFiles();
-    // 1. The window toolkit, so platform facilities can be used before the first frame.
-    QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
-    QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
-    // What the browser's web engine needs of the application; the engine itself loads with the browser.
-    WebViewProxyAdapter::prepareBeforeApplication();
-    // QApplication only where a tray may exist: its menu is a widget.
-    std::unique_ptr<QGuiApplication> application;
-    if (Startup::mayHaveTray(argc, argv))
-        application = std::make_unique<QApplication>(argc, argv);
-    else
-        application = std::make_unique<QGuiApplication>(argc, argv);
+    const std::unique_ptr<QGuiApplication> application = Startup::startWindowToolkit(argc, argv);
     QGuiApplication& app = *application;
-    QQuickStyle::setStyle(QStringLiteral("Material"));
 
     auto options = Startup::parseArguments(app.arguments());
     if (!options.error.isEmpty()) {

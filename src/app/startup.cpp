@@ -1,34 +1,37 @@
 #include "app/startup.h"
 
+#include "app/tray.h"
 #include "app/zembrio_app.h"
 #include "base/async.h"
 #include "base/build_settings.h"
 #include "base/frame_stamps.h"
 #include "base/logging.h"
+#include "base/signal_wait.h"
 #include "build_config.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "platform/deep_links.h"
 #include "platform/local_socket_channel.h"
 #include "platform/push_channel.h"
+#include "platform/webview_proxy_adapter.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
 #include "services/intro_service.h"
 #include "services/server_groups_service.h"
+#include "services/tunnel_controller.h"
+#include "services/tweaks_service.h"
+#include "services/unseen_reply_notifier.h"
+#include "services/vpn_session_notification_service.h"
 
 #if ZEMBRIO_DEVELOPER_BUILD
 #include "inspector/inspector.h"
 
 #include <cstdio>
 #endif
-#include "app/tray.h"
-#include "services/tunnel_controller.h"
-#include "services/tweaks_service.h"
-#include "services/unseen_reply_notifier.h"
-#include "services/vpn_session_notification_service.h"
 
-#include "base/signal_wait.h"
 #include <chrono>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 namespace {
@@ -49,16 +53,20 @@ QPointer<QWindow>& mainWindow()
 } // namespace
 
 namespace Startup {
-QCoro::Task<> runOrExit(QCoreApplication& app, QCoro::Task<> sequence)
+std::unique_ptr<QGuiApplication> startWindowToolkit(int& argc, char** argv)
 {
-    try {
-        co_await sequence;
-    } catch (const std::exception& e) {
-        qCritical("Start-up failed: %s", e.what());
-        // Queued: the failure may come before the event loop runs, when exit() would do nothing.
-        QMetaObject::invokeMethod(
-            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    }
+    QGuiApplication::setOrganizationName(QStringLiteral("Zembrio"));
+    QGuiApplication::setApplicationName(QStringLiteral("Zembrio"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("run.qimo.zembrio"));
+    // What the browser's web engine needs of the application; the engine itself loads with the browser.
+    WebViewProxyAdapter::prepareBeforeApplication();
+    std::unique_ptr<QGuiApplication> application;
+    if (mayHaveTray(argc, argv))
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return application;
 }
 
 Options parseArguments(const QStringList& arguments)
@@ -104,6 +112,18 @@ Options parseArguments(const QStringList& arguments)
     return options;
 }
 
+bool claimInstance(QGuiApplication& app, const Options& options)
+{
+    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
+                                       DeepLinkReceiver::defaultIdleTimeoutMs, &app);
+    if (links->listen())
+        return true;
+    // Taken: by a running instance, which takes this start over, or by one that cannot be reached
+    // (this one then runs without links from other processes).
+    return !DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
+                                                       options.deepLink);
+}
+
 void startInspector(const Options& options, QObject* parent)
 {
     Q_UNUSED(options);
@@ -120,67 +140,16 @@ void startInspector(const Options& options, QObject* parent)
 #endif
 }
 
-void connectNativeChannels()
+QCoro::Task<> runOrExit(QCoreApplication& app, QCoro::Task<> sequence)
 {
-    const BuildSettings& settings = BuildSettings::current();
-    auto vpn = std::make_shared<LocalSocketChannel>(settings.vpnChannel);
-    // No core answering: the client starts the user's core (as the session's autostart would have).
-    if (const QString program = QString::fromUtf8(BuildConfig::coreProgram); !program.isEmpty()) {
-        const QString prefix = settings.vpnChannel.section(QLatin1Char('/'), 0, -2);
-        const QString backend = settings.backendBaseUrl;
-        vpn->setCoreLauncher([program, prefix, backend] {
-            // Not again within half a minute: a core that will not start must not be started in a loop.
-            static QElapsedTimer lastStart;
-            if (lastStart.isValid() && lastStart.elapsed() < 30'000)
-                return false;
-            lastStart.start();
-            const bool started = QProcess::startDetached(
-                program, {QStringLiteral("--channel-prefix"), prefix, QStringLiteral("--backend"), backend});
-            qCInfo(lcNativeChannel).noquote()
-                << QStringLiteral("[channel] native core %1: %2")
-                       .arg(program,
-                            started ? QStringLiteral("started") : QStringLiteral("could not be started"));
-            return started;
-        });
+    try {
+        co_await sequence;
+    } catch (const std::exception& e) {
+        qCritical("Start-up failed: %s", e.what());
+        // Queued: the failure may come before the event loop runs, when exit() would do nothing.
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     }
-    NativeApiClient::setSharedChannel(vpn);
-    PushChannel::setShared(std::make_shared<LocalSocketChannel>(settings.pushChannel));
-}
-
-QCoro::Task<> loadDevFlags()
-{
-    co_await TweaksService::loadDevFlags();
-}
-
-QCoro::Task<> initExpiryNotifications()
-{
-    // A tapped expiry warning opens the renewal page over whatever is shown, once there is a stack.
-    co_await VpnSessionNotificationService::instance().init([] {
-        Navigator* navigator = Navigator::instance();
-        if (navigator->isAttached())
-            navigator->push(QStringLiteral("VpnSessionRenewPage"));
-        // The window may sit hidden in the tray or behind others: the user asked to see it.
-        Tray::bringForward(mainWindow());
-    });
-}
-
-void initReplyNotificationTaps()
-{
-    // A tapped chat reply shows the window; the chat screen, when open, scrolls to the reply itself;
-    // otherwise a chat screen opens at it, for a signed-in user.
-    UnseenReplyNotifier::instance().setTapActions(
-        [] { Tray::bringForward(mainWindow()); },
-        [](const QString& messageId) {
-            Navigator* navigator = Navigator::instance();
-            if (navigator->isAttached() && AppState::instance().authToken)
-                navigator->push(QStringLiteral("ChatPage"), {{QStringLiteral("revealMessageId"), messageId}});
-        });
-}
-
-void createTunnelController(QObject* parent)
-{
-    TunnelController::setInstance(
-        new TunnelController({}, nullptr, nullptr, TunnelController::Timing{}, parent));
 }
 
 bool mayHaveTray(const QString& platform, bool hasDisplay)
@@ -214,31 +183,64 @@ bool mayHaveTray(int argc, char** argv)
 DeferredSteps DeferredSteps::real()
 {
     DeferredSteps steps;
-    // 2. The server-group list, from the asset or the cache: decrypted before any page can use it.
-    steps.loadServerGroups = []() -> QCoro::Task<> { co_await ServerGroupsService::instance().init(); };
-    // 3. Developer carrier override.
+    steps.loadServerGroups = &Startup::loadServerGroups;
     steps.loadDevFlags = &Startup::loadDevFlags;
-    // 4. Expiry notifications, whose tap opens the renewal page.
     steps.initExpiryNotifications = &Startup::initExpiryNotifications;
-    steps.startTunnelAndTray = [](QWindow* window) {
-        // The tunnel's state is polled closely while the home screen or the tray menu shows it.
-        TunnelController* tunnel = TunnelController::instance();
-        tunnel->start();
-        Tray::install(window, tunnel);
-    };
+    steps.startTunnelAndTray = &Startup::startTunnelAndTray;
     return steps;
 }
 
-bool claimInstance(QGuiApplication& app, const Options& options)
+QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
 {
-    auto* links = new DeepLinkReceiver(DeepLinkReceiver::defaultSocketName(),
-                                       DeepLinkReceiver::defaultIdleTimeoutMs, &app);
-    if (links->listen())
-        return true;
-    // Taken: by a running instance, which takes this start over, or by one that cannot be reached
-    // (this one then runs without links from other processes).
-    return !DeepLinkReceiver::forwardToRunningInstance(DeepLinkReceiver::defaultSocketName(),
-                                                       options.deepLink);
+    connectNativeChannels();
+    AppLocaleController* locales = loadSavedLanguage(app);
+    createTunnelController(&app);
+    QQuickWindow* window = showWindow(app, locales, options);
+    FrameStamps::stampNextFrame(window, "first-frame");
+    co_await afterFirstFrame(window, std::move(steps));
+    startServerGroupRefresh();
+}
+
+void connectNativeChannels()
+{
+    const BuildSettings& settings = BuildSettings::current();
+    auto vpn = std::make_shared<LocalSocketChannel>(settings.vpnChannel);
+    // No core answering: the client starts the user's core (as the session's autostart would have).
+    if (const QString program = QString::fromUtf8(BuildConfig::coreProgram); !program.isEmpty()) {
+        const QString prefix = settings.vpnChannel.section(QLatin1Char('/'), 0, -2);
+        const QString backend = settings.backendBaseUrl;
+        vpn->setCoreLauncher([program, prefix, backend] {
+            // Not again within half a minute: a core that will not start must not be started in a loop.
+            static QElapsedTimer lastStart;
+            if (lastStart.isValid() && lastStart.elapsed() < 30'000)
+                return false;
+            lastStart.start();
+            const bool started = QProcess::startDetached(
+                program, {QStringLiteral("--channel-prefix"), prefix, QStringLiteral("--backend"), backend});
+            qCInfo(lcNativeChannel).noquote()
+                << QStringLiteral("[channel] native core %1: %2")
+                       .arg(program,
+                            started ? QStringLiteral("started") : QStringLiteral("could not be started"));
+            return started;
+        });
+    }
+    NativeApiClient::setSharedChannel(vpn);
+    PushChannel::setShared(std::make_shared<LocalSocketChannel>(settings.pushChannel));
+}
+
+AppLocaleController* loadSavedLanguage(QGuiApplication& app)
+{
+    auto* locales = new AppLocaleController(nullptr, {}, &app);
+    AppLocaleController::setInstance(locales);
+    locales->load();
+    locales->installInto(&app);
+    return locales;
+}
+
+void createTunnelController(QObject* parent)
+{
+    TunnelController::setInstance(
+        new TunnelController({}, nullptr, nullptr, TunnelController::Timing{}, parent));
 }
 
 QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, const Options& options)
@@ -262,8 +264,7 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     // Once the first frame is out, the first page's compiled types load on the engine's loader thread
     // while this thread reads the server groups; the page itself is still made after those, in order.
     // Started earlier, the loading would compete with the first frame for the processor and memory.
-    const QString firstPage =
-        IntroService().introDue() ? QStringLiteral("IntroPage") : QStringLiteral("LockScreen");
+    const QString firstPage = IntroService().introDue() ? Route::IntroPage : Route::LockScreen;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, engine,
         [engine, firstPage] {
@@ -278,11 +279,6 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
         Tray::bringForward(window);
     });
     return window;
-}
-
-QCoro::Task<> firstFrame(QQuickWindow* window, int limitMs)
-{
-    co_await waitForSignal(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(limitMs));
 }
 
 QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
@@ -301,22 +297,58 @@ QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
     Navigator::instance()->push(steps.firstPage);
 }
 
-QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
+QCoro::Task<> firstFrame(QQuickWindow* window, int limitMs)
 {
-    // The channels to the native core and the push provider, named by the build settings.
-    connectNativeChannels();
-    // 5. The saved language: the first frame already speaks it.
-    auto* locales = new AppLocaleController(nullptr, {}, &app);
-    AppLocaleController::setInstance(locales);
-    locales->load();
-    locales->installInto(&app);
-    // 6. The interface, with the one owner of the tunnel that every view observes. The window shows
-    // its background at once; what its first page needs follows the first frame, in order.
-    createTunnelController(&app);
-    QQuickWindow* window = showWindow(app, locales, options);
-    FrameStamps::stampNextFrame(window, "first-frame");
-    co_await afterFirstFrame(window, std::move(steps));
-    // 7. A newer server-group list, looked for in the background.
+    co_await waitForSignal(window, &QQuickWindow::frameSwapped, std::chrono::milliseconds(limitMs));
+}
+
+QCoro::Task<> loadServerGroups()
+{
+    // From the asset or the cache: decrypted before any page can use it.
+    co_await ServerGroupsService::instance().init();
+}
+
+QCoro::Task<> loadDevFlags()
+{
+    // The developer carrier override, into the application state.
+    co_await TweaksService::loadDevFlags();
+}
+
+QCoro::Task<> initExpiryNotifications()
+{
+    // A tapped expiry warning opens the renewal page over whatever is shown, once there is a stack.
+    co_await VpnSessionNotificationService::instance().init([] {
+        Navigator* navigator = Navigator::instance();
+        if (navigator->isAttached())
+            navigator->push(Route::VpnSessionRenewPage);
+        // The window may sit hidden in the tray or behind others: the user asked to see it.
+        Tray::bringForward(mainWindow());
+    });
+}
+
+void initReplyNotificationTaps()
+{
+    // A tapped chat reply shows the window; the chat screen, when open, scrolls to the reply itself;
+    // otherwise a chat screen opens at it, for a signed-in user.
+    UnseenReplyNotifier::instance().setTapActions(
+        [] { Tray::bringForward(mainWindow()); },
+        [](const QString& messageId) {
+            Navigator* navigator = Navigator::instance();
+            if (navigator->isAttached() && AppState::instance().authToken)
+                navigator->push(Route::ChatPage, {{QStringLiteral("revealMessageId"), messageId}});
+        });
+}
+
+void startTunnelAndTray(QWindow* window)
+{
+    // The tunnel's state is polled closely while the home screen or the tray menu shows it.
+    TunnelController* tunnel = TunnelController::instance();
+    tunnel->start();
+    Tray::install(window, tunnel);
+}
+
+void startServerGroupRefresh()
+{
     startDetached([]() -> QCoro::Task<> { co_await ServerGroupsService::instance().refreshFromRemote(); }(),
                   QStringLiteral("server-group refresh"));
 }

@@ -1,13 +1,16 @@
 #include "app/zembrio_app.h"
 
+#include "app/navigation_policy.h"
 #include "base/async.h"
 #include "base/logging.h"
 #include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "platform/deep_links.h"
 #include "platform/desktop_appearance.h"
 #include "services/session.h"
 #include "services/session_manager.h"
+#include "services/tunnel_controller.h"
 #include "services/user_dynamic_config_service.h"
 #include "widgets/qr_code.h"
 
@@ -35,10 +38,12 @@ ZembrioApp::ZembrioApp(AppLocaleController* locales, QQmlEngine* engine, DeepLin
         m_engine->addImageProvider(QLatin1String(QrCode::providerId), new QrCodeImageProvider);
     // 1. Application lifecycle.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ZembrioApp::onApplicationStateChanged);
-    // 2. Session invalidation.
+    // 2. Session invalidation, and where the session's and the tunnel's events lead.
     SessionManager::instance().onSessionInvalidated = [this](QString token) {
         return handleSessionInvalidated(std::move(token));
     };
+    new NavigationPolicy(&Session::instance(), TunnelController::instance(), Navigator::instance(),
+                         Notices::instance(), this);
     // 3 and 4. Deep links: those arriving while running, then the one that opened the app.
     if (m_links) {
         connect(m_links, &DeepLinkReceiver::linkReceived, this, &ZembrioApp::handleDeepLink);

@@ -8,9 +8,11 @@
 
 class AppLocaleController;
 class DeepLinkReceiver;
+class NavigationPolicy;
 
 // The root of the interface: it holds the language controller it was given (and does not own), the
-// deep-link receiver, and reacts to application-level events.
+// deep-link receiver, and reacts to application-level events; where the session's and the tunnel's
+// events lead is its NavigationPolicy.
 class ZembrioApp : public QObject {
     Q_OBJECT
     QML_ELEMENT

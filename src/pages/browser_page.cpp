@@ -11,6 +11,7 @@
 #include "services/vpn_platform.h"
 
 #include "base/signal_wait.h"
+#include "navigation/routes.h"
 #include <QBuffer>
 #include <QGuiApplication>
 
@@ -125,7 +126,7 @@ BrowserPageController::BrowserPageController(QObject* parent)
 {}
 
 BrowserPageController::BrowserPageController(const BrowserAddressParser& parser, QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_parser(parser)
     , m_tabs(new BrowserTabModel(this))
 {}
@@ -136,30 +137,12 @@ BrowserPageController::~BrowserPageController()
         disconnect(app, nullptr, this, nullptr);
 }
 
-void BrowserPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
-}
-
 void BrowserPageController::setProxy(BrowserProxyPlatform* proxy)
 {
     if (m_proxy == proxy)
         return;
     m_proxy = proxy;
     Q_EMIT proxyChanged();
-}
-
-bool BrowserPageController::isShown() const
-{
-    return Navigator::instance()->contains(m_entryId);
-}
-
-bool BrowserPageController::isTopRoute() const
-{
-    return Navigator::instance()->isTop(m_entryId);
 }
 
 BrowserTab BrowserPageController::makeTab(const QUrl& uri)
@@ -424,7 +407,7 @@ void BrowserPageController::openTabSheet()
 
 QCoro::Task<> BrowserPageController::showTabSheet()
 {
-    if (!isTopRoute())
+    if (!isTop())
         co_return;
     QPointer<BrowserPageController> self(this);
     const int key = activeKey();
@@ -436,9 +419,9 @@ QCoro::Task<> BrowserPageController::showTabSheet()
         if (!self)
             co_return;
     }
-    if (!isTopRoute())
+    if (!isTop())
         co_return;
-    Navigator::instance()->push(QStringLiteral("BrowserTabSheet"),
+    Navigator::instance()->push(Route::BrowserTabSheet,
                                 {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(this)}},
                                 Navigator::Kind::Sheet);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include "services/browser_address_parser.h"
 #include "services/browser_proxy_platform.h"
 
@@ -9,7 +11,6 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QImage>
-#include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -78,11 +79,10 @@ private:
 // The browser screen's state and logic: tabs, the address field, the proxy start and its errors, web
 // view events, and recovery after the application returns from the background. The view creates the
 // web views and forwards their events here; what the web views must do comes back as signals.
-class BrowserPageController : public QObject, public QQmlParserStatus {
+class BrowserPageController : public PageController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(BrowserProxyPlatform* proxy READ proxy WRITE setProxy NOTIFY proxyChanged)
     Q_PROPERTY(BrowserTabModel* tabs READ tabs CONSTANT)
     Q_PROPERTY(int activeIndex READ activeIndex NOTIFY activeChanged)
@@ -119,8 +119,6 @@ public:
     // The screen's opening transition has ended (or there was none).
     Q_INVOKABLE void markTransitionDone();
 
-    int entryId() const { return m_entryId; }
-    void setEntryId(int id);
     BrowserProxyPlatform* proxy() const { return m_proxy; }
     void setProxy(BrowserProxyPlatform* proxy);
     BrowserTabModel* tabs() const { return m_tabs; }
@@ -177,7 +175,6 @@ public:
     QCoro::Task<> recoverAfterResume();
 
 Q_SIGNALS:
-    void entryIdChanged();
     void proxyChanged();
     void activeChanged();
     void addressTextChanged();
@@ -195,8 +192,6 @@ Q_SIGNALS:
 
 private:
     BrowserTab makeTab(const QUrl& uri);
-    bool isShown() const;
-    bool isTopRoute() const;
     void setActive(int index);
     void setProxyReady(bool ready);
     void setProxyError(const QString& id);
@@ -211,7 +206,6 @@ private:
     BrowserAddressParser m_parser;
     BrowserTabModel* m_tabs;
     QPointer<BrowserProxyPlatform> m_proxy;
-    int m_entryId = 0;
     int m_active = 0;
     int m_nextKey = 1;
     QString m_address;

@@ -53,7 +53,7 @@ ChatPageController::ChatPageController(QObject* parent)
 {}
 
 ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_history(new ChatHistoryModel(this))
 {
     if (!dependencies.clock)
@@ -79,7 +79,7 @@ ChatPageController::ChatPageController(ChatPageDependencies dependencies, QObjec
     connect(&m_incomingTimer, &QTimer::timeout, this, &ChatPageController::flushIncoming);
     // The screen is removed from the stack: close at once, before the view itself goes.
     connect(Navigator::instance(), &Navigator::entryClosed, this, [this](int id, const QVariant&) {
-        if (id == m_entryId && m_entryId != 0)
+        if (id == entryId() && entryId() != 0)
             dispose();
     });
 }
@@ -99,17 +99,9 @@ void ChatPageController::componentComplete()
     startDetached(start(), QStringLiteral("[chat] start"));
 }
 
-void ChatPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
-}
-
 bool ChatPageController::isOpen() const
 {
-    return !m_closing && (m_entryId == 0 || Navigator::instance()->contains(m_entryId));
+    return !m_closing && (entryId() == 0 || Navigator::instance()->contains(entryId()));
 }
 
 void ChatPageController::setConnecting(bool value)
@@ -123,10 +115,7 @@ void ChatPageController::setConnecting(bool value)
 
 void ChatPageController::setConnected(bool value)
 {
-    if (m_connected == value)
-        return;
-    m_connected = value;
-    Q_EMIT stateChanged();
+    assign(m_connected, value, &ChatPageController::stateChanged);
 }
 
 void ChatPageController::setAwaiting(bool value)
@@ -140,10 +129,7 @@ void ChatPageController::setAwaiting(bool value)
 
 void ChatPageController::setFailure(const QString& text)
 {
-    if (m_failure == text)
-        return;
-    m_failure = text;
-    Q_EMIT stateChanged();
+    assign(m_failure, text, &ChatPageController::stateChanged);
 }
 
 namespace {
@@ -568,8 +554,8 @@ bool ChatPageController::openLink(const QString& link)
 
 void ChatPageController::close()
 {
-    if (m_entryId != 0)
-        Navigator::instance()->close(m_entryId);
+    if (entryId() != 0)
+        closePage();
     else
         dispose();
 }
@@ -635,7 +621,7 @@ bool ChatPageController::chatInFront() const
 {
     if (m_deps->chatInFront)
         return m_deps->chatInFront();
-    if (m_entryId != 0 && !Navigator::instance()->isTop(m_entryId))
+    if (entryId() != 0 && !Navigator::instance()->isTop(entryId()))
         return false;
     const auto* view = qobject_cast<const QQuickItem*>(parent());
     const QQuickWindow* window = view ? view->window() : nullptr;
@@ -658,12 +644,12 @@ void ChatPageController::notifyUnseen(const QList<ChatMessage>& batch)
 
 void ChatPageController::bringToTop()
 {
-    if (m_entryId == 0)
+    if (entryId() == 0)
         return;
     // Whatever was opened over the chat closes: the user asked to see the reply.
     const QList<Navigator::Entry> entries = Navigator::instance()->entries();
     for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
-        if (entries.at(i).id == m_entryId) {
+        if (entries.at(i).id == entryId()) {
             Navigator::instance()->close(entries.at(i + 1).id);
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include "models/chat_message.h"
 #include "pages/chat_search_controller.h"
 #include "services/irc_config_service.h"
@@ -8,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -62,11 +63,10 @@ struct ChatPageDependencies {
 //
 // Its waiting steps are static functions: after a wait they reach the screen only through the
 // guarded pointer they check, and use only the dependencies they were given before the first wait.
-class ChatPageController : public QObject, public QQmlParserStatus {
+class ChatPageController : public PageController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(ChatHistoryModel* history READ history CONSTANT)
     Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
@@ -96,8 +96,6 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    int entryId() const { return m_entryId; }
-    void setEntryId(int id);
     ChatHistoryModel* history() const { return m_history; }
     bool connecting() const { return m_connecting; }
     bool connected() const { return m_connected; }
@@ -151,7 +149,6 @@ public:
     bool chatInFront() const;
 
 Q_SIGNALS:
-    void entryIdChanged();
     void stateChanged();
     void awaitingResponseChanged();
     void showTypingChanged();
@@ -204,7 +201,6 @@ private:
     std::unique_ptr<ChatRepository> m_repository;
     std::shared_ptr<IrcService> m_service;
     QList<QMetaObject::Connection> m_subscriptions;
-    int m_entryId = 0;
     bool m_started = false;
     bool m_connecting = false;
     bool m_connected = false;

@@ -4,18 +4,12 @@
 #include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "services/auth_service.h"
 #include "services/session.h"
 
 #include <QCoroTask>
 #include <QPointer>
-
-namespace {
-bool shown(const QPointer<EmailVerifyPageController>& self)
-{
-    return self && Navigator::instance()->contains(self->entryId());
-}
-} // namespace
 
 EmailVerifyPageController::EmailVerifyPageController(QObject* parent)
     : EmailVerifyPageController(std::make_shared<AuthService>(), defaultTickMs, parent)
@@ -23,7 +17,7 @@ EmailVerifyPageController::EmailVerifyPageController(QObject* parent)
 
 EmailVerifyPageController::EmailVerifyPageController(std::shared_ptr<AuthService> auth, int tickMs,
                                                      QObject* parent)
-    : QObject(parent)
+    : FormPageController(parent)
     , m_auth(std::move(auth))
 {
     m_timer.setInterval(tickMs);
@@ -33,20 +27,9 @@ EmailVerifyPageController::EmailVerifyPageController(std::shared_ptr<AuthService
 // The timer is a member: it stops with the screen.
 EmailVerifyPageController::~EmailVerifyPageController() = default;
 
-void EmailVerifyPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
-}
-
 void EmailVerifyPageController::setEmail(const QString& email)
 {
-    if (m_email == email)
-        return;
-    m_email = email;
-    Q_EMIT emailChanged();
+    assign(m_email, email, &EmailVerifyPageController::emailChanged);
 }
 
 void EmailVerifyPageController::setPurpose(const QString& purpose)
@@ -60,10 +43,7 @@ void EmailVerifyPageController::setPurpose(const QString& purpose)
 
 void EmailVerifyPageController::setSendCodeOnOpen(bool send)
 {
-    if (m_sendCodeOnOpen == send)
-        return;
-    m_sendCodeOnOpen = send;
-    Q_EMIT sendCodeOnOpenChanged();
+    assign(m_sendCodeOnOpen, send, &EmailVerifyPageController::sendCodeOnOpenChanged);
 }
 
 QString EmailVerifyPageController::digitsOf(const QString& text)
@@ -90,47 +70,14 @@ void EmailVerifyPageController::setCode(const QString& text)
         startDetached(runSubmit(), QStringLiteral("Code submit"));
 }
 
-void EmailVerifyPageController::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
-}
-
 void EmailVerifyPageController::setResending(bool resending)
 {
-    if (m_resending == resending)
-        return;
-    m_resending = resending;
-    Q_EMIT resendingChanged();
-}
-
-void EmailVerifyPageController::setError(const QString& key, const QString& text)
-{
-    if (m_errorKey == key && m_errorText == text)
-        return;
-    m_errorKey = key;
-    m_errorText = text;
-    Q_EMIT errorChanged();
-}
-
-QString EmailVerifyPageController::errorText() const
-{
-    return m_errorKey.isEmpty() ? m_errorText : qtTrId(m_errorKey.toUtf8().constData());
-}
-
-QString EmailVerifyPageController::keyForMessage(const QString& message)
-{
-    return ErrorTexts::idFor(message);
+    assign(m_resending, resending, &EmailVerifyPageController::resendingChanged);
 }
 
 void EmailVerifyPageController::setResendSeconds(int seconds)
 {
-    if (m_resendSeconds == seconds)
-        return;
-    m_resendSeconds = seconds;
-    Q_EMIT resendSecondsChanged();
+    assign(m_resendSeconds, seconds, &EmailVerifyPageController::resendSecondsChanged);
 }
 
 void EmailVerifyPageController::componentComplete()
@@ -163,7 +110,7 @@ void EmailVerifyPageController::startResendCountdown()
 
 void EmailVerifyPageController::tick()
 {
-    if (!Navigator::instance()->contains(m_entryId) || m_resendSeconds == 0) {
+    if (!Navigator::instance()->contains(entryId()) || m_resendSeconds == 0) {
         m_timer.stop();
         return;
     }
@@ -189,18 +136,14 @@ QCoro::Task<> EmailVerifyPageController::runResend(bool silent)
     setError({});
     try {
         co_await auth->resendCode(email, purpose);
-        if (shown(self)) {
+        if (stillShown(self)) {
             startResendCountdown();
             if (!silent)
                 Notices::instance()->show(qtTrId("verifyCodeResent").arg(email));
         }
-    } catch (const AuthException& e) {
-        if (shown(self)) {
-            setError(keyForMessage(e.message));
-        }
-    } catch (const std::exception&) {
-        if (shown(self))
-            setError(QStringLiteral(QT_TRID_NOOP("verifyResendError")));
+    } catch (const std::exception& e) {
+        if (stillShown(self))
+            setError(failureKey(e, QT_TRID_NOOP("verifyResendError")));
     }
     if (self)
         self->setResending(false);
@@ -208,7 +151,7 @@ QCoro::Task<> EmailVerifyPageController::runResend(bool silent)
 
 QCoro::Task<> EmailVerifyPageController::runSubmit()
 {
-    if (m_busy)
+    if (busy())
         co_return;
     QPointer<EmailVerifyPageController> self(this);
     const std::shared_ptr<AuthService> auth = m_auth;
@@ -219,27 +162,23 @@ QCoro::Task<> EmailVerifyPageController::runSubmit()
     try {
         if (m_purpose == QLatin1String("reset")) {
             co_await auth->verifyResetCode(email, code);
-            if (!shown(self))
+            if (!stillShown(self))
                 co_return;
             Navigator::instance()->replace(
-                m_entryId, QStringLiteral("ResetPasswordPage"),
+                entryId(), Route::ResetPasswordPage,
                 {{QStringLiteral("email"), email}, {QStringLiteral("code"), code}});
             co_return;
         }
         const QString token = co_await auth->verifyEmail(email, code);
-        if (!shown(self))
+        if (!stillShown(self))
             co_return;
         // Signed in: going back must not lead to the sign-in screen.
         co_await Session::instance().signIn(token);
         co_return;
-    } catch (const AuthException& e) {
-        if (!shown(self))
+    } catch (const std::exception& e) {
+        if (!stillShown(self))
             co_return;
-        setError(keyForMessage(e.message));
-    } catch (const std::exception&) {
-        if (!shown(self))
-            co_return;
-        setError(QStringLiteral(QT_TRID_NOOP("authGenericError")));
+        setError(failureKey(e));
     }
     clearDigits();
     setBusy(false);
@@ -257,5 +196,5 @@ void EmailVerifyPageController::clearDigits()
 
 void EmailVerifyPageController::back()
 {
-    Navigator::instance()->close(m_entryId);
+    closePage();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include <memory>
 #include <QCoroFwd>
-#include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
 #include <QTimer>
@@ -12,20 +13,16 @@ class AuthService;
 // The six-digit e-mail code: verifies a new account (purpose "register") or proves ownership of the
 // address before a password reset (purpose "reset"). Submits by itself at six digits; resends with a
 // pause between sends.
-class EmailVerifyPageController : public QObject, public QQmlParserStatus {
+class EmailVerifyPageController : public FormPageController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     // "register" or "reset".
     Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY purposeChanged)
     Q_PROPERTY(bool sendCodeOnOpen READ sendCodeOnOpen WRITE setSendCodeOnOpen NOTIFY sendCodeOnOpenChanged)
     // Digits only, at most six; anything else written here is dropped.
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString errorKey READ errorKey NOTIFY errorChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY resendSecondsChanged)
     // A code is on its way; the resend link waits for its answer rather than ignore a tap.
     Q_PROPERTY(bool resending READ resending NOTIFY resendingChanged)
@@ -41,8 +38,6 @@ public:
                                        QObject* parent = nullptr);
     ~EmailVerifyPageController() override;
 
-    int entryId() const { return m_entryId; }
-    void setEntryId(int id);
     QString email() const { return m_email; }
     void setEmail(const QString& email);
     QString purpose() const { return m_purpose; }
@@ -51,17 +46,12 @@ public:
     void setSendCodeOnOpen(bool send);
     QString code() const { return m_code; }
     void setCode(const QString& text);
-    bool busy() const { return m_busy; }
-    QString errorKey() const { return m_errorKey; }
-    QString errorText() const;
     int resendSeconds() const { return m_resendSeconds; }
     bool resending() const { return m_resending; }
     bool countdownRunning() const { return m_timer.isActive(); }
 
     // The digits of a typed or pasted text, at most six.
     static QString digitsOf(const QString& text);
-    // The code screen's catalogue id for an error message (the generic sentence for an unknown one).
-    static QString keyForMessage(const QString& message);
 
     // What happens as the screen opens (QML calls it after the first frame).
     Q_INVOKABLE void open();
@@ -76,13 +66,10 @@ public:
     void componentComplete() override;
 
 Q_SIGNALS:
-    void entryIdChanged();
     void emailChanged();
     void purposeChanged();
     void sendCodeOnOpenChanged();
     void codeChanged();
-    void busyChanged();
-    void errorChanged();
     void resendSecondsChanged();
     void resendingChanged();
     // The code input should take the keyboard focus.
@@ -92,22 +79,16 @@ private:
     void startResendCountdown();
     void tick();
     void setResendSeconds(int seconds);
-    void setBusy(bool busy);
     void setResending(bool resending);
-    void setError(const QString& key, const QString& text = {});
     void clearDigits();
 
     std::shared_ptr<AuthService> m_auth;
-    int m_entryId = 0;
     QString m_email;
     QString m_purpose = QStringLiteral("register");
     bool m_sendCodeOnOpen = false;
     QString m_code;
-    bool m_busy = false;
     bool m_resending = false;
     bool m_opened = false;
-    QString m_errorKey;
-    QString m_errorText;
     int m_resendSeconds = resendPauseSeconds;
     QTimer m_timer;
 };

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "platform/desktop_appearance.h"
 #include "services/intro_service.h"
 
@@ -16,7 +17,7 @@ IntroPageController::IntroPageController(QObject* parent)
 
 IntroPageController::IntroPageController(std::shared_ptr<IntroService> intro, bool reduceMotion,
                                          QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_intro(std::move(intro))
     , m_reduceMotion(reduceMotion)
 {}
@@ -26,14 +27,6 @@ IntroPageController::~IntroPageController() = default;
 bool IntroPageController::systemReducesMotion()
 {
     return DesktopAppearance::instance().reduceMotion();
-}
-
-void IntroPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
 }
 
 void IntroPageController::setIndex(int index)
@@ -65,7 +58,7 @@ QCoro::Task<> IntroPageController::runFinish()
         // is not held here.
         qCWarning(lcDebug).noquote() << "Intro could not be marked as seen:" << errorText(e);
     }
-    if (!self || !Navigator::instance()->contains(self->m_entryId))
+    if (!stillShown(self))
         co_return;
-    Navigator::instance()->replace(m_entryId, QStringLiteral("LockScreen"));
+    Navigator::instance()->replace(entryId(), Route::LockScreen);
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include <memory>
 #include <QCoroFwd>
-#include <QObject>
 #include <QQmlEngine>
 
 class IntroService;
 
 // The first-run introduction: four slides, then the start-up verification screen. Shown once per
 // application version and build; skipping counts as seeing it.
-class IntroPageController : public QObject {
+class IntroPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(int slideCount READ slideCount CONSTANT)
     Q_PROPERTY(bool lastSlide READ lastSlide NOTIFY indexChanged)
@@ -33,8 +33,6 @@ public:
     // The desktop asks for reduced motion (or ZEMBRIO_REDUCE_MOTION says so).
     static bool systemReducesMotion();
 
-    int entryId() const { return m_entryId; }
-    void setEntryId(int id);
     int index() const { return m_index; }
     // Follows the slide in view (button or swipe); out-of-range values are clamped.
     void setIndex(int index);
@@ -49,13 +47,11 @@ public:
     QCoro::Task<void> runFinish();
 
 Q_SIGNALS:
-    void entryIdChanged();
     void indexChanged();
 
 private:
     std::shared_ptr<IntroService> m_intro;
     bool m_reduceMotion;
-    int m_entryId = 0;
     int m_index = 0;
     bool m_finishing = false;
 };

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "pages/bad_connection_page.h"
 #include "platform/push_channel.h"
 #include "services/app_state.h"
@@ -15,15 +16,6 @@
 #include <QTimer>
 
 namespace {
-const QString homePage = QStringLiteral("VpnHomePage");
-const QString signInPage = QStringLiteral("AuthPage");
-
-// "If the screen is still shown": the controller lives and its entry is on the stack.
-bool shown(const QPointer<LockScreenController>& self)
-{
-    return self && Navigator::instance()->contains(self->entryId());
-}
-
 QCoro::Task<> runDeviceCheck(QPointer<LockScreenController> self)
 {
     if (self)
@@ -52,7 +44,7 @@ LockScreenController::LockScreenController(QObject* parent)
 {}
 
 LockScreenController::LockScreenController(LockScreenServices services, QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_services(std::move(services))
 {
     // Operations are plain functions that start a coroutine with its arguments copied into the frame,
@@ -64,12 +56,8 @@ LockScreenController::LockScreenController(LockScreenServices services, QObject*
 
 LockScreenController::~LockScreenController() = default;
 
-void LockScreenController::setEntryId(int id)
+void LockScreenController::entryIdSet()
 {
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
     if (!m_started) {
         m_started = true;
         QTimer::singleShot(0, this,
@@ -137,11 +125,11 @@ QCoro::Task<> LockScreenController::checkDeviceSecret()
 
     try {
         const std::optional<QString> stored = co_await services.deviceSecrets->getStoredSecret();
-        if (!shown(self))
+        if (!stillShown(self))
             co_return;
         if (!stored) {
             const bool keyExists = co_await services.deviceSecrets->hasStoredSecret();
-            if (!shown(self))
+            if (!stillShown(self))
                 co_return;
             if (keyExists) {
                 // A key is there but its value cannot be read (the store refused to unlock it).
@@ -151,16 +139,16 @@ QCoro::Task<> LockScreenController::checkDeviceSecret()
             }
             // First start of this device.
             const QString fresh = co_await services.deviceSecrets->fetchAndSaveSecret();
-            if (!shown(self))
+            if (!stillShown(self))
                 co_return;
             co_await registerPushNotifications(services, fresh);
-            if (!shown(self))
+            if (!stillShown(self))
                 co_return;
             // A secret the backend just issued is not verified again.
             co_await onDeviceVerified(fresh);
         } else {
             const bool valid = co_await services.deviceSecrets->verifySecret(*stored);
-            if (!shown(self))
+            if (!stillShown(self))
                 co_return;
             if (!valid) {
                 // Locked out until the secret is replaced outside this screen.
@@ -170,7 +158,7 @@ QCoro::Task<> LockScreenController::checkDeviceSecret()
             }
             // Registered again at every start while the user's switch is on.
             co_await registerPushNotifications(services, *stored);
-            if (!shown(self))
+            if (!stillShown(self))
                 co_return;
             co_await onDeviceVerified(*stored);
         }
@@ -178,18 +166,18 @@ QCoro::Task<> LockScreenController::checkDeviceSecret()
             finishRun();
         co_return;
     } catch (const DeviceSecretException& e) {
-        if (!shown(self))
+        if (!stillShown(self))
             co_return;
         qCWarning(lcDebug).noquote() << e.toString();
         showBadConnection(m_deviceCheckOperation);
     } catch (const PlatformError& e) {
-        if (!shown(self))
+        if (!stillShown(self))
             co_return;
         qCWarning(lcDebug).noquote()
             << QStringLiteral("Secure storage error in _checkDeviceSecret: %1").arg(e.toString());
         showMessage(QStringLiteral(QT_TRID_NOOP("lockBiometricFailed")), true);
     } catch (const std::exception& e) {
-        if (!shown(self))
+        if (!stillShown(self))
             co_return;
         qCWarning(lcDebug).noquote()
             << QStringLiteral("Unexpected error in _checkDeviceSecret: %1").arg(::errorText(e));
@@ -219,19 +207,19 @@ QCoro::Task<> LockScreenController::onDeviceVerified(QString secret)
 
     AppState::instance().deviceAuth = secret;
     const std::optional<QString> token = co_await services.auth->loadToken();
-    if (!shown(self))
+    if (!stillShown(self))
         co_return;
     if (!token) {
-        Navigator::instance()->replace(m_entryId, signInPage);
+        Navigator::instance()->replace(entryId(), Route::AuthPage);
         co_return;
     }
 
     co_await Session::instance().begin(*token);
-    if (!shown(self))
+    if (!stillShown(self))
         co_return;
 
     const bool entered = co_await probeThenEnter();
-    if (!entered && shown(self))
+    if (!entered && stillShown(self))
         showBadConnection(m_connectivityOperation);
 }
 
@@ -241,17 +229,17 @@ QCoro::Task<bool> LockScreenController::probeThenEnter()
     const std::shared_ptr<ConnectivityService> connectivity = m_services.connectivity;
 
     bool reachable = co_await connectivity->isBackendReachable();
-    if (!shown(self))
+    if (!stillShown(self))
         co_return false;
     if (!reachable) {
         // Every server group failed; the open web may still work (the tunnel can carry the rest).
         reachable = co_await connectivity->isDirectWebReachable();
-        if (!shown(self))
+        if (!stillShown(self))
             co_return false;
     }
     if (!reachable)
         co_return false;
-    Navigator::instance()->replace(m_entryId, homePage);
+    Navigator::instance()->replace(entryId(), Route::VpnHomePage);
     co_return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include <functional>
 #include <memory>
 #include <QCoroFwd>
-#include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -29,10 +30,9 @@ struct LockScreenServices {
 // The start-up verification screen: makes sure the device holds a valid secret, restores the session
 // from the stored token, checks that the network is usable, and hands over to the home screen or the
 // sign-in screen. Every failure ends in a visible state; only the unauthorized device has no way on.
-class LockScreenController : public QObject {
+class LockScreenController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(bool verifying READ verifying NOTIFY stateChanged)
     // Catalogue id of the message under the logo; empty when none.
     Q_PROPERTY(QString errorKey READ errorKey NOTIFY stateChanged)
@@ -45,11 +45,6 @@ public:
     explicit LockScreenController(QObject* parent = nullptr);
     explicit LockScreenController(LockScreenServices services, QObject* parent = nullptr);
     ~LockScreenController() override;
-
-    int entryId() const { return m_entryId; }
-    // The first entry id starts the device check (on the next turn of the event loop, so the view is
-    // complete before it can be replaced).
-    void setEntryId(int id);
 
     bool verifying() const { return m_verifying; }
     QString errorKey() const { return m_errorKey; }
@@ -68,12 +63,14 @@ public:
     bool isRunning() const { return m_running; }
 
 Q_SIGNALS:
-    void entryIdChanged();
     void stateChanged();
     // A check or probe retry ended (in whatever outcome, navigation included).
     void checkFinished();
 
 private:
+    // The first entry id starts the device check (on the next turn of the event loop, so the view is
+    // complete before it can be replaced).
+    void entryIdSet() override;
     QCoro::Task<void> onDeviceVerified(QString secret);
     QCoro::Task<bool> probeThenEnter();
     static QCoro::Task<void> registerPushNotifications(LockScreenServices services, QString secret);
@@ -82,7 +79,6 @@ private:
     void finishRun();
 
     LockScreenServices m_services;
-    int m_entryId = 0;
     bool m_started = false;
     bool m_running = false;
 

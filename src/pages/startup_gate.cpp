@@ -4,20 +4,20 @@
 #include "base/frame_stamps.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "services/intro_service.h"
 
 #include <QPointer>
 
 StartupGateController::StartupGateController(QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_intro(std::make_shared<IntroService>())
 {}
 
 StartupGateController::~StartupGateController() = default;
 
-void StartupGateController::setEntryId(int id)
+void StartupGateController::entryIdSet()
 {
-    m_entryId = id;
     if (!m_started) {
         m_started = true;
         decide();
@@ -40,8 +40,7 @@ void StartupGateController::decide()
                 co_return;
             self->m_pending = false;
             Q_EMIT self->pendingChanged();
-            Navigator::instance()->replace(self->m_entryId, showIntro ? QStringLiteral("IntroPage")
-                                                                      : QStringLiteral("LockScreen"));
+            Navigator::instance()->replace(self->entryId(), showIntro ? Route::IntroPage : Route::LockScreen);
             // The first page that takes input is on screen with the next frame.
             FrameStamps::stampNextFrame(nullptr, "first-page");
         }(QPointer<StartupGateController>(this), m_intro),

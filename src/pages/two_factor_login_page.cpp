@@ -10,46 +10,25 @@
 #include <QCoroTask>
 #include <QPointer>
 
-namespace {
-bool shown(const QPointer<TwoFactorLoginPageController>& self)
-{
-    return self && Navigator::instance()->contains(self->entryId());
-}
-} // namespace
-
 TwoFactorLoginPageController::TwoFactorLoginPageController(QObject* parent)
     : TwoFactorLoginPageController(std::make_shared<AuthService>(), parent)
 {}
 
 TwoFactorLoginPageController::TwoFactorLoginPageController(std::shared_ptr<AuthService> auth, QObject* parent)
-    : QObject(parent)
+    : FormPageController(parent)
     , m_auth(std::move(auth))
 {}
 
 TwoFactorLoginPageController::~TwoFactorLoginPageController() = default;
 
-void TwoFactorLoginPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
-}
-
 void TwoFactorLoginPageController::setEmail(const QString& email)
 {
-    if (m_email == email)
-        return;
-    m_email = email;
-    Q_EMIT emailChanged();
+    assign(m_email, email, &TwoFactorLoginPageController::emailChanged);
 }
 
 void TwoFactorLoginPageController::setPassword(const QString& password)
 {
-    if (m_password == password)
-        return;
-    m_password = password;
-    Q_EMIT passwordChanged();
+    assign(m_password, password, &TwoFactorLoginPageController::passwordChanged);
 }
 
 void TwoFactorLoginPageController::setCode(const QString& text)
@@ -61,33 +40,6 @@ void TwoFactorLoginPageController::setCode(const QString& text)
         Q_EMIT codeChanged();
 }
 
-void TwoFactorLoginPageController::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged();
-}
-
-void TwoFactorLoginPageController::setError(const QString& key, const QString& text)
-{
-    if (m_errorKey == key && m_errorText == text)
-        return;
-    m_errorKey = key;
-    m_errorText = text;
-    Q_EMIT errorChanged();
-}
-
-QString TwoFactorLoginPageController::errorText() const
-{
-    return m_errorKey.isEmpty() ? m_errorText : qtTrId(m_errorKey.toUtf8().constData());
-}
-
-QString TwoFactorLoginPageController::keyForMessage(const QString& message)
-{
-    return ErrorTexts::idFor(message);
-}
-
 void TwoFactorLoginPageController::submit()
 {
     startDetached(runSubmit(), QStringLiteral("Two-factor submit"));
@@ -95,7 +47,7 @@ void TwoFactorLoginPageController::submit()
 
 QCoro::Task<> TwoFactorLoginPageController::runSubmit()
 {
-    if (m_busy)
+    if (busy())
         co_return;
     const QString code = m_code.trimmed();
     if (code.size() != 6) {
@@ -111,18 +63,14 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
     setError({});
     try {
         const QString token = co_await auth->login(email, password, code);
-        if (!shown(self))
+        if (!stillShown(self))
             co_return;
         co_await Session::instance().signIn(token);
         co_return;
-    } catch (const AuthException& e) {
-        if (!shown(self))
+    } catch (const std::exception& e) {
+        if (!stillShown(self))
             co_return;
-        setError(keyForMessage(e.message));
-    } catch (const std::exception&) {
-        if (!shown(self))
-            co_return;
-        setError(QStringLiteral(QT_TRID_NOOP("authGenericError")));
+        setError(failureKey(e));
     }
     // The typed code stays for another try.
     setBusy(false);
@@ -130,5 +78,5 @@ QCoro::Task<> TwoFactorLoginPageController::runSubmit()
 
 void TwoFactorLoginPageController::back()
 {
-    Navigator::instance()->close(m_entryId);
+    closePage();
 }

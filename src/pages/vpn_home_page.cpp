@@ -12,7 +12,7 @@ VpnHomePageController::VpnHomePageController(QObject* parent)
 {}
 
 VpnHomePageController::VpnHomePageController(TunnelController* tunnel, QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_tunnel(tunnel ? tunnel : TunnelController::instance())
     , m_displayName(AuthService::currentUserDisplayName().value_or(QString()))
     , m_browserProxy(new BrowserProxyPlatform(this))
@@ -58,14 +58,6 @@ void VpnHomePageController::onApplicationStateChanged(Qt::ApplicationState state
     // Hidden or suspended is the background; a window that merely lost the focus is not.
     if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
         m_browserProxy->markBackgrounded();
-}
-
-void VpnHomePageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
 }
 
 void VpnHomePageController::setSelectedTab(int tab)

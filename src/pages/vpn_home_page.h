@@ -1,9 +1,10 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include "services/browser_proxy_platform.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -14,11 +15,10 @@ class TunnelController;
 // the browser can be offered, and when the sheet should move. The tunnel itself (state, toggle, statistics)
 // belongs to the TunnelController, which the view reads directly; this controller tells it while the
 // tunnel's state and while the statistics are on screen.
-class VpnHomePageController : public QObject, public QQmlParserStatus {
+class VpnHomePageController : public PageController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     // Whether the page can be seen (not covered by another full page, window shown and not minimized).
     Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY visibleChanged)
@@ -40,8 +40,6 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    int entryId() const { return m_entryId; }
-    void setEntryId(int id);
     int selectedTab() const { return m_selectedTab; }
     void setSelectedTab(int tab);
     bool visible() const { return m_visible; }
@@ -51,7 +49,6 @@ public:
     BrowserProxyPlatform* browserProxy() const { return m_browserProxy; }
 
 Q_SIGNALS:
-    void entryIdChanged();
     void selectedTabChanged();
     void visibleChanged();
     void browserAvailableChanged();
@@ -64,7 +61,6 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<TunnelController> m_tunnel;
-    int m_entryId = 0;
     int m_selectedTab = 0;
     bool m_visible = true;
     QString m_displayName;

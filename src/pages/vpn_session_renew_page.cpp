@@ -16,7 +16,7 @@ VpnSessionRenewPageController::VpnSessionRenewPageController(QObject* parent)
 
 VpnSessionRenewPageController::VpnSessionRenewPageController(TunnelController* tunnel, const Clock* clock,
                                                              QObject* parent)
-    : QObject(parent)
+    : PageController(parent)
     , m_tunnel(tunnel ? tunnel : TunnelController::instance())
     , m_clock(clock ? clock : &Clock::system())
 {}
@@ -37,24 +37,11 @@ QString VpnSessionRenewPageController::formatRemaining(std::chrono::milliseconds
     return QStringLiteral("%1h").arg(h);
 }
 
-void VpnSessionRenewPageController::setEntryId(int id)
-{
-    if (m_entryId == id)
-        return;
-    m_entryId = id;
-    Q_EMIT entryIdChanged();
-}
-
 QString VpnSessionRenewPageController::remainingText() const
 {
     if (!m_expiresAt)
         return {};
     return formatRemaining(std::chrono::milliseconds(m_clock->now().msecsTo(*m_expiresAt)));
-}
-
-bool VpnSessionRenewPageController::isShown() const
-{
-    return Navigator::instance()->contains(m_entryId);
 }
 
 void VpnSessionRenewPageController::setState(RenewState state, const QString& detail)
@@ -75,7 +62,7 @@ void VpnSessionRenewPageController::close()
 {
     if (m_state == Loading)
         return; // no way back while the tunnel is being switched
-    Navigator::instance()->close(m_entryId);
+    closePage();
 }
 
 QCoro::Task<> VpnSessionRenewPageController::runRenewal()

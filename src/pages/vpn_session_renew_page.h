@@ -1,11 +1,12 @@
 #pragma once
 
+#include "pages/page_controller.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <QCoroTask>
 #include <QDateTime>
-#include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
@@ -15,11 +16,10 @@ class TunnelController;
 
 // The renewal screen opened from an expiry warning: reconnects with a fresh credential through the
 // process's TunnelController, which schedules the new warnings once connected again.
-class VpnSessionRenewPageController : public QObject, public QQmlParserStatus {
+class VpnSessionRenewPageController : public PageController, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(int entryId READ entryId WRITE setEntryId NOTIFY entryIdChanged)
     Q_PROPERTY(RenewState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY stateChanged)
     Q_PROPERTY(bool hasExpiry READ hasExpiry NOTIFY stateChanged)
@@ -39,8 +39,6 @@ public:
     // "< 1m" below a minute (also when negative); else "{h}h {m}m", "{m}m" or "{h}h".
     static QString formatRemaining(std::chrono::milliseconds remaining);
 
-    int entryId() const { return m_entryId; }
-    void setEntryId(int id);
     RenewState state() const { return m_state; }
     QString errorDetail() const { return m_errorDetail; }
     bool hasExpiry() const { return m_expiresAt.has_value(); }
@@ -54,18 +52,15 @@ public:
     QCoro::Task<> runRenewal();
 
 Q_SIGNALS:
-    void entryIdChanged();
     void stateChanged();
     // The check mark's entrance.
     void succeeded();
 
 private:
-    bool isShown() const;
     void setState(RenewState state, const QString& detail = {});
 
     QPointer<TunnelController> m_tunnel;
     const Clock* m_clock;
-    int m_entryId = 0;
     RenewState m_state = Loading;
     QString m_errorDetail;
     std::optional<QDateTime> m_expiresAt;

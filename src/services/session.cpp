@@ -2,25 +2,16 @@
 
 #include "base/async.h"
 #include "base/logging.h"
-#include "navigation/navigator.h"
 #include "services/app_state.h"
 #include "services/chat_draft_store.h"
 #include "services/tunnel_controller.h"
 #include "services/user_dynamic_config_service.h"
 
-namespace {
-const QString kHomePage = QStringLiteral("VpnHomePage");
-const QString kSignInPage = QStringLiteral("AuthPage");
-const QString kLockScreen = QStringLiteral("LockScreen");
+#include <QPointer>
 
-void showAlone(const QString& page)
-{
-    Navigator::instance()->replaceAll(page);
-}
-} // namespace
-
-Session::Session(AuthService auth, TunnelController* tunnel)
-    : m_auth(std::move(auth))
+Session::Session(AuthService auth, TunnelController* tunnel, QObject* parent)
+    : QObject(parent)
+    , m_auth(std::move(auth))
     , m_tunnel(tunnel)
 {}
 
@@ -45,12 +36,15 @@ QCoro::Task<> Session::begin(QString token)
 
 QCoro::Task<> Session::signIn(QString token)
 {
+    QPointer<Session> self(this);
     co_await begin(std::move(token));
-    showAlone(kHomePage);
+    if (self)
+        Q_EMIT signedIn();
 }
 
-QCoro::Task<> Session::end(EndReason reason, QString endedToken, int requesterEntry)
+QCoro::Task<> Session::end(EndReason reason, QString endedToken, int requester)
 {
+    QPointer<Session> self(this);
     if (reason == EndReason::Invalidated) {
         // The tunnel stays as it is: dropping protection unasked would be worse, and the tray still
         // shows and controls it.
@@ -79,14 +73,6 @@ QCoro::Task<> Session::end(EndReason reason, QString endedToken, int requesterEn
             << QStringLiteral("[auth] clearing the stored token failed: %1").arg(errorText(e));
     }
     AppState::instance().authToken.reset();
-
-    if (requesterEntry && !Navigator::instance()->contains(requesterEntry))
-        co_return;
-    // An invalidation comes from outside any screen, possibly before the interface exists.
-    if (reason == EndReason::Invalidated && !Navigator::instance()->isAttached())
-        co_return;
-    if (reason == EndReason::Invalidated && tokenDeleted)
-        showAlone(kLockScreen);
-    else
-        showAlone(kSignInPage);
+    if (self)
+        Q_EMIT ended(reason, tokenDeleted, requester);
 }

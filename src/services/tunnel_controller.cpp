@@ -3,8 +3,6 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/logging.h"
-#include "navigation/navigator.h"
-#include "navigation/notices.h"
 #include "services/session_manager.h"
 #include "services/vpn_credential_service.h"
 #include "services/vpn_session_notification_service.h"
@@ -317,6 +315,40 @@ void TunnelController::cancelWarnings()
     startDetached(warnings().cancelExpiryWarnings(), QStringLiteral("cancel expiry warnings"));
 }
 
+ScopeExit TunnelController::holdBusy()
+{
+    setBusy(true);
+    ++m_toggleGeneration;
+    return ScopeExit(this, [this] { setBusy(false); });
+}
+
+QCoro::Task<> TunnelController::report(TunnelFailure failure)
+{
+    if (m_failureHandler) {
+        const FailureHandler handler = m_failureHandler; // may be replaced while it runs
+        co_await handler(std::move(failure));
+    }
+}
+
+TunnelFailure TunnelController::failureOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VpnPlatformException& e) {
+        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=%2")
+                                           .arg(e.code, e.message.value_or(QStringLiteral("null")));
+        return {TunnelFailure::Kind::Platform, e.code};
+    } catch (const VpnCredentialException& e) {
+        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnCredentialException: code=%1").arg(e.code);
+        return {TunnelFailure::Kind::Credential, e.code};
+    } catch (const std::exception& e) {
+        // A reply of the wrong shape (a credential that is HTML, of wrong types or already expired)
+        // or some other fault: never a silent return to idle.
+        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] failed: %1").arg(errorText(e));
+    }
+    return {};
+}
+
 QCoro::Task<> TunnelController::runToggle()
 {
     if (!canToggle())
@@ -325,9 +357,8 @@ QCoro::Task<> TunnelController::runToggle()
         co_await recheckUnknownState();
         co_return;
     }
-    // Both before the first wait: a second tap arriving meanwhile is ignored.
-    setBusy(true);
-    ++m_toggleGeneration;
+    // Before the first wait: a second tap arriving meanwhile is ignored.
+    ScopeExit busy = holdBusy();
     setState(m_state == VpnConnectionState::connected ? VpnConnectionState::disconnecting
                                                       : VpnConnectionState::connecting,
              false);
@@ -335,29 +366,17 @@ QCoro::Task<> TunnelController::runToggle()
     QPointer<TunnelController> self(this);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
     std::optional<VpnConnectionState> result;
-    std::optional<VpnPlatformException> platformError;
-    std::optional<VpnCredentialException> credentialError;
+    std::exception_ptr error;
     try {
         result = co_await vpn->toggle();
-    } catch (const VpnPlatformException& e) {
-        platformError = e;
-    } catch (const VpnCredentialException& e) {
-        credentialError = e;
-    } catch (const std::exception& e) {
-        // A reply of the wrong shape (a credential that is HTML, of wrong types or already expired)
-        // or some other fault: never a silent return to idle.
-        if (!self)
-            co_return;
-        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] failed: %1").arg(errorText(e));
-        // Whatever the tunnel did is unknown until the poll right after this reads it.
-        setState(VpnConnectionState::unknown, false);
-        Notices::instance()->show(qtTrId("homeConnectionFailed"));
-        setBusy(false);
-        startDetached(refreshStatus(), QStringLiteral("tunnel status refresh"));
-        co_return;
+    } catch (...) {
+        error = std::current_exception();
     }
     if (!self)
         co_return;
+    std::optional<TunnelFailure> failure;
+    if (error)
+        failure = failureOf(error);
 
     if (result) {
         setState(*result, true);
@@ -365,87 +384,55 @@ QCoro::Task<> TunnelController::runToggle()
             startDetached(refreshMetrics(), QStringLiteral("tunnel metrics refresh"));
         // The switch went wrong somewhere on the core's side; the next poll shows where it is.
         if (*result == VpnConnectionState::unknown)
-            Notices::instance()->show(qtTrId("homeConnectionFailed"));
-    } else if (platformError) {
-        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnPlatformException: code=%1 msg=%2")
-                                           .arg(platformError->code,
-                                                platformError->message.value_or(QStringLiteral("null")));
-        const QString& code = platformError->code;
-        setState(code == VpnPlatform::stateUnknownCode ? VpnConnectionState::unknown
-                                                       : VpnConnectionState::disconnected,
+            co_await report(TunnelFailure{});
+        co_return;
+    }
+    switch (failure->kind) {
+    case TunnelFailure::Kind::Platform:
+        setState(failure->code == VpnPlatform::stateUnknownCode ? VpnConnectionState::unknown
+                                                                : VpnConnectionState::disconnected,
                  true);
-        if (code == QLatin1String("mac_app_not_installed"))
-            Notices::instance()->show(qtTrId("homeMacInstallRequired"));
-        else if (VpnPlatform::isTunnelFailureCode(code))
-            Notices::instance()->show(tunnelFailureText(code));
-        else if (code == VpnPlatform::coreNotRunningCode)
-            Notices::instance()->show(qtTrId("homeServiceNotRunning"));
-        else if (code == VpnPlatform::tunnelServiceMissingCode)
-            //% "The VPN service is not installed on this computer. Install it, then try again."
-            Notices::instance()->show(qtTrId("homeVpnServiceMissing"));
-        else if (code == VpnPlatform::tunnelServiceRefusedCode)
-            //% "This account may not use the VPN service. "
-            //% "Ask this computer's administrator to add it to the VPN users."
-            Notices::instance()->show(qtTrId("homeVpnServiceRefused"));
-        else if (code == VpnPlatform::stateUnknownCode)
-            Notices::instance()->show(qtTrId("homeStateUnreadable"));
-        else
-            Notices::instance()->show(qtTrId("homeConnectionFailed"));
-    } else if (credentialError) {
-        const QString code = credentialError->code;
-        qCWarning(lcHome).noquote() << QStringLiteral("[toggle] VpnCredentialException: code=%1").arg(code);
+        co_await report(*failure);
+        break;
+    case TunnelFailure::Kind::Credential:
         setState(VpnConnectionState::disconnected, true);
-        Navigator* navigator = Navigator::instance();
-        if (code == QLatin1String("device_limit_exceeded")) {
-            // The busy flag stays set while the dialog is open: no second connect behind it.
-            if (navigator->isAttached())
-                co_await navigator->pushAndWait(QStringLiteral("DeviceLimitDialog"), {},
-                                                Navigator::Kind::Dialog);
-            if (!self)
-                co_return;
-        } else if (code == QLatin1String("state_not_initialized")) {
-            qCWarning(lcHome).noquote()
-                << "[toggle] state_not_initialized: re-routing through LockScreen without clearing token";
-            if (navigator->isAttached())
-                navigator->replaceAll(QStringLiteral("LockScreen"));
-        } else if (code == QLatin1String("invalid_auth")) {
+        if (failure->code == QLatin1String("invalid_auth")) {
             qCWarning(lcHome).noquote() << "[toggle] invalid_auth from server: invalidating session";
             co_await SessionManager::instance().invalidateSession();
-            if (!self)
-                co_return;
-        } else if (code == QLatin1String("network_connection_issue")) {
-            Notices::instance()->show(qtTrId("lockServerUnreachable"));
-        } else {
-            qCWarning(lcHome).noquote()
-                << QStringLiteral("[toggle] unhandled credential error code=%1").arg(code);
-            Notices::instance()->show(qtTrId("homeConnectionFailed"));
+            break;
         }
+        if (failure->code == QLatin1String("state_not_initialized"))
+            qCWarning(lcHome).noquote()
+                << "[toggle] state_not_initialized: re-routing through LockScreen without clearing token";
+        // A dialog keeps the toggle busy until it is answered: no second connect behind it.
+        co_await report(*failure);
+        break;
+    case TunnelFailure::Kind::Unexpected:
+    case TunnelFailure::Kind::StateUnreadable:
+        // Whatever the tunnel did is unknown until the poll right after this reads it.
+        setState(VpnConnectionState::unknown, false);
+        co_await report(*failure);
+        if (!self)
+            co_return;
+        busy.end();
+        startDetached(refreshStatus(), QStringLiteral("tunnel status refresh"));
+        break;
     }
-    setBusy(false);
 }
 
 QCoro::Task<> TunnelController::recheckUnknownState()
 {
-    setBusy(true);
-    ++m_toggleGeneration;
+    ScopeExit busy = holdBusy();
     QPointer<TunnelController> self(this);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
-    VpnConnectionState state = VpnConnectionState::unknown;
-    try {
-        state = co_await vpn->status();
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
+    const VpnConnectionState state = co_await vpn->status();
     if (!self)
         co_return;
     qCInfo(lcHome).noquote()
         << QStringLiteral("[toggle] state was unknown, read again: %1").arg(VpnState::toString(state));
     setState(state, true);
     if (state == VpnConnectionState::unknown)
-        Notices::instance()->show(qtTrId("homeStateUnreadable"));
-    setBusy(false);
+        co_await report({TunnelFailure::Kind::StateUnreadable, {}});
 }
 
 QCoro::Task<VpnPlatform::ReconnectResult> TunnelController::renew()
@@ -457,24 +444,15 @@ QCoro::Task<VpnPlatform::ReconnectResult> TunnelController::renew()
         if (!self)
             throw ZembrioError(QStringLiteral("the tunnel controller is gone"));
     }
-    setBusy(true);
-    ++m_toggleGeneration;
+    ScopeExit busy = holdBusy();
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
-    VpnPlatform::ReconnectResult result;
-    try {
-        result = co_await vpn->reconnect();
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
+    const VpnPlatform::ReconnectResult result = co_await vpn->reconnect();
     if (!self)
         co_return result;
     // Connected again, perhaps without the state ever looking different: the new credential's
     // expiry replaces the old warnings.
     m_warningsScheduled = false;
     setState(result.state, true);
-    setBusy(false);
     co_return result;
 }
 
@@ -487,23 +465,14 @@ QCoro::Task<> TunnelController::stopForSessionEnd()
         if (!self)
             co_return;
     }
-    setBusy(true);
-    ++m_toggleGeneration;
+    ScopeExit busy = holdBusy();
     if (VpnState::isActive(m_state))
         setState(VpnConnectionState::disconnecting, false);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
-    VpnConnectionState state = VpnConnectionState::disconnected;
-    try {
-        state = co_await vpn->stop();
-    } catch (...) {
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
+    const VpnConnectionState state = co_await vpn->stop();
     if (!self)
         co_return;
     setState(state, true);
-    setBusy(false);
 }
 
 QCoro::Task<> TunnelController::refreshStatus()
@@ -512,20 +481,14 @@ QCoro::Task<> TunnelController::refreshStatus()
     if (m_busy || m_statusInFlight)
         co_return;
     m_statusInFlight = true;
+    ScopeExit inFlight(this, [this] { m_statusInFlight = false; });
     const quint64 generation = m_toggleGeneration;
     QPointer<TunnelController> self(this);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
-    VpnConnectionState state = VpnConnectionState::disconnected;
-    try {
-        state = co_await vpn->status();
-    } catch (...) {
-        if (self)
-            self->m_statusInFlight = false;
-        throw;
-    }
+    const VpnConnectionState state = co_await vpn->status();
     if (!self)
         co_return;
-    m_statusInFlight = false;
+    inFlight.end();
     if (m_busy || generation != m_toggleGeneration)
         co_return;
     if (state != m_state) {
@@ -543,20 +506,14 @@ QCoro::Task<> TunnelController::refreshMetrics()
     if (m_metricsBusy || m_state != VpnConnectionState::connected)
         co_return;
     m_metricsBusy = true;
+    ScopeExit fetching(this, [this] { m_metricsBusy = false; });
     QPointer<TunnelController> self(this);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
-    NetworkMetrics raw;
-    try {
-        raw = co_await vpn->metrics();
-    } catch (...) {
-        if (self)
-            self->m_metricsBusy = false;
-        throw;
-    }
+    const NetworkMetrics raw = co_await vpn->metrics();
     if (!self)
         co_return;
     const QDateTime now = m_clock->now();
-    m_metricsBusy = false;
+    fetching.end();
     if (m_state != VpnConnectionState::connected)
         co_return;
     m_sampler.apply(raw, now);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/scope_exit.h"
 #include "models/vpn_state.h"
 #include "services/metrics_sampler.h"
 #include "services/vpn_platform.h"
 
+#include <functional>
 #include <memory>
 #include <QObject>
 #include <QQmlEngine>
@@ -22,6 +24,19 @@ class VpnSessionNotificationService;
 // The message for a tunnel that could not carry (VpnPlatform::isTunnelFailureCode), in the language in
 // effect: the home screen and the browser show the same words for the same failure.
 QString tunnelFailureText(const QString& code);
+
+// What went wrong when the tunnel was switched or its state read again, as TunnelController reports it.
+// What the user sees then (a notice, a dialog, another page) is the application's policy.
+struct TunnelFailure {
+    enum class Kind {
+        Platform,        // the core refused or failed; `code` is the VpnPlatformException's
+        Credential,      // no tunnel credential; `code` is the VpnCredentialException's
+        Unexpected,      // anything else: a reply of the wrong shape, a switch that ended nowhere
+        StateUnreadable, // the state, read again, still cannot be read
+    };
+    Kind kind = Kind::Unexpected;
+    QString code;
+};
 
 // How often TunnelController reads the tunnel's state; tests shorten it.
 struct TunnelPollTiming {
@@ -58,6 +73,9 @@ public:
     Q_ENUM(State)
 
     using Timing = TunnelPollTiming;
+    // Reacts to a failure; the toggle stays busy until the reaction completes (a dialog that must be
+    // answered before another connect).
+    using FailureHandler = std::function<QCoro::Task<>(TunnelFailure)>;
 
     // Null `vpn`: a handle on the process's core channel. `warnings` and `clock` are not owned; null
     // means the process-wide ones. Not default-constructible on purpose: QML must take the process's
@@ -72,6 +90,9 @@ public:
     static TunnelController* instance();
     static void setInstance(TunnelController* controller);
     static TunnelController* create(QQmlEngine*, QJSEngine*);
+
+    // Installed by the application's policy; without one the user is not told of a failure.
+    void setFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
 
     // Follows the core's state from now on: waits for the core to push each change, or, with a core
     // that cannot push, reads it once and keeps polling. Runs once.
@@ -129,6 +150,12 @@ private:
     // `confirmed`: the state comes from the core, not from an optimistic guess while a toggle runs.
     void setState(VpnConnectionState state, bool confirmed);
     void setBusy(bool busy);
+    // Busy for the length of a step that switches the tunnel or reads its state in place of the poll:
+    // a poll that started before it sees, by the generation, that its answer is stale.
+    [[nodiscard]] ScopeExit holdBusy();
+    QCoro::Task<> report(TunnelFailure failure);
+    // The failure a toggle's exception stands for, logged.
+    static TunnelFailure failureOf(std::exception_ptr error);
     QCoro::Task<> recheckUnknownState();
     void resetMetrics();
     void publishStats();
@@ -146,6 +173,7 @@ private:
     VpnSessionNotificationService* m_warnings;
     const Clock* m_clock;
     Timing m_timing;
+    FailureHandler m_failureHandler;
     QTimer m_pollTimer;
     bool m_started = false;
     bool m_pushing = false; // the core pushes its state: the timer runs only for the figures shown

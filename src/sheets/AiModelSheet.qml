@@ -54,7 +54,7 @@ ZSheet {
                     id: option
                     required property var modelData
                     readonly property bool selected: ctl.selected === modelData.level
-                    objectName: "ai_model_option_" + modelData.level
+                    objectName: "ai_model_option_" + modelData.key
                     Layout.fillWidth: true
                     implicitHeight: optionRow.implicitHeight + 24
                     padding: 12
@@ -75,8 +75,8 @@ ZSheet {
                                 spacing: 8
                                 Label {
                                     id: optionName
-                                    text: option.modelData.level === "lite" ? qsTrId("aiModelLite")
-                                        : option.modelData.level === "standard" ? qsTrId("aiModelStandard")
+                                    text: option.modelData.level === AiModelLevels.Lite ? qsTrId("aiModelLite")
+                                        : option.modelData.level === AiModelLevels.Standard ? qsTrId("aiModelStandard")
                                         : qsTrId("aiModelAdvanced")
                                     font.bold: true
                                     color: Theme.textPrimary
@@ -100,8 +100,8 @@ ZSheet {
                             Label {
                                 id: optionDescription
                                 Layout.fillWidth: true
-                                text: option.modelData.level === "lite" ? qsTrId("aiModelLiteDescription")
-                                    : option.modelData.level === "standard" ? qsTrId("aiModelStandardDescription")
+                                text: option.modelData.level === AiModelLevels.Lite ? qsTrId("aiModelLiteDescription")
+                                    : option.modelData.level === AiModelLevels.Standard ? qsTrId("aiModelStandardDescription")
                                     : qsTrId("aiModelAdvancedDescription")
                                 color: Theme.textSecondary
                                 wrapMode: Text.Wrap
@@ -132,7 +132,7 @@ ZSheet {
             ColumnLayout {
                 objectName: "ai_model_apply_failed"
                 Layout.fillWidth: true
-                visible: ctl.retryLevel.length > 0
+                visible: ctl.retryLevel !== AiModelLevels.Unknown
                 spacing: 8
                 Label {
                     objectName: "ai_model_apply_failed_text"

@@ -49,11 +49,11 @@ ScrollingSheet {
                 glyph: "\u25A6"
                 label: qsTrId("twoFactorTitle")
                 subtitle: ctl.loading ? qsTrId("securityCheckingStatus")
-                        : ctl.twoFactorState === "on" ? qsTrId("securityTwoFactorEnabledManage")
+                        : ctl.twoFactorState === SecuritySheetController.On ? qsTrId("securityTwoFactorEnabledManage")
                         : qsTrId("securityTwoFactorOffProtect")
-                value: !ctl.loading && ctl.twoFactorState === "on" ? qsTrId("securityOn") : ""
+                value: !ctl.loading && ctl.twoFactorState === SecuritySheetController.On ? qsTrId("securityOn") : ""
                 valueColor: Theme.accent
-                showChevron: !ctl.loading && ctl.twoFactorState !== "on"
+                showChevron: !ctl.loading && ctl.twoFactorState !== SecuritySheetController.On
                 busy: ctl.loading
                 enabled: !ctl.loading
                 onActivated: ctl.openTwoFactor()

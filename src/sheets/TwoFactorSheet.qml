@@ -54,7 +54,7 @@ ScrollingSheet {
     ColumnLayout {
         objectName: "two_factor_idle"
         Layout.fillWidth: true
-        visible: ctl.stage === "idle"
+        visible: ctl.stage === TwoFactorSheetController.Idle
         spacing: 14
 
         MessageBox {
@@ -88,7 +88,7 @@ ScrollingSheet {
     ColumnLayout {
         objectName: "two_factor_enrolling"
         Layout.fillWidth: true
-        visible: ctl.stage === "enrolling"
+        visible: ctl.stage === TwoFactorSheetController.Enrolling
         spacing: 12
 
         Label {
@@ -187,7 +187,7 @@ ScrollingSheet {
     ColumnLayout {
         objectName: "two_factor_confirming"
         Layout.fillWidth: true
-        visible: ctl.stage === "confirming"
+        visible: ctl.stage === TwoFactorSheetController.Confirming
         spacing: 12
 
         MessageBox {

@@ -27,11 +27,29 @@ AiModelSheetController::AiModelSheetController(AiModelSheetDependencies dependen
 
 AiModelSheetController::~AiModelSheetController() = default;
 
+namespace AiModelLevels {
+static_assert(int(AiModelLevel::lite) == Lite && int(AiModelLevel::standard) == Standard &&
+              int(AiModelLevel::advanced) == Advanced);
+
+Level of(std::optional<AiModelLevel> level)
+{
+    return level ? Level(int(*level)) : Unknown;
+}
+
+std::optional<AiModelLevel> toModelLevel(int level)
+{
+    if (level < Lite || level > Advanced)
+        return std::nullopt;
+    return AiModelLevel(level);
+}
+} // namespace AiModelLevels
+
 QVariantList AiModelSheetController::levels() const
 {
     QVariantList out;
     for (AiModelLevel level : {AiModelLevel::lite, AiModelLevel::standard, AiModelLevel::advanced})
-        out.append(QVariantMap{{QStringLiteral("level"), AiModel::wire(level)},
+        out.append(QVariantMap{{QStringLiteral("level"), int(AiModelLevels::of(level))},
+                               {QStringLiteral("key"), AiModel::wire(level)},
                                {QStringLiteral("cost"), AiModel::relativeCost(level)}});
     return out;
 }
@@ -66,9 +84,9 @@ QCoro::Task<> AiModelSheetController::loadFlow(Self self, Deps deps)
     Q_EMIT self->changed();
 }
 
-void AiModelSheetController::choose(const QString& level)
+void AiModelSheetController::choose(int level)
 {
-    const auto parsed = AiModel::parse(level);
+    const auto parsed = AiModelLevels::toModelLevel(level);
     if (!m_open || m_loading || m_saving || !parsed || parsed == m_selected)
         return;
     startDetached(save(*parsed), QStringLiteral("[ai-model] save level"));
@@ -77,7 +95,7 @@ void AiModelSheetController::choose(const QString& level)
 void AiModelSheetController::retry()
 {
     if (m_retryLevel)
-        choose(AiModel::wire(*m_retryLevel));
+        choose(int(AiModelLevels::of(m_retryLevel)));
 }
 
 QCoro::Task<> AiModelSheetController::save(AiModelLevel level)

@@ -13,6 +13,18 @@
 #include <QCoroTask>
 #endif
 
+// The model levels as the views tell them apart: AiModelLevel's values in its order, and Unknown for
+// none yet.
+namespace AiModelLevels {
+Q_NAMESPACE
+QML_ELEMENT
+enum Level { Unknown = -1, Lite, Standard, Advanced };
+Q_ENUM_NS(Level)
+
+Level of(std::optional<AiModelLevel> level);
+std::optional<AiModelLevel> toModelLevel(int level);
+} // namespace AiModelLevels
+
 // Where the model sheet gets its collaborators; tests pass their own.
 struct AiModelSheetDependencies {
     std::function<QCoro::Task<AiModelLevel>()> currentLevel;
@@ -29,12 +41,12 @@ class AiModelSheetController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
-    // The selected level's wire text; empty while none.
-    Q_PROPERTY(QString selected READ selected NOTIFY changed)
-    // [{level, cost}] in order.
+    // The selected level; Unknown while none.
+    Q_PROPERTY(AiModelLevels::Level selected READ selected NOTIFY changed)
+    // [{level, key, cost}] in order; `key` is the level's wire text.
     Q_PROPERTY(QVariantList levels READ levels CONSTANT)
-    // The choice the AI server did not take (its wire text), offered again; empty when none.
-    Q_PROPERTY(QString retryLevel READ retryLevel NOTIFY changed)
+    // The choice the AI server did not take, offered again; Unknown when none.
+    Q_PROPERTY(AiModelLevels::Level retryLevel READ retryLevel NOTIFY changed)
 
 public:
     static constexpr int failureNoticeMs = 4'000;
@@ -45,14 +57,14 @@ public:
 
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
-    QString selected() const { return m_selected ? AiModel::wire(*m_selected) : QString(); }
+    AiModelLevels::Level selected() const { return AiModelLevels::of(m_selected); }
     QVariantList levels() const;
-    QString retryLevel() const { return m_retryLevel ? AiModel::wire(*m_retryLevel) : QString(); }
+    AiModelLevels::Level retryLevel() const { return AiModelLevels::of(m_retryLevel); }
 
     // The view calls this once it is shown, and `close()` when it goes.
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
-    Q_INVOKABLE void choose(const QString& level);
+    Q_INVOKABLE void choose(int level);
     // The choice the server did not take, once more.
     Q_INVOKABLE void retry();
 

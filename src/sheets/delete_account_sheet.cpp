@@ -3,13 +3,14 @@
 #include "base/async.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "services/ai_model_service.h"
 #include "services/security_service.h"
 #include "services/session.h"
 
 DeleteAccountSheetController::DeleteAccountSheetController(QObject* parent)
-    : DeleteAccountSheetController(std::make_shared<SecurityService>(),
-                                   [] { AiModelService().clearCachedLevel(); }, parent)
+    : DeleteAccountSheetController(
+          std::make_shared<SecurityService>(), [] { AiModelService().clearCachedLevel(); }, parent)
 {}
 
 DeleteAccountSheetController::DeleteAccountSheetController(std::shared_ptr<SecurityService> service,
@@ -57,7 +58,7 @@ QCoro::Task<> DeleteAccountSheetController::runSubmit()
                              {QStringLiteral("text"), qtTrId("deleteAccountConfirmBody")},
                              {QStringLiteral("confirmText"), qtTrId("deleteAccountConfirmButton")}};
     const QVariant confirmed =
-        co_await Navigator::instance()->pushAndWait(QStringLiteral("ConfirmDialog"), dialog, Navigator::Kind::Dialog);
+        co_await Navigator::instance()->pushAndWait(Route::ConfirmDialog, dialog, Navigator::Kind::Dialog);
     if (!stillOpen(self))
         co_return;
     m_asking = false;

@@ -5,6 +5,7 @@
 #include "l10n/error_texts.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "services/app_state.h"
 #include "services/parsed_device.h"
 #include "services/tunnel_controller.h"
@@ -15,8 +16,8 @@ DevicesSheetController::DevicesSheetController(QObject* parent)
     : DevicesSheetController(std::make_shared<DeviceService>(), nullptr, parent)
 {}
 
-DevicesSheetController::DevicesSheetController(std::shared_ptr<DeviceService> service, TunnelController* tunnel,
-                                               QObject* parent)
+DevicesSheetController::DevicesSheetController(std::shared_ptr<DeviceService> service,
+                                               TunnelController* tunnel, QObject* parent)
     : SheetController(parent)
     , m_service(std::move(service))
     , m_tunnel(tunnel)
@@ -122,13 +123,13 @@ QCoro::Task<> DevicesSheetController::runAskToUnlink()
 {
     QPointer<DevicesSheetController> self(this);
     m_asking = true;
-    const QVariantMap dialog{
-        {QStringLiteral("namePrefix"), QStringLiteral("devices_unlink")},
-        {QStringLiteral("title"), qtTrId("devicesUnlinkConfirmTitle")},
-        {QStringLiteral("text"), qtTrId("devicesUnlinkConfirmBody").arg(unlinksRemaining()).arg(maxDevices())},
-        {QStringLiteral("confirmText"), qtTrId("devicesUnlinkConfirmAction")}};
+    const QVariantMap dialog{{QStringLiteral("namePrefix"), QStringLiteral("devices_unlink")},
+                             {QStringLiteral("title"), qtTrId("devicesUnlinkConfirmTitle")},
+                             {QStringLiteral("text"),
+                              qtTrId("devicesUnlinkConfirmBody").arg(unlinksRemaining()).arg(maxDevices())},
+                             {QStringLiteral("confirmText"), qtTrId("devicesUnlinkConfirmAction")}};
     const QVariant confirmed =
-        co_await Navigator::instance()->pushAndWait(QStringLiteral("ConfirmDialog"), dialog, Navigator::Kind::Dialog);
+        co_await Navigator::instance()->pushAndWait(Route::ConfirmDialog, dialog, Navigator::Kind::Dialog);
     if (!stillOpen(self))
         co_return;
     m_asking = false;

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/logging.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "services/account_service.h"
 #include "services/auth_service.h"
 #include "services/session.h"
@@ -10,8 +11,8 @@
 #include <QPointer>
 
 ProfileSheetController::ProfileSheetController(QObject* parent)
-    : ProfileSheetController([]() -> QCoro::Task<AccountInfo> { co_return co_await AccountService().fetchMe(); },
-                             parent)
+    : ProfileSheetController(
+          []() -> QCoro::Task<AccountInfo> { co_return co_await AccountService().fetchMe(); }, parent)
 {}
 
 ProfileSheetController::ProfileSheetController(FetchMe fetchMe, QObject* parent)
@@ -71,13 +72,13 @@ QCoro::Task<> ProfileSheetController::loadAccount()
 QString ProfileSheetController::viewFor(const QString& action, bool* asPage)
 {
     static const QHash<QString, QString> views{
-        {QStringLiteral("devices"), QStringLiteral("DevicesSheet")},
-        {QStringLiteral("security"), QStringLiteral("SecuritySheet")},
-        {QStringLiteral("notifications"), QStringLiteral("NotificationSettingsSheet")},
-        {QStringLiteral("language"), QStringLiteral("LanguageSheet")},
-        {QStringLiteral("helpSupport"), QStringLiteral("HelpSupportPage")},
-        {QStringLiteral("tweaks"), QStringLiteral("TweaksSheet")},
-        {QStringLiteral("about"), QStringLiteral("AboutSheet")},
+        {QStringLiteral("devices"), Route::DevicesSheet},
+        {QStringLiteral("security"), Route::SecuritySheet},
+        {QStringLiteral("notifications"), Route::NotificationSettingsSheet},
+        {QStringLiteral("language"), Route::LanguageSheet},
+        {QStringLiteral("helpSupport"), Route::HelpSupportPage},
+        {QStringLiteral("tweaks"), Route::TweaksSheet},
+        {QStringLiteral("about"), Route::AboutSheet},
     };
     if (asPage)
         *asPage = action == QLatin1String("helpSupport");
@@ -103,7 +104,7 @@ void ProfileSheetController::openRow(const QString& action)
 void ProfileSheetController::openDeleteAccount()
 {
     if (m_open)
-        Navigator::instance()->push(QStringLiteral("DeleteAccountSheet"), {}, Navigator::Kind::Sheet);
+        Navigator::instance()->push(Route::DeleteAccountSheet, {}, Navigator::Kind::Sheet);
 }
 
 void ProfileSheetController::signOut()

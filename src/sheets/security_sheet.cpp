@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "services/security_service.h"
 
 SecuritySheetController::SecuritySheetController(QObject* parent)
@@ -15,11 +16,11 @@ SecuritySheetController::SecuritySheetController(std::shared_ptr<SecurityService
 
 SecuritySheetController::~SecuritySheetController() = default;
 
-QString SecuritySheetController::twoFactorState() const
+SecuritySheetController::TwoFactorState SecuritySheetController::twoFactorState() const
 {
     if (!m_enabled)
-        return QStringLiteral("unknown");
-    return *m_enabled ? QStringLiteral("on") : QStringLiteral("off");
+        return Unknown;
+    return *m_enabled ? On : Off;
 }
 
 void SecuritySheetController::opened()
@@ -63,7 +64,7 @@ QCoro::Task<> SecuritySheetController::runTwoFactor()
     m_twoFactorOpen = true;
     // Built before the wait: g++ 12 cannot keep a braced list across a co_await.
     const QVariantMap properties{{QStringLiteral("twoFactorOn"), m_enabled.value_or(false)}};
-    co_await Navigator::instance()->pushAndWait(QStringLiteral("TwoFactorSheet"), properties, Navigator::Kind::Sheet);
+    co_await Navigator::instance()->pushAndWait(Route::TwoFactorSheet, properties, Navigator::Kind::Sheet);
     if (!stillOpen(self))
         co_return;
     m_twoFactorOpen = false;
@@ -73,5 +74,5 @@ QCoro::Task<> SecuritySheetController::runTwoFactor()
 void SecuritySheetController::openChangePassword()
 {
     if (isOpen())
-        Navigator::instance()->push(QStringLiteral("ChangePasswordSheet"), {}, Navigator::Kind::Sheet);
+        Navigator::instance()->push(Route::ChangePasswordSheet, {}, Navigator::Kind::Sheet);
 }

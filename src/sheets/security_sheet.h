@@ -17,16 +17,19 @@ class SecuritySheetController : public SheetController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
-    // "on", "off" or "unknown" (until a load succeeds; a failed load keeps the last one).
-    Q_PROPERTY(QString twoFactorState READ twoFactorState NOTIFY statusChanged)
+    // Unknown until a load succeeds; a failed load keeps the last one.
+    Q_PROPERTY(TwoFactorState twoFactorState READ twoFactorState NOTIFY statusChanged)
 
 public:
+    enum TwoFactorState { Unknown, On, Off };
+    Q_ENUM(TwoFactorState)
+
     explicit SecuritySheetController(QObject* parent = nullptr);
     explicit SecuritySheetController(std::shared_ptr<SecurityService> service, QObject* parent = nullptr);
     ~SecuritySheetController() override;
 
     bool loading() const { return m_loading; }
-    QString twoFactorState() const;
+    TwoFactorState twoFactorState() const;
 
     Q_INVOKABLE void openTwoFactor();
     Q_INVOKABLE void openChangePassword();

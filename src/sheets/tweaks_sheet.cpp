@@ -4,6 +4,7 @@
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "platform/url_opener.h"
 #include "services/intro_service.h"
 #include "services/vpn_platform.h"
@@ -21,7 +22,9 @@ TweaksSheetDependencies TweaksSheetDependencies::standard()
     };
     // The sheet's own tunnel control, for the native current group.
     auto platform = std::make_shared<VpnPlatform>();
-    d.serverGroupsJson = [platform]() -> QCoro::Task<QString> { co_return co_await platform->serverGroupsJson(); };
+    d.serverGroupsJson = [platform]() -> QCoro::Task<QString> {
+        co_return co_await platform->serverGroupsJson();
+    };
     d.currentGroupIndex = [platform]() -> QCoro::Task<std::optional<qint64>> {
         co_return co_await platform->currentServerGroupIndex();
     };
@@ -101,7 +104,7 @@ QCoro::Task<> TweaksSheetController::runFirstTimeUseReset()
     }
     if (failure.isEmpty()) {
         // Leaves the sheet whether or not it is still shown: the old state is gone.
-        deps.replaceAll(QStringLiteral("LockScreen"));
+        deps.replaceAll(Route::LockScreen);
         co_return;
     }
     qCWarning(lcDebug).noquote() << QStringLiteral("First time use reset failed: %1").arg(failure);
@@ -161,7 +164,7 @@ QCoro::Task<> TweaksSheetController::runIntroReset()
             Notices::instance()->show(qtTrId("tweaksResetFailed").arg(errorText(e)), noticeMs);
         co_return;
     }
-    deps.replaceAll(QStringLiteral("StartupGate"));
+    deps.replaceAll(Route::StartupGate);
 }
 
 void TweaksSheetController::toggleServerGroups()

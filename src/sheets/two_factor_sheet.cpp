@@ -28,19 +28,6 @@ void TwoFactorSheetController::setEnabled(bool enabled)
     Q_EMIT enabledChanged();
 }
 
-QString TwoFactorSheetController::stage() const
-{
-    switch (m_stage) {
-    case Stage::idle:
-        return QStringLiteral("idle");
-    case Stage::enrolling:
-        return QStringLiteral("enrolling");
-    case Stage::confirming:
-        break;
-    }
-    return QStringLiteral("confirming");
-}
-
 void TwoFactorSheetController::setStage(Stage stage)
 {
     if (m_stage == stage)
@@ -104,7 +91,7 @@ std::optional<QString> TwoFactorSheetController::typedCode()
 
 void TwoFactorSheetController::startEnrollment()
 {
-    if (isOpen() && !busy() && m_stage == Stage::idle && !m_enabled)
+    if (isOpen() && !busy() && m_stage == Idle && !m_enabled)
         startDetached(runStartEnrollment(), QStringLiteral("two-factor enrolment start"));
 }
 
@@ -119,7 +106,7 @@ QCoro::Task<> TwoFactorSheetController::runStartEnrollment()
         if (!stillOpen(self))
             co_return;
         setEnrollment(std::move(enrollment));
-        m_stage = Stage::enrolling;
+        m_stage = Enrolling;
         Q_EMIT stageChanged();
     } catch (const std::exception& e) {
         if (!stillOpen(self))
@@ -131,7 +118,7 @@ QCoro::Task<> TwoFactorSheetController::runStartEnrollment()
 
 void TwoFactorSheetController::verify()
 {
-    if (isOpen() && !busy() && m_stage == Stage::enrolling)
+    if (isOpen() && !busy() && m_stage == Enrolling)
         startDetached(runVerify(), QStringLiteral("two-factor enrolment verify"));
 }
 
@@ -159,7 +146,7 @@ QCoro::Task<> TwoFactorSheetController::submitCode(QCoro::Task<> (SecurityServic
         setEnabled(enabledAfter);
         if (enabledAfter)
             setEnrollment(std::nullopt);
-        setStage(Stage::idle);
+        setStage(Idle);
         setCode({});
         Notices::instance()->show(qtTrId(doneId));
     } catch (const std::exception& e) {
@@ -174,10 +161,10 @@ void TwoFactorSheetController::removalStep()
 {
     if (!isOpen() || busy())
         return;
-    if (m_stage != Stage::confirming) {
+    if (m_stage != Confirming) {
         setErrorText({});
         setCode({});
-        setStage(Stage::confirming);
+        setStage(Confirming);
         return;
     }
     startDetached(runRemoval(), QStringLiteral("two-factor removal"));

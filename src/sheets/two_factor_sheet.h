@@ -20,8 +20,7 @@ class TwoFactorSheetController : public SheetController {
     QML_ELEMENT
     // Set by the opener: whether two-factor is on now.
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
-    // "idle", "enrolling" or "confirming".
-    Q_PROPERTY(QString stage READ stage NOTIFY stageChanged)
+    Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
     // Digits only, at most six.
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     // The pending enrolment: its QR image source and its secret in groups of four for typing.
@@ -29,6 +28,9 @@ class TwoFactorSheetController : public SheetController {
     Q_PROPERTY(QString groupedSecret READ groupedSecret NOTIFY stageChanged)
 
 public:
+    enum Stage { Idle, Enrolling, Confirming };
+    Q_ENUM(Stage)
+
     static constexpr int copiedNoticeMs = 2000;
     static constexpr int codeLength = 6;
 
@@ -38,7 +40,7 @@ public:
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    QString stage() const;
+    Stage stage() const { return m_stage; }
     QString code() const { return m_code; }
     void setCode(const QString& text);
     QString qrSource() const { return m_qrSource; }
@@ -68,7 +70,6 @@ protected:
     void closed() override;
 
 private:
-    enum class Stage { idle, enrolling, confirming };
     void setStage(Stage stage);
     void setEnrollment(std::optional<TwoFactorEnrollment> enrollment);
     // The trimmed code when it has six characters; otherwise sets the error and gives nothing.
@@ -80,7 +81,7 @@ private:
 
     std::shared_ptr<SecurityService> m_service;
     bool m_enabled = false;
-    Stage m_stage = Stage::idle;
+    Stage m_stage = Idle;
     QString m_code;
     std::optional<TwoFactorEnrollment> m_enrollment;
     QString m_qrSource;

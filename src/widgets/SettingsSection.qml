@@ -31,9 +31,9 @@ ColumnLayout {
         id: modelRow
         objectName: "settings_ai_model_row"
         Layout.fillWidth: true
-        readonly property string levelLabel: ctl.level === "lite" ? qsTrId("aiModelLite")
-                                           : ctl.level === "standard" ? qsTrId("aiModelStandard")
-                                           : ctl.level === "advanced" ? qsTrId("aiModelAdvanced") : "\u2026"
+        readonly property string levelLabel: ctl.level === AiModelLevels.Lite ? qsTrId("aiModelLite")
+                                           : ctl.level === AiModelLevels.Standard ? qsTrId("aiModelStandard")
+                                           : ctl.level === AiModelLevels.Advanced ? qsTrId("aiModelAdvanced") : "\u2026"
         text: qsTrId("aiModel")
         Accessible.name: text + ": " + levelLabel
         onActivated: ctl.openModelSheet()

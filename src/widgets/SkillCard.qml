@@ -46,7 +46,7 @@ Rectangle {
             Label {
                 objectName: "skill_error_text"
                 Layout.fillWidth: true
-                visible: skillCard.skill.state === "error" && skillCard.skill.errorText.length > 0
+                visible: skillCard.skill.state === SkillsSectionController.InstallError && skillCard.skill.errorText.length > 0
                 text: skillCard.skill.errorText
                 color: Theme.danger
                 font.pixelSize: Theme.fontSmall
@@ -58,15 +58,15 @@ Rectangle {
 
         ZButton {
             objectName: "skill_install_button"
-            visible: skillCard.skill.state === "notInstalled" || skillCard.skill.state === "error"
-            kind: skillCard.skill.state === "notInstalled" ? ZButton.Primary : ZButton.Secondary
-            text: skillCard.skill.state === "error" ? qsTrId("retry") : qsTrId("skillInstall")
+            visible: skillCard.skill.state === SkillsSectionController.NotInstalled || skillCard.skill.state === SkillsSectionController.InstallError
+            kind: skillCard.skill.state === SkillsSectionController.NotInstalled ? ZButton.Primary : ZButton.Secondary
+            text: skillCard.skill.state === SkillsSectionController.InstallError ? qsTrId("retry") : qsTrId("skillInstall")
             Accessible.name: text + " " + skillCard.skill.name
             onActivated: skillCard.installRequested(skillCard.skill.skillId)
         }
         RowLayout {
             objectName: "skill_installing"
-            visible: skillCard.skill.state === "installing"
+            visible: skillCard.skill.state === SkillsSectionController.Installing
             spacing: 6
             Accessible.role: Accessible.StaticText
             Accessible.name: qsTrId("skillInstalling")
@@ -82,7 +82,7 @@ Rectangle {
         }
         RowLayout {
             objectName: "skill_installed_badge"
-            visible: skillCard.skill.state === "installed"
+            visible: skillCard.skill.state === SkillsSectionController.Installed
             spacing: 6
             Accessible.role: Accessible.StaticText
             Accessible.name: qsTrId("skillInstalled")

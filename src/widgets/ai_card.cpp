@@ -6,6 +6,7 @@
 #include "base/logging.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
+#include "navigation/routes.h"
 #include "services/ai_model_service.h"
 #include "services/error_code.h"
 
@@ -296,8 +297,8 @@ QCoro::Task<> AiCardController::runAskToDelete()
 QCoro::Task<> AiCardController::askDeleteFlow(Self self, Deps deps, quint64 epoch)
 {
     self->m_asking = true;
-    const QVariant confirmed = co_await Navigator::instance()->pushAndWait(QStringLiteral("AiDeleteDialog"),
-                                                                           {}, Navigator::Kind::Dialog);
+    const QVariant confirmed =
+        co_await Navigator::instance()->pushAndWait(Route::AiDeleteDialog, {}, Navigator::Kind::Dialog);
     if (!self)
         co_return;
     self->m_asking = false;
@@ -341,11 +342,11 @@ QCoro::Task<> AiCardController::deleteFlow(Self self, Deps deps, quint64 epoch)
 void AiCardController::openChat()
 {
     if (view() == Ready)
-        Navigator::instance()->push(QStringLiteral("ChatPage"));
+        Navigator::instance()->push(Route::ChatPage);
 }
 
 void AiCardController::openSmartTips()
 {
     if (view() == Ready)
-        Navigator::instance()->push(QStringLiteral("SmartTipsPage"));
+        Navigator::instance()->push(Route::SmartTipsPage);
 }

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "navigation/navigator.h"
+#include "navigation/routes.h"
 
 #include <QPointer>
 
@@ -33,7 +34,7 @@ QCoro::Task<> SettingsSectionController::load()
     const AiModelLevel level = co_await m_currentLevel();
     if (!self || !m_shown || epoch != m_epoch)
         co_return;
-    m_level = AiModel::wire(level);
+    m_level = level;
     Q_EMIT levelChanged();
 }
 
@@ -47,7 +48,7 @@ QCoro::Task<> SettingsSectionController::runModelSheet()
 {
     QPointer<SettingsSectionController> self(this);
     m_sheetOpen = true;
-    co_await Navigator::instance()->pushAndWait(QStringLiteral("AiModelSheet"), {}, Navigator::Kind::Sheet);
+    co_await Navigator::instance()->pushAndWait(Route::AiModelSheet, {}, Navigator::Kind::Sheet);
     if (!self)
         co_return;
     m_sheetOpen = false;

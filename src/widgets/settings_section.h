@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ai_model_service.h"
+#include "sheets/ai_model_sheet.h"
 
 #include <functional>
 #include <QObject>
@@ -15,8 +16,8 @@ class SettingsSectionController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
-    // The level's wire text; empty until it is known.
-    Q_PROPERTY(QString level READ level NOTIFY levelChanged)
+    // Unknown until it is known.
+    Q_PROPERTY(AiModelLevels::Level level READ level NOTIFY levelChanged)
 
 public:
     using LevelSource = std::function<QCoro::Task<AiModelLevel>()>;
@@ -26,7 +27,7 @@ public:
 
     bool shown() const { return m_shown; }
     void setShown(bool shown);
-    QString level() const { return m_level; }
+    AiModelLevels::Level level() const { return AiModelLevels::of(m_level); }
 
     // Opens the model sheet and reads the level again once it has closed.
     Q_INVOKABLE void openModelSheet();
@@ -43,5 +44,5 @@ private:
     bool m_shown = false;
     quint64 m_epoch = 0;
     bool m_sheetOpen = false;
-    QString m_level;
+    std::optional<AiModelLevel> m_level;
 };

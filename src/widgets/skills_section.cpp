@@ -141,9 +141,13 @@ SkillsSectionController::Lists SkillsSectionController::lists() const
         *m_catalog, [this](const QString& id) { return stateFor(id); }, m_query);
 }
 
+static_assert(int(SkillInstallState::notInstalled) == SkillsSectionController::NotInstalled &&
+              int(SkillInstallState::installing) == SkillsSectionController::Installing &&
+              int(SkillInstallState::installed) == SkillsSectionController::Installed &&
+              int(SkillInstallState::error) == SkillsSectionController::InstallError);
+
 QVariantList SkillsSectionController::toVariant(const QList<Skill>& skills) const
 {
-    static const char* const stateNames[] = {"notInstalled", "installing", "installed", "error"};
     QVariantList out;
     for (const Skill& skill : skills) {
         const SkillInstallState state = stateFor(skill.skillId);
@@ -154,7 +158,7 @@ QVariantList SkillsSectionController::toVariant(const QList<Skill>& skills) cons
         out.append(QVariantMap{{QStringLiteral("skillId"), skill.skillId},
                                {QStringLiteral("name"), skill.name},
                                {QStringLiteral("description"), skill.description},
-                               {QStringLiteral("state"), QString::fromLatin1(stateNames[int(state)])},
+                               {QStringLiteral("state"), int(CardState(int(state)))},
                                {QStringLiteral("errorText"), errorText}});
     }
     return out;

@@ -53,6 +53,9 @@ class SkillsSectionController : public QObject {
 public:
     enum View { Loading, SettingUp, ReserveFirst, LoadError, Skills };
     Q_ENUM(View)
+    // A card's `state`: SkillInstallState's values in its order, as the view tells them apart.
+    enum CardState { NotInstalled, Installing, Installed, InstallError };
+    Q_ENUM(CardState)
 
     // The three lists as built for one search.
     struct Lists {

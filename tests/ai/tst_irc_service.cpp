@@ -200,15 +200,16 @@ private Q_SLOTS:
         QTRY_VERIFY(irc->relaySource().startsWith(QStringLiteral("ann!~ann@127.")));
         QCOMPARE(irc->relayPrefixBytes(), IrcFraming::relayPrefixBytes(irc->relaySource()));
 
+        // Each answer is the next message; a reply that came apart leaves a part where the next answer
+        // should be (checked by the answer after the last).
+        qsizetype answered = 0;
         const auto ask = [&](const QString& text) -> ChatMessage {
-            messages.clear();
             auto sending = start(irc->sendMessage(text));
             if (!sending->done || !sending->error.isEmpty())
                 return {};
-            if (!QTest::qWaitFor([&] { return !messages.isEmpty(); }, deadlineMs))
+            if (!QTest::qWaitFor([&] { return messages.size() > answered; }, deadlineMs))
                 return {};
-            QTest::qWait(300); // a second message would show up within the joining window
-            return messages.size() == 1 ? messages.first().first().value<ChatMessage>() : ChatMessage{};
+            return messages.at(answered++).first().value<ChatMessage>();
         };
         const ChatMessage hello = ask(QStringLiteral("hello"));
         QCOMPARE(hello.text, QStringLiteral("You said: hello"));
@@ -226,6 +227,8 @@ private Q_SLOTS:
 
         const ChatMessage lines = ask(QStringLiteral("lines"));
         QCOMPARE(lines.text.split(QLatin1Char('\n')).size(), 4);
+        QCOMPARE(ask(QStringLiteral("hello")).text, QStringLiteral("You said: hello"));
+        QCOMPARE(messages.size(), answered);
 
         ai.stop();
         QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, deadlineMs);

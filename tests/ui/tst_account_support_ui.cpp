@@ -61,19 +61,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("root");
         QTest::addColumn<bool>("sheet");
         QTest::addColumn<QStringList>("tabStops"); // controls Tab must reach
-        QTest::newRow("help") << "HelpSupportPage" << "helpSupportPage" << false
+        QTest::newRow("help") << "HelpSupportPage"
+                              << "helpSupportPage" << false
                               << QStringList{"helpSupportTelegramButton", "helpSupportDescriptionField",
-                                             "helpSupportEmailField", "helpSupportSendButton", "helpSupportExportButton"};
-        QTest::newRow("notifications") << "NotificationSettingsSheet" << "notificationSettingsSheet" << true
-                                       << QStringList{"notificationsPushSwitch"};
-        QTest::newRow("about") << "AboutSheet" << "aboutSheet" << true
+                                             "helpSupportEmailField", "helpSupportSendButton",
+                                             "helpSupportExportButton"};
+        QTest::newRow("notifications")
+            << "NotificationSettingsSheet"
+            << "notificationSettingsSheet" << true << QStringList{"notificationsPushSwitch"};
+        QTest::newRow("about") << "AboutSheet"
+                               << "aboutSheet" << true
                                << QStringList{"aboutCustomerServiceRow", "aboutPrivacyRow", "aboutTermsRow"};
-        QTest::newRow("tweaks") << "TweaksSheet" << "tweaksSheet" << true
-                                << QStringList{"tweak_first_time_use", "tweak_reset_unlinks", "tweak_reset_intro",
-                                               "tweak_test_language", "tweak_server_groups", "tweak_test_notification",
+        QTest::newRow("tweaks") << "TweaksSheet"
+                                << "tweaksSheet" << true
+                                << QStringList{"tweak_first_time_use",    "tweak_reset_unlinks",
+                                               "tweak_reset_intro",       "tweak_test_language",
+                                               "tweak_server_groups",     "tweak_test_notification",
                                                "tweak_carrier_force_quic"};
-        QTest::newRow("tweaks language") << "TweaksLanguageSheet" << "tweaksLanguageSheet" << true
-                                         << QStringList{"tweak_language_automatic", "tweak_language_ru"};
+        QTest::newRow("tweaks language")
+            << "TweaksLanguageSheet"
+            << "tweaksLanguageSheet" << true << QStringList{"tweak_language_automatic", "tweak_language_ru"};
     }
     void views()
     {
@@ -87,7 +94,13 @@ private Q_SLOTS:
         Navigator::instance()->push(type, {}, sheet ? Navigator::Kind::Sheet : Navigator::Kind::Page);
         QQuickItem* view = waitForItem(window, root);
         QVERIFY(view);
-        QTest::qWait(50); // let asynchronous loads settle into their shown state
+        // Asynchronous loads settle first: every control Tab must reach is shown and enabled.
+        const auto ready = [view](const QString& name) {
+            const QQuickItem* item = findItem(view, name);
+            return item && item->isEnabled();
+        };
+        for (const QString& stop : tabStops)
+            QTRY_VERIFY2(ready(stop), qPrintable(stop + " not shown"));
 
         // Tab reaches the controls.
         QSet<QString> reached;
@@ -102,7 +115,8 @@ private Q_SLOTS:
             }
         }
         for (const QString& stop : tabStops)
-            QVERIFY2(reached.contains(stop), qPrintable(stop + " not reached; reached: " + QStringList(reached.values()).join(',')));
+            QVERIFY2(reached.contains(stop),
+                     qPrintable(stop + " not reached; reached: " + QStringList(reached.values()).join(',')));
 
         // Screen-reader names and no English left.
         QList<QQuickItem*> items;
@@ -111,11 +125,13 @@ private Q_SLOTS:
         // Names, addresses and protocol names read the same in every language.
         const QRegularExpression allowed(
             QRegularExpression::escape(BuildSettings::current().companyName) +
-            QStringLiteral(R"(|Zembrio|VLESS|HTTP/2|QUIC|API|VPN|Telegram|\S+@\S+|https?://\S+|English|Español)"));
+            QStringLiteral(
+                R"(|Zembrio|VLESS|HTTP/2|QUIC|API|VPN|Telegram|\S+@\S+|https?://\S+|English|Español)"));
         QStringList faults;
         for (QQuickItem* item : items) {
             if (item->activeFocusOnTab() && accessibleName(item).trimmed().isEmpty())
-                faults << QStringLiteral("no accessible name: %1 %2").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
+                faults << QStringLiteral("no accessible name: %1 %2")
+                              .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
             const QVariant text = item->property("text");
             if (text.typeId() == QMetaType::QString) {
                 QString t = text.toString();
@@ -127,7 +143,8 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 
         // Right to left: the view's layout is mirrored.
-        QVERIFY(QQmlProperty(view, QStringLiteral("LayoutMirroring.enabled"), qmlContext(view)).read().toBool());
+        QVERIFY(
+            QQmlProperty(view, QStringLiteral("LayoutMirroring.enabled"), qmlContext(view)).read().toBool());
 
         // Escape closes it, from one of its controls.
         QQuickItem* control = tabStops.isEmpty() ? view : findItem(view, tabStops.first());

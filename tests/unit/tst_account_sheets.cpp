@@ -27,6 +27,7 @@
 #include "support/fake_native_channel.h"
 #include "support/fake_notifications.h"
 #include "support/fake_stores.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 #include "widgets/qr_code.h"
 
@@ -49,15 +50,17 @@ QString tokenFor(const QString& email)
                              {QStringLiteral("uuid"), QStringLiteral("u-1")},
                              {QStringLiteral("exp"), 4'000'000'000LL}};
     return QStringLiteral("h.") +
-           QString::fromLatin1(QJsonDocument(claims)
-                                   .toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+           QString::fromLatin1(
+               QJsonDocument(claims)
+                   .toJson(QJsonDocument::Compact)
+                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
            QStringLiteral(".s");
 }
 
 QByteArray refusal(const char* code)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("error"), QLatin1String(code)}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), QLatin1String(code)}})
+        .toJson(QJsonDocument::Compact);
 }
 } // namespace
 
@@ -72,9 +75,13 @@ class TestAccountSheets : public QObject {
     RecordingNotifications notifications;
     std::unique_ptr<VpnSessionNotificationService> warnings;
     std::unique_ptr<TunnelController> tunnel;
+    std::unique_ptr<NavigationPolicy> policy;
     const QString token = tokenFor(QStringLiteral("maria.lopez@example.com"));
 
-    void reply(int status, const QByteArray& body) { core->pushResult(kHttp, QCborValue(envelope(status, body))); }
+    void reply(int status, const QByteArray& body)
+    {
+        core->pushResult(kHttp, QCborValue(envelope(status, body)));
+    }
     int requests() const { return core->callCount(kHttp); }
     QString lastPath() const
     {
@@ -92,7 +99,8 @@ class TestAccountSheets : public QObject {
         const QJsonObject credential{
             {QStringLiteral("uuid_hex"), QStringLiteral("0123456789abcdef0123456789abcdef")},
             {QStringLiteral("expires_at"), clock.nowSeconds() + 3600}};
-        core->pushResult(kHttp, QCborValue(envelope(200, QJsonDocument(credential).toJson(QJsonDocument::Compact))));
+        core->pushResult(kHttp,
+                         QCborValue(envelope(200, QJsonDocument(credential).toJson(QJsonDocument::Compact))));
         core->pushResult(kToggle, QCborValue(QStringLiteral("connected")));
         awaitTask(tunnel->runToggle());
         QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
@@ -105,9 +113,10 @@ class TestAccountSheets : public QObject {
     {
         const QString id = DeviceService::deviceIdForSecret(QStringLiteral("device-secret"));
         const QJsonArray devices{
-            QJsonObject{{QStringLiteral("device_id"), QStringLiteral("other")},
-                        {QStringLiteral("linked_at"), 0},
-                        {QStringLiteral("user_agent"), QStringLiteral("Zembrio/1.0 (ios/17.4; apple/iPhone15,2)")}},
+            QJsonObject{
+                {QStringLiteral("device_id"), QStringLiteral("other")},
+                {QStringLiteral("linked_at"), 0},
+                {QStringLiteral("user_agent"), QStringLiteral("Zembrio/1.0 (ios/17.4; apple/iPhone15,2)")}},
             QJsonObject{{QStringLiteral("device_id"), id},
                         {QStringLiteral("linked_at"), 1700000000},
                         {QStringLiteral("user_agent"), QStringLiteral("Zembrio/1.0 (linux; 12)")}}};
@@ -147,6 +156,7 @@ private Q_SLOTS:
         tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
                                                     warnings.get(), &clock);
         TunnelController::setInstance(tunnel.get());
+        policy = navigationPolicy(tunnel.get());
         Navigator::instance()->setAttached(true);
         Navigator::instance()->replaceAll(QStringLiteral("VpnHomePage"));
         Notices::instance()->dismiss();
@@ -157,6 +167,7 @@ private Q_SLOTS:
     {
         QTRY_COMPARE(detachedTasksRunning(), 0);
         Navigator::instance()->replaceAll(QStringLiteral("LockScreen"));
+        policy.reset();
         TunnelController::setInstance(nullptr);
         tunnel.reset();
     }
@@ -167,24 +178,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("statuses");
         QTest::addColumn<QList<QByteArray>>("bodies");
-        QTest::addColumn<QString>("state");
+        QTest::addColumn<SecuritySheetController::TwoFactorState>("state");
         QTest::addColumn<QString>("error");
-        QTest::newRow("on") << QList<int>{200} << QList<QByteArray>{R"({"enabled":true})"} << "on" << "";
-        QTest::newRow("off") << QList<int>{200} << QList<QByteArray>{"{}"} << "off" << "";
-        QTest::newRow("refused") << QList<int>{401} << QList<QByteArray>{refusal("missing_auth")} << "unknown"
+        QTest::newRow("on") << QList<int>{200} << QList<QByteArray>{R"({"enabled":true})"}
+                            << SecuritySheetController::On << "";
+        QTest::newRow("off") << QList<int>{200} << QList<QByteArray>{"{}"} << SecuritySheetController::Off
+                             << "";
+        QTest::newRow("refused") << QList<int>{401} << QList<QByteArray>{refusal("missing_auth")}
+                                 << SecuritySheetController::Unknown
                                  << "Your session has expired. Please sign in again.";
-        QTest::newRow("not json") << QList<int>{200} << QList<QByteArray>{"<html>"} << "unknown"
-                                  << "Failed to load 2FA status.";
+        QTest::newRow("not json") << QList<int>{200} << QList<QByteArray>{"<html>"}
+                                  << SecuritySheetController::Unknown << "Failed to load 2FA status.";
         // A failed reload keeps the last known state.
-        QTest::newRow("on, then html 500") << QList<int>{200, 500}
-                                           << QList<QByteArray>{R"({"enabled":true})", "<html>"} << "on"
-                                           << "Request failed (500).";
+        QTest::newRow("on, then html 500")
+            << QList<int>{200, 500} << QList<QByteArray>{R"({"enabled":true})", "<html>"}
+            << SecuritySheetController::On << "Request failed (500).";
     }
     void securityStatus()
     {
         QFETCH(QList<int>, statuses);
         QFETCH(QList<QByteArray>, bodies);
-        QFETCH(QString, state);
+        QFETCH(SecuritySheetController::TwoFactorState, state);
         QFETCH(QString, error);
         SecuritySheetController sheet;
         QVERIFY(sheet.loading());
@@ -215,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(pages().count(QStringLiteral("TwoFactorSheet")), 1);
         reply(200, R"({"enabled":false})");
         Navigator::instance()->close(Navigator::instance()->topEntryId());
-        QTRY_COMPARE(sheet.twoFactorState(), QStringLiteral("off"));
+        QTRY_COMPARE(sheet.twoFactorState(), SecuritySheetController::Off);
         QCOMPARE(requests(), 2);
         sheet.close();
     }
@@ -226,10 +240,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("spaced paste") << "12 34 56" << "123456";
-        QTest::newRow("too long") << "1234567" << "123456";
-        QTest::newRow("mixed") << "1a2-3" << "123";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+        QTest::newRow("spaced paste") << "12 34 56"
+                                      << "123456";
+        QTest::newRow("too long") << "1234567"
+                                  << "123456";
+        QTest::newRow("mixed") << "1a2-3"
+                               << "123";
     }
     void codeField()
     {
@@ -246,9 +264,10 @@ private Q_SLOTS:
     {
         TwoFactorSheetController sheet;
         sheet.open();
-        reply(200, "{\"secret\":\"JBSWY3DPEHPK3PXPJBSW\",\"otpauth_uri\":\"otpauth://totp/Zembrio:m?secret=JBSWY3DPEHPK3PXPJBSW\"}");
+        reply(200, "{\"secret\":\"JBSWY3DPEHPK3PXPJBSW\",\"otpauth_uri\":\"otpauth://totp/"
+                   "Zembrio:m?secret=JBSWY3DPEHPK3PXPJBSW\"}");
         awaitTask(sheet.runStartEnrollment());
-        QCOMPARE(sheet.stage(), QStringLiteral("enrolling"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Enrolling);
         QCOMPARE(sheet.groupedSecret(), QStringLiteral("JBSW Y3DP EHPK 3PXP JBSW"));
         const QString qr = sheet.qrSource();
         QVERIFY(qr.startsWith(QStringLiteral("image://qrcode/")));
@@ -265,7 +284,7 @@ private Q_SLOTS:
         reply(400, refusal("invalid_code"));
         awaitTask(sheet.runVerify());
         QCOMPARE(sheet.errorText(), QStringLiteral("That code is incorrect or expired. Try again."));
-        QCOMPARE(sheet.stage(), QStringLiteral("enrolling"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Enrolling);
         QCOMPARE(sheet.qrSource(), qr);
         QVERIFY(!sheet.busy());
 
@@ -279,7 +298,7 @@ private Q_SLOTS:
         awaitTask(sheet.runVerify());
         QCOMPARE(lastPath(), QStringLiteral("/api/v1/auth/2fa/enroll-verify"));
         QVERIFY(sheet.enabled());
-        QCOMPARE(sheet.stage(), QStringLiteral("idle"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Idle);
         QCOMPARE(sheet.code(), QString());
         QCOMPARE(sheet.errorText(), QString());
         QCOMPARE(Notices::instance()->text(), QStringLiteral("Two-factor authentication enabled."));
@@ -295,7 +314,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("already enrolled") << 409 << refusal("already_enrolled") << "Two-factor is already enabled.";
+        QTest::newRow("already enrolled")
+            << 409 << refusal("already_enrolled") << "Two-factor is already enabled.";
         QTest::newRow("html 500") << 500 << QByteArray("<html>") << "Request failed (500).";
         QTest::newRow("success not json") << 200 << QByteArray("<html>") << "Failed to start enrollment.";
     }
@@ -309,7 +329,7 @@ private Q_SLOTS:
         reply(status, body);
         awaitTask(sheet.runStartEnrollment());
         QCOMPARE(sheet.errorText(), error);
-        QCOMPARE(sheet.stage(), QStringLiteral("idle"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Idle);
         QVERIFY(!sheet.busy());
         QVERIFY(sheet.qrSource().isEmpty());
     }
@@ -322,7 +342,7 @@ private Q_SLOTS:
         sheet.open();
         sheet.setCode(QStringLiteral("99"));
         sheet.removalStep();
-        QCOMPARE(sheet.stage(), QStringLiteral("confirming"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Confirming);
         QCOMPARE(sheet.code(), QString());
         QCOMPARE(requests(), 0);
 
@@ -334,7 +354,7 @@ private Q_SLOTS:
         reply(400, refusal("invalid_code"));
         awaitTask(sheet.runRemoval());
         QCOMPARE(sheet.errorText(), QStringLiteral("That code is incorrect or expired. Try again."));
-        QCOMPARE(sheet.stage(), QStringLiteral("confirming"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Confirming);
 
         core->pushError(kHttp, NativeChannelError(NativeChannelError::Kind::MissingImplementation,
                                                   QStringLiteral("x"), QStringLiteral("no core")));
@@ -346,7 +366,7 @@ private Q_SLOTS:
         awaitTask(sheet.runRemoval());
         QCOMPARE(lastPath(), QStringLiteral("/api/v1/auth/2fa/disable"));
         QVERIFY(!sheet.enabled());
-        QCOMPARE(sheet.stage(), QStringLiteral("idle"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Idle);
         QCOMPARE(Notices::instance()->text(), QStringLiteral("Two-factor authentication disabled."));
     }
 
@@ -361,7 +381,7 @@ private Q_SLOTS:
         sheet.close();
         core->releaseHangs(QCborValue(envelope(200, "{\"secret\":\"S\",\"otpauth_uri\":\"otpauth://x\"}")));
         QTRY_COMPARE(detachedTasksRunning(), 0);
-        QCOMPARE(sheet.stage(), QStringLiteral("idle"));
+        QCOMPARE(sheet.stage(), TwoFactorSheetController::Idle);
         QVERIFY(sheet.qrSource().isEmpty());
     }
 
@@ -375,17 +395,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("currentError");
         QTest::addColumn<QString>("newError");
         QTest::addColumn<QString>("confirmError");
-        QTest::newRow("all empty") << "" << "" << "" << "Required" << "At least 8 characters" << "";
-        QTest::newRow("short") << "old" << "1234567" << "1234567" << "" << "At least 8 characters" << "";
-        QTest::newRow("same as current") << "password1" << "password1" << "password1" << ""
-                                         << "Must differ from current password" << "";
-        QTest::newRow("case differs") << "Password1" << "password1" << "password1" << "" << "" << "";
-        QTest::newRow("mismatch") << "old" << "new-password" << "new-passwor" << "" << ""
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << "Required"
+                                   << "At least 8 characters"
+                                   << "";
+        QTest::newRow("short") << "old"
+                               << "1234567"
+                               << "1234567"
+                               << ""
+                               << "At least 8 characters"
+                               << "";
+        QTest::newRow("same as current") << "password1"
+                                         << "password1"
+                                         << "password1"
+                                         << ""
+                                         << "Must differ from current password"
+                                         << "";
+        QTest::newRow("case differs") << "Password1"
+                                      << "password1"
+                                      << "password1"
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("mismatch") << "old"
+                                  << "new-password"
+                                  << "new-passwor"
+                                  << ""
+                                  << ""
                                   << "Passwords do not match";
-        QTest::newRow("spaces count") << "old" << "        " << "        " << "" << "" << "";
+        QTest::newRow("spaces count") << "old"
+                                      << "        "
+                                      << "        "
+                                      << ""
+                                      << ""
+                                      << "";
         // Eight UTF-16 units: four characters outside the basic plane.
-        QTest::newRow("utf-16 units") << "old" << "\U0001F600\U0001F600\U0001F600\U0001F600"
-                                      << "\U0001F600\U0001F600\U0001F600\U0001F600" << "" << "" << "";
+        QTest::newRow("utf-16 units") << "old"
+                                      << "\U0001F600\U0001F600\U0001F600\U0001F600"
+                                      << "\U0001F600\U0001F600\U0001F600\U0001F600"
+                                      << ""
+                                      << ""
+                                      << "";
     }
     void passwordChecks()
     {
@@ -410,12 +462,13 @@ private Q_SLOTS:
             invalidatedToken = cleared;
             co_return;
         };
-        const int entry = Navigator::instance()->push(QStringLiteral("ChangePasswordSheet"), {},
-                                                      Navigator::Kind::Sheet);
+        const int entry =
+            Navigator::instance()->push(QStringLiteral("ChangePasswordSheet"), {}, Navigator::Kind::Sheet);
         ChangePasswordSheetController sheet;
         sheet.setEntryId(entry);
         sheet.open();
-        sheet.setFields(QStringLiteral("wrong-old"), QStringLiteral("new-password"), QStringLiteral("new-password"));
+        sheet.setFields(QStringLiteral("wrong-old"), QStringLiteral("new-password"),
+                        QStringLiteral("new-password"));
         reply(400, refusal("old password is incorrect"));
         awaitTask(sheet.runSubmit());
         QCOMPARE(sheet.errorText(), QStringLiteral("Old password is incorrect."));
@@ -426,7 +479,8 @@ private Q_SLOTS:
         awaitTask(sheet.runSubmit());
         QCOMPARE(sheet.errorText(), QStringLiteral("Request failed (502)."));
 
-        sheet.setFields(QStringLiteral("right-old"), QStringLiteral("new-password"), QStringLiteral("new-password"));
+        sheet.setFields(QStringLiteral("right-old"), QStringLiteral("new-password"),
+                        QStringLiteral("new-password"));
         reply(200, R"({"ok":true})");
         awaitTask(sheet.runSubmit());
         QCOMPARE(lastPath(), QStringLiteral("/api/v1/auth/change-password"));
@@ -440,7 +494,8 @@ private Q_SLOTS:
 
     void deletionAsksFirst()
     {
-        const int entry = Navigator::instance()->push(QStringLiteral("DeleteAccountSheet"), {}, Navigator::Kind::Sheet);
+        const int entry =
+            Navigator::instance()->push(QStringLiteral("DeleteAccountSheet"), {}, Navigator::Kind::Sheet);
         Q_UNUSED(entry);
         DeleteAccountSheetController sheet;
         sheet.open();
@@ -489,7 +544,8 @@ private Q_SLOTS:
         Navigator::instance()->push(QStringLiteral("DeleteAccountSheet"), {}, Navigator::Kind::Sheet);
         QStringList order;
         auto levelThenToken = [&] {
-            order << (AppState::instance().authToken ? QStringLiteral("level, signed in") : QStringLiteral("level"));
+            order << (AppState::instance().authToken ? QStringLiteral("level, signed in")
+                                                     : QStringLiteral("level"));
             AiModelService().clearCachedLevel();
         };
         DeleteAccountSheetController sheet(std::make_shared<SecurityService>(), levelThenToken);
@@ -527,7 +583,8 @@ private Q_SLOTS:
         QFETCH(int, presence);
         const QList<DeviceInfo> list{{QStringLiteral("x"), 0, {}},
                                      {DeviceService::deviceIdForSecret(QStringLiteral("mine")), 0, {}}};
-        const std::optional<QString> s = secret == QLatin1String("-") ? std::nullopt : std::optional<QString>(secret);
+        const std::optional<QString> s =
+            secret == QLatin1String("-") ? std::nullopt : std::optional<QString>(secret);
         QCOMPARE(int(DevicesSheetController::presenceOf(list, s)), presence);
     }
 
@@ -548,7 +605,8 @@ private Q_SLOTS:
         QCOMPARE(sheet.loadError(), QString());
         const QVariantList rows = sheet.devices();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Apple iPhone15,2"));
+        QCOMPARE(rows[0].toMap().value(QStringLiteral("label")).toString(),
+                 QStringLiteral("Apple iPhone15,2"));
         QCOMPARE(rows[0].toMap().value(QStringLiteral("osLine")).toString(), QStringLiteral("iOS 17.4"));
         QCOMPARE(rows[0].toMap().value(QStringLiteral("linkedDate")).toString(), QString());
         QCOMPARE(rows[0].toMap().value(QStringLiteral("current")).toBool(), false);
@@ -571,7 +629,8 @@ private Q_SLOTS:
         QTest::newRow("invalid_auth")
             << 401 << refusal("invalid_auth") << "Your session has expired. Please sign in again.";
         QTest::newRow("html 500") << 500 << QByteArray("<html>") << "Something went wrong. Please try again.";
-        QTest::newRow("wrong types") << 200 << QByteArray(R"({"devices":"none"})") << "Failed to load devices.";
+        QTest::newRow("wrong types") << 200 << QByteArray(R"({"devices":"none"})")
+                                     << "Failed to load devices.";
         QTest::newRow("signed out") << -1 << QByteArray() << "Please sign in first.";
     }
     void devicesLoadFailures()
@@ -607,10 +666,11 @@ private Q_SLOTS:
         core->pushResult(kToggle, QCborValue(QStringLiteral("disconnected")));
         reply(200, R"({"devices":[],"unlink_limit":3,"unlinks_used_this_month":1})");
         sheet.askToUnlink();
-        QCOMPARE(Navigator::instance()->entries().last().properties.value(QStringLiteral("text")).toString(),
-                 QStringLiteral("This frees one of your 2 device slots and disconnects the VPN on this device. "
-                                "You'll stay signed in, and connecting again will re-link it. You have 3 "
-                                "unlinks left this month."));
+        QCOMPARE(
+            Navigator::instance()->entries().last().properties.value(QStringLiteral("text")).toString(),
+            QStringLiteral("This frees one of your 2 device slots and disconnects the VPN on this device. "
+                           "You'll stay signed in, and connecting again will re-link it. You have 3 "
+                           "unlinks left this month."));
         answerDialog(true);
         QTRY_VERIFY(sheet.unlinked());
         QTRY_COMPARE(detachedTasksRunning(), 0);
@@ -631,9 +691,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("limit") << 429 << refusal("unlink_limit_reached")
-                               << "You've reached the device-unlink limit for this month. Please try again next month.";
-        QTest::newRow("html 500") << 500 << QByteArray("<html>") << "Couldn't unlink this device. Please try again.";
+        QTest::newRow("limit")
+            << 429 << refusal("unlink_limit_reached")
+            << "You've reached the device-unlink limit for this month. Please try again next month.";
+        QTest::newRow("html 500") << 500 << QByteArray("<html>")
+                                  << "Couldn't unlink this device. Please try again.";
     }
     void unlinkRefused()
     {
@@ -678,8 +740,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("email"); // empty: a token without one
         QTest::addColumn<QString>("name");
-        QTest::newRow("maria") << "maria.lopez@example.com" << "Maria.lopez";
-        QTest::newRow("no e-mail") << "" << "Account";
+        QTest::newRow("maria") << "maria.lopez@example.com"
+                               << "Maria.lopez";
+        QTest::newRow("no e-mail") << ""
+                                   << "Account";
     }
     void profileIdentity()
     {
@@ -724,12 +788,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("view");
         QTest::addColumn<int>("kind");
-        QTest::newRow("devices") << "devices" << "DevicesSheet" << int(Navigator::Kind::Sheet);
-        QTest::newRow("security") << "security" << "SecuritySheet" << int(Navigator::Kind::Sheet);
-        QTest::newRow("notifications") << "notifications" << "NotificationSettingsSheet" << int(Navigator::Kind::Sheet);
-        QTest::newRow("language") << "language" << "LanguageSheet" << int(Navigator::Kind::Sheet);
-        QTest::newRow("help") << "helpSupport" << "HelpSupportPage" << int(Navigator::Kind::Page);
-        QTest::newRow("about") << "about" << "AboutSheet" << int(Navigator::Kind::Sheet);
+        QTest::newRow("devices") << "devices"
+                                 << "DevicesSheet" << int(Navigator::Kind::Sheet);
+        QTest::newRow("security") << "security"
+                                  << "SecuritySheet" << int(Navigator::Kind::Sheet);
+        QTest::newRow("notifications") << "notifications"
+                                       << "NotificationSettingsSheet" << int(Navigator::Kind::Sheet);
+        QTest::newRow("language") << "language"
+                                  << "LanguageSheet" << int(Navigator::Kind::Sheet);
+        QTest::newRow("help") << "helpSupport"
+                              << "HelpSupportPage" << int(Navigator::Kind::Page);
+        QTest::newRow("about") << "about"
+                               << "AboutSheet" << int(Navigator::Kind::Sheet);
     }
     void profileRows()
     {
@@ -758,7 +828,8 @@ private Q_SLOTS:
     void signOut()
     {
         connectTunnel();
-        const int entry = Navigator::instance()->push(QStringLiteral("ProfileSheet"), {}, Navigator::Kind::Sheet);
+        const int entry =
+            Navigator::instance()->push(QStringLiteral("ProfileSheet"), {}, Navigator::Kind::Sheet);
         ProfileSheetController sheet([]() -> QCoro::Task<AccountInfo> { co_return AccountInfo{}; });
         sheet.setEntryId(entry);
         sheet.open();

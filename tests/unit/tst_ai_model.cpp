@@ -243,25 +243,25 @@ private Q_SLOTS:
         AiModelSheetController sheet(d);
         QVERIFY(sheet.loading());
         sheet.open();
-        QCOMPARE(sheet.selected(), QStringLiteral("standard"));
+        QCOMPARE(sheet.selected(), AiModelLevels::Standard);
         QVERIFY(!sheet.loading());
 
-        sheet.choose(QStringLiteral("standard")); // already selected
+        sheet.choose(AiModelLevels::Standard); // already selected
         QCOMPARE(saves, 0);
-        sheet.choose(QStringLiteral("advanced"));
-        QCOMPARE(sheet.selected(), QStringLiteral("advanced"));
+        sheet.choose(AiModelLevels::Advanced);
+        QCOMPARE(sheet.selected(), AiModelLevels::Advanced);
         QVERIFY(sheet.saving());
-        sheet.choose(QStringLiteral("lite"));
+        sheet.choose(AiModelLevels::Lite);
         QCOMPARE(saves, 1);
         hold = false;
         QTRY_VERIFY(!sheet.saving());
-        QCOMPARE(sheet.selected(), QStringLiteral("standard"));
+        QCOMPARE(sheet.selected(), AiModelLevels::Standard);
         QCOMPARE(Notices::instance()->text(), QStringLiteral("Could not update the AI model. Try again."));
 
         refuse = false;
-        sheet.choose(QStringLiteral("lite"));
+        sheet.choose(AiModelLevels::Lite);
         QTRY_VERIFY(!sheet.saving());
-        QCOMPARE(sheet.selected(), QStringLiteral("lite"));
+        QCOMPARE(sheet.selected(), AiModelLevels::Lite);
     }
 
     // The server did not take the choice: the sheet shows the level that holds, says so and offers the
@@ -280,18 +280,18 @@ private Q_SLOTS:
         };
         AiModelSheetController sheet(d);
         sheet.open();
-        sheet.choose(QStringLiteral("advanced"));
+        sheet.choose(AiModelLevels::Advanced);
         QTRY_VERIFY(!sheet.saving());
-        QCOMPARE(sheet.selected(), QStringLiteral("lite"));
-        QCOMPARE(sheet.retryLevel(), QStringLiteral("advanced"));
+        QCOMPARE(sheet.selected(), AiModelLevels::Lite);
+        QCOMPARE(sheet.retryLevel(), AiModelLevels::Advanced);
         QCOMPARE(Notices::instance()->text(), QString());
 
         serverTakes = true;
         sheet.retry();
         QTRY_VERIFY(!sheet.saving());
         QCOMPARE(saves, 2);
-        QCOMPARE(sheet.selected(), QStringLiteral("advanced"));
-        QCOMPARE(sheet.retryLevel(), QString());
+        QCOMPARE(sheet.selected(), AiModelLevels::Advanced);
+        QCOMPARE(sheet.retryLevel(), AiModelLevels::Unknown);
     }
 
     void settingsShowsTheLevelOnceShown()
@@ -301,9 +301,9 @@ private Q_SLOTS:
             ++reads;
             co_return AiModelLevel::advanced;
         });
-        QCOMPARE(section.level(), QString());
+        QCOMPARE(section.level(), AiModelLevels::Unknown);
         section.setShown(true);
-        QCOMPARE(section.level(), QStringLiteral("advanced"));
+        QCOMPARE(section.level(), AiModelLevels::Advanced);
         QCOMPARE(reads, 1);
     }
 };

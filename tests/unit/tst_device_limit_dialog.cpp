@@ -3,6 +3,7 @@
 #include "services/app_state.h"
 #include "services/auth_service.h"
 #include "support/fake_stores.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 #include "widgets/device_limit_dialog.h"
 
@@ -46,6 +47,9 @@ public:
 
 class TestDeviceLimitDialog : public QObject {
     Q_OBJECT
+
+    // Where a sign-in or the end of a session leads, as the application root installs it.
+    const std::unique_ptr<NavigationPolicy> policy = navigationPolicy();
 
     std::shared_ptr<SlowSecureStore> store;
     std::unique_ptr<DeviceLimitDialogController> dialog;

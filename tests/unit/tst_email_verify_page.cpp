@@ -7,6 +7,7 @@
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/jwt_token.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 
 #include <QCborMap>
@@ -22,6 +23,9 @@ constexpr int tickMs = 2; // one countdown second in these tests
 
 class TestEmailVerifyPage : public QObject {
     Q_OBJECT
+
+    // Where a sign-in or the end of a session leads, as the application root installs it.
+    const std::unique_ptr<NavigationPolicy> policy = navigationPolicy();
 
     QTranslator english;
     std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();

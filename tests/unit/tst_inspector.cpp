@@ -223,13 +223,20 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(readLine(socket)).object().value("ok"), QJsonValue(false));
         QCOMPARE(QJsonDocument::fromJson(readLine(socket)).object().value("found"), QJsonValue(true));
 
-        // A request split over several writes is answered once it is complete.
+        // A request split over several writes is answered once it is complete: the first part, read on
+        // its own, would get an answer of its own (a refusal) ahead of the one awaited here. The other
+        // connection's answer shows that the inspector has read what came before it.
         socket.write("{\"cmd\":");
         socket.flush();
-        QTest::qWait(20);
-        QVERIFY(!socket.canReadLine());
+        QTcpSocket other;
+        other.connectToHost(QHostAddress::LocalHost, inspector.port());
+        QVERIFY(other.waitForConnected(5000));
+        other.write("{\"cmd\":\"pages\"}\n");
+        QCOMPARE(QJsonDocument::fromJson(readLine(other)).object().value("ok"), QJsonValue(true));
         socket.write("\"pages\"}\n");
-        QCOMPARE(QJsonDocument::fromJson(readLine(socket)).object().value("ok"), QJsonValue(true));
+        const QJsonObject whole = QJsonDocument::fromJson(readLine(socket)).object();
+        QCOMPARE(whole.value("ok"), QJsonValue(true));
+        QCOMPARE(whole.value("pages").toArray(), QJsonArray{"LockScreen"});
 
         // An endless line is refused and ends that connection; the inspector still serves others.
         socket.write(QByteArray(Inspector::maxLineBytes + 10, 'x'));

@@ -13,6 +13,7 @@
 #include "services/push_notification_service.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 
 #include <openssl/evp.h>
@@ -118,6 +119,9 @@ quint16 closedPort()
 
 class TestLockScreen : public QObject {
     Q_OBJECT
+
+    // Where a sign-in or the end of a session leads, as the application root installs it.
+    const std::unique_ptr<NavigationPolicy> policy = navigationPolicy();
 
     TestKey key;
     QTemporaryDir assets;
@@ -381,18 +385,24 @@ private Q_SLOTS:
     // (a first start) only when the permission is already granted.
     void pushRegistrationAtEachStart_data()
     {
-        QTest::addColumn<bool>("secretStored"); // false: this start fetches one
+        QTest::addColumn<bool>("secretStored");     // false: this start fetches one
         QTest::addColumn<QVariant>("storedSwitch"); // invalid: never chosen
         QTest::addColumn<QString>("permission");
         QTest::addColumn<bool>("registers");
         QTest::addColumn<QVariant>("switchAfter");
         const QVariant none;
-        QTest::newRow("stored secret, switch on") << true << QVariant(true) << "authorized" << true << QVariant(true);
-        QTest::newRow("stored secret, switch off") << true << QVariant(false) << "authorized" << false << QVariant(false);
-        QTest::newRow("stored secret, never chosen, granted") << true << none << "authorized" << true << QVariant(true);
-        QTest::newRow("stored secret, never chosen, not asked") << true << none << "not_determined" << false << none;
-        QTest::newRow("first start, never chosen, not asked") << false << none << "not_determined" << false << none;
-        QTest::newRow("first start, never chosen, granted") << false << none << "authorized" << true << QVariant(true);
+        QTest::newRow("stored secret, switch on")
+            << true << QVariant(true) << "authorized" << true << QVariant(true);
+        QTest::newRow("stored secret, switch off")
+            << true << QVariant(false) << "authorized" << false << QVariant(false);
+        QTest::newRow("stored secret, never chosen, granted")
+            << true << none << "authorized" << true << QVariant(true);
+        QTest::newRow("stored secret, never chosen, not asked")
+            << true << none << "not_determined" << false << none;
+        QTest::newRow("first start, never chosen, not asked")
+            << false << none << "not_determined" << false << none;
+        QTest::newRow("first start, never chosen, granted")
+            << false << none << "authorized" << true << QVariant(true);
         QTest::newRow("stored secret, switch on, permission denied")
             << true << QVariant(true) << "denied" << true << QVariant(true);
     }

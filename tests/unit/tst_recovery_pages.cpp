@@ -9,6 +9,7 @@
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/jwt_token.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 
 #include <QCborMap>
@@ -21,6 +22,9 @@
 
 class TestRecoveryPages : public QObject {
     Q_OBJECT
+
+    // Where a sign-in or the end of a session leads, as the application root installs it.
+    const std::unique_ptr<NavigationPolicy> policy = navigationPolicy();
 
     std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
     std::shared_ptr<InMemoryPreferenceStore> prefs = std::make_shared<InMemoryPreferenceStore>();

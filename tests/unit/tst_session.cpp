@@ -1,8 +1,10 @@
 // Signing in and ending a session: the same steps whichever screen or event starts them, what each
 // way of ending does to the tunnel, and that a failing key store never keeps a session alive.
 
+#include "app/navigation_policy.h"
 #include "base/async.h"
 #include "navigation/navigator.h"
+#include "navigation/notices.h"
 #include "services/app_state.h"
 #include "services/chat_draft_store.h"
 #include "services/chat_repository.h"
@@ -54,6 +56,7 @@ class TestSession : public QObject {
     std::unique_ptr<VpnSessionNotificationService> warnings;
     std::unique_ptr<TunnelController> tunnel;
     std::unique_ptr<Session> session;
+    std::unique_ptr<NavigationPolicy> policy; // where the ending leads
     const QString token = tokenFor(QStringLiteral("jane@example.com"));
     QTemporaryDir dataHome;
 
@@ -111,12 +114,15 @@ private Q_SLOTS:
         tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
                                                     warnings.get(), &clock);
         session = std::make_unique<Session>(AuthService(HTTPClient(core, 1), secure.get()), tunnel.get());
+        policy = std::make_unique<NavigationPolicy>(session.get(), tunnel.get(), Navigator::instance(),
+                                                    Notices::instance());
         Navigator::instance()->setAttached(true);
     }
 
     void cleanup()
     {
         QTRY_COMPARE(detachedTasksRunning(), 0);
+        policy.reset();
         session.reset();
         tunnel.reset();
     }

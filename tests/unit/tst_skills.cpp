@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(!section.polling());
         const QVariantMap card = section.featuredSkills().at(1).toMap();
         QCOMPARE(card.value(QStringLiteral("skillId")).toString(), QStringLiteral("web"));
-        QCOMPARE(card.value(QStringLiteral("state")).toString(), QStringLiteral("error"));
+        QCOMPARE(card.value(QStringLiteral("state")).toInt(), int(SkillsSectionController::InstallError));
         QCOMPARE(card.value(QStringLiteral("errorText")).toString(), QStringLiteral("Install failed"));
     }
 

@@ -17,6 +17,7 @@
 #include "support/fake_native_channel.h"
 #include "support/fake_notifications.h"
 #include "support/fake_stores.h"
+#include "support/navigation_policy.h"
 #include "support/qcoro_test.h"
 
 #include <QAction>
@@ -80,6 +81,7 @@ class TestTunnelController : public QObject {
     RecordingNotifications notifications;
     std::unique_ptr<VpnSessionNotificationService> warnings;
     std::unique_ptr<TunnelController> tunnel;
+    std::unique_ptr<NavigationPolicy> policy; // the notices and dialogs of its failures
     int homeEntry = 0;
     QStringList invalidatedTokens;
 
@@ -102,10 +104,12 @@ class TestTunnelController : public QObject {
     }
     void makeTunnel(TunnelController::Timing timing)
     {
+        policy.reset();
         tunnel.reset();
         auto credentials = std::make_shared<VpnCredentialService>(core, &clock, 0);
         tunnel = std::make_unique<TunnelController>(std::make_shared<VpnPlatform>(core, credentials),
                                                     warnings.get(), &clock, timing);
+        policy = navigationPolicy(tunnel.get());
     }
     void poll(const QString& coreState)
     {
@@ -151,6 +155,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        policy.reset();
         tunnel.reset();
         SessionManager::instance().onSessionInvalidated = {};
     }
