@@ -132,6 +132,22 @@ QString E2eStack::start(const Options& options)
     const QString keys = qEnvironmentVariable("ZEMBRIO_DEV_KEYS");
     if (keys.isEmpty())
         return QStringLiteral("ZEMBRIO_DEV_KEYS is not set");
+    // With the real core everything from here on (this thread and every process it starts) runs in a
+    // namespace of the stack's own: the helper's rules go there, never into the machine's network.
+    if (options.core == Core::Real) {
+        if (const QString missing = VlessWorld::missing(); !missing.isEmpty())
+            return QStringLiteral("cannot run the real core: %1").arg(missing);
+        if (const QString why = NetnsPair::unavailable(); why.isEmpty()) {
+            m_net = std::make_unique<NetnsPair>();
+            if (!m_net->error().isEmpty())
+                return m_net->error();
+            m_inClient = std::make_unique<NetnsPair::Enter>(m_net->client());
+            if (!m_inClient->ok())
+                return QStringLiteral("cannot enter the stack's network namespace");
+        } else {
+            qWarning("e2e stack: %s; without a tunnel helper the VPN cannot be switched on", qPrintable(why));
+        }
+    }
     QStringList aiHostArgs;
     if (options.startAi) {
         error = launch(m_ai, qEnvironmentVariable("ZEMBRIO_DEVAI"),
@@ -154,20 +170,6 @@ QString E2eStack::start(const Options& options)
     }
     QStringList vpnIdentityArgs;
     if (options.core == Core::Real) {
-        if (const QString missing = VlessWorld::missing(); !missing.isEmpty())
-            return QStringLiteral("cannot run the real core: %1").arg(missing);
-        // Everything from here on (this thread included) in a namespace of the stack's own: the
-        // helper's rules go there, never into the machine's network.
-        if (const QString why = NetnsPair::unavailable(); why.isEmpty()) {
-            m_net = std::make_unique<NetnsPair>();
-            if (!m_net->error().isEmpty())
-                return m_net->error();
-            m_inClient = std::make_unique<NetnsPair::Enter>(m_net->client());
-            if (!m_inClient->ok())
-                return QStringLiteral("cannot enter the stack's network namespace");
-        } else {
-            qWarning("e2e stack: %s; without a tunnel helper the VPN cannot be switched on", qPrintable(why));
-        }
         m_vless = std::make_unique<VlessWorld>();
         // The backend hands out credentials from the identities the VLESS server accepts.
         vpnIdentityArgs = QStringList{QStringLiteral("--vpn-identities"), m_vless->identitiesFile()};

@@ -361,7 +361,11 @@ class TestE2eSecretCanary : public QObject {
                     names << tables.value(0).toString();
                 for (const QString& table : names) {
                     QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\"").arg(table), db);
-                    QString& into = table == QLatin1String("messages") ? *messages : out;
+                    // The history's search index (its table and the tables it keeps) is the history's
+                    // words by design; nothing else may hold them.
+                    const bool history =
+                        table == QLatin1String("messages") || table.startsWith(QLatin1String("messages_fts"));
+                    QString& into = history ? *messages : out;
                     while (rows.next())
                         for (int i = 0; i < rows.record().count(); ++i)
                             into += rows.value(i).toString() + QLatin1Char('\n');
