@@ -3,6 +3,7 @@
 // cleanly. Runs under scripts/with-xvfb only (label display).
 
 #include "inspector_client.h"
+#include "netns_pair.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 #endif
 
@@ -79,7 +81,17 @@ private Q_SLOTS:
         const quint16 port = waitForInspectorPort();
         QVERIFY2(port != 0, qPrintable(output()));
         InspectorClient app;
-        QVERIFY2(app.connectTo(port), qPrintable(output()));
+        {
+            // As root the demo runs in a network namespace of its own (with the tunnel helper): its
+            // inspector listens there, so the connection is made from there.
+            static const QRegularExpression inNamespace(QStringLiteral("network namespace (\\S+) with"));
+            const auto match = inNamespace.match(output());
+            std::optional<NetnsPair::Enter> there;
+            if (match.hasMatch())
+                there.emplace(match.captured(1));
+            QVERIFY2(!there || there->ok(), qPrintable(output()));
+            QVERIFY2(app.connectTo(port), qPrintable(output()));
+        }
 
         // A fresh user's first page is the introduction (the verification screen on later starts).
         const bool reached = InspectorClient::waitFor(
