@@ -359,9 +359,12 @@ QCoro::Task<> TunnelController::runToggle()
     }
     // Before the first wait: a second tap arriving meanwhile is ignored.
     ScopeExit busy = holdBusy();
+    // The core stops a tunnel that is in any way active (also one it is bringing back by itself).
+    const bool switchingOn = !VpnState::isActive(m_state);
     setState(m_state == VpnConnectionState::connected ? VpnConnectionState::disconnecting
                                                       : VpnConnectionState::connecting,
              false);
+    Q_EMIT switchStarted(switchingOn);
 
     QPointer<TunnelController> self(this);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;

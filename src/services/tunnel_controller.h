@@ -145,6 +145,8 @@ Q_SIGNALS:
     void stateChanged();
     void busyChanged();
     void shownStatsChanged();
+    // A toggle begins to switch the tunnel on (`on`) or off, whoever asked for it.
+    void switchStarted(bool on);
 
 private:
     // `confirmed`: the state comes from the core, not from an optimistic guess while a toggle runs.
