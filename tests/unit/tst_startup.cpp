@@ -88,6 +88,23 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
     }
 
+    // Started at login, hidden in the tray: the window draws nothing, and the start does not wait for it.
+    void aWindowStartedHiddenGoesOnWithoutAFrame()
+    {
+        QQuickWindow hidden;
+        bool trayStep = false;
+        Startup::DeferredSteps steps;
+        steps.loadServerGroups = []() -> QCoro::Task<> { co_return; };
+        steps.loadDevFlags = steps.loadServerGroups;
+        steps.initExpiryNotifications = steps.loadServerGroups;
+        steps.startTunnelAndTray = [&trayStep](QWindow*) { trayStep = true; };
+        steps.firstPage = QStringLiteral("LockScreen");
+        const QCoro::Task<> sequence = Startup::afterFirstFrame(&hidden, steps, true);
+        // Well within the wait for a frame that a shown window gets.
+        QTRY_VERIFY_WITH_TIMEOUT(trayStep, 1500);
+        QVERIFY(!hidden.isVisible());
+    }
+
     void widgetsOnlyWhereATrayCanExist_data()
     {
         QTest::addColumn<QString>("platform");
