@@ -1,9 +1,11 @@
 // The autostart entry behind the "Start at login" switch: written whole and removed by the switch, its
-// presence the switch's state, valid for the desktop, and starting the application hidden.
+// presence the switch's state, valid for the desktop, and starting the application hidden; and the
+// "Connect on start" switch beside it.
 
 #include "app/startup.h"
 #include "navigation/notices.h"
 #include "platform/login_autostart.h"
+#include "services/connect_on_start.h"
 #include "support/fake_stores.h"
 #include "widgets/settings_section.h"
 
@@ -182,6 +184,30 @@ private Q_SLOTS:
         QVERIFY(check.waitForFinished());
         const QByteArray output = check.readAllStandardOutput() + check.readAllStandardError();
         QVERIFY2(check.exitCode() == 0 && output.trimmed().isEmpty(), output.constData());
+    }
+
+    // The other start-up switch is kept with the user's other choices; a store that cannot write
+    // leaves it off and says so.
+    void connectOnStartIsKeptWithTheOtherChoices()
+    {
+        InMemoryPreferenceStore preferences;
+        SettingsSectionController settings(
+            noLevel, LoginAutostart(QStringLiteral("/usr/bin/zembrio"), directory()), &preferences);
+        QVERIFY(!settings.connectOnStart()); // off by default
+        settings.setConnectOnStart(true);
+        QVERIFY(ConnectOnStart::isEnabled(preferences));
+        QVERIFY(settings.connectOnStart());
+        QVERIFY(!QFile::exists(LoginAutostart(QStringLiteral("/usr/bin/zembrio"), directory()).filePath()));
+
+        InMemoryPreferenceStore broken;
+        broken.failWrites = true;
+        SettingsSectionController failing(
+            noLevel, LoginAutostart(QStringLiteral("/usr/bin/zembrio"), directory()), &broken);
+        QSignalSpy changed(&failing, &SettingsSectionController::connectOnStartChanged);
+        failing.setConnectOnStart(true);
+        QVERIFY(!failing.connectOnStart());
+        QCOMPARE(changed.size(), 1); // the switch springs back to what is stored
+        QCOMPARE(Notices::instance()->text(), qtTrId("settingsSwitchFailed"));
     }
 
     // Started hidden where no tray came up, the window is shown: nothing could bring it back.
