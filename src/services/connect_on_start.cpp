@@ -22,7 +22,7 @@ ConnectOnStart::Decision ConnectOnStart::decide(const Inputs& inputs)
         return Decision::Unverified;
     if (VpnState::isActive(inputs.state))
         return Decision::TunnelActive;
-    // A toggle flips whatever the core has: only from a state read as down is it a connect.
+    // Only from a state read as down; a tunnel the core finds up by the time it connects is left alone.
     if (inputs.tunnelBusy || inputs.state != VpnConnectionState::disconnected)
         return Decision::TunnelBusy;
     return Decision::Connect;
@@ -94,5 +94,5 @@ QCoro::Task<> ConnectOnStart::onVerified()
                                         QMetaEnum::fromType<Decision>().valueToKey(int(decision))));
     Q_EMIT decided(decision);
     if (decision == Decision::Connect)
-        co_await tunnel->runToggle();
+        co_await tunnel->runConnect();
 }

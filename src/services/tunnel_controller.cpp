@@ -351,7 +351,17 @@ TunnelFailure TunnelController::failureOf(std::exception_ptr error)
 
 QCoro::Task<> TunnelController::runToggle()
 {
-    if (!canToggle())
+    return runSwitch(false);
+}
+
+QCoro::Task<> TunnelController::runConnect()
+{
+    return runSwitch(true);
+}
+
+QCoro::Task<> TunnelController::runSwitch(bool connectOnly)
+{
+    if (!canToggle() || (connectOnly && VpnState::isActive(m_state)))
         co_return;
     if (m_state == VpnConnectionState::unknown) {
         co_await recheckUnknownState();
@@ -371,7 +381,10 @@ QCoro::Task<> TunnelController::runToggle()
     std::optional<VpnConnectionState> result;
     std::exception_ptr error;
     try {
-        result = co_await vpn->toggle();
+        if (connectOnly)
+            result = co_await vpn->start();
+        else
+            result = co_await vpn->toggle();
     } catch (...) {
         error = std::current_exception();
     }

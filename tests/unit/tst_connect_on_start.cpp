@@ -185,6 +185,18 @@ private Q_SLOTS:
         QCOMPARE(core->callCount(kToggle), 0);
     }
 
+    // Up by the time the connect reaches the core (brought back by the core itself after the state was
+    // read): the connect leaves it up, where a toggle would have switched it off.
+    void aTunnelFoundUpAtTheLastMomentIsLeftUp()
+    {
+        ConnectOnStart::setEnabled(preferences, true);
+        core->setResult(kStatus, QCborValue(QStringLiteral("connected")));
+        core->pushResult(kStatus, QCborValue(QStringLiteral("disconnected"))); // the read before deciding
+        QCOMPARE(verify(), ConnectOnStart::Decision::Connect);
+        QCOMPARE(core->callCount(kToggle), 0);
+        QCOMPARE(tunnel->connectionState(), VpnConnectionState::connected);
+    }
+
     // The user's own switches are remembered as they happen: off holds the next start back, on
     // releases it.
     void remembersTheUsersLastSwitch()
