@@ -13,12 +13,15 @@
 #include "navigation/routes.h"
 #include "platform/deep_links.h"
 #include "platform/local_socket_channel.h"
+#include "platform/login_autostart.h"
 #include "platform/push_channel.h"
 #include "platform/webview_proxy_adapter.h"
 #include "services/api_clients.h"
 #include "services/app_state.h"
+#include "services/connect_on_start.h"
 #include "services/intro_service.h"
 #include "services/server_groups_service.h"
+#include "services/session.h"
 #include "services/tunnel_controller.h"
 #include "services/tweaks_service.h"
 #include "services/unseen_reply_notifier.h"
@@ -87,6 +90,8 @@ Options parseArguments(const QStringList& arguments)
                 return {
                     std::nullopt, {}, std::nullopt, QStringLiteral("--inspector needs a port (0 for any)")};
             options.inspectorPort = quint16(port);
+        } else if (arg == LoginAutostart::hiddenArgument) {
+            options.startHidden = true;
         }
     }
 #if ZEMBRIO_DEVELOPER_BUILD
@@ -197,7 +202,7 @@ QCoro::Task<> run(QGuiApplication& app, Options options, DeferredSteps steps)
     createTunnelController(&app);
     QQuickWindow* window = showWindow(app, locales, options);
     FrameStamps::stampNextFrame(window, "first-frame");
-    co_await afterFirstFrame(window, std::move(steps));
+    co_await afterFirstFrame(window, std::move(steps), !window->isVisible());
     startServerGroupRefresh();
 }
 
@@ -255,6 +260,9 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     links->setInitialLink(options.deepLink);
     new ZembrioApp(locales, engine, links, &app);
 
+    // Without a tray there would be nothing to bring a hidden window back from.
+    if (options.startHidden && qobject_cast<QApplication*>(&app))
+        engine->setInitialProperties({{QStringLiteral("visible"), false}});
     engine->load(Navigator::mainWindowSource());
     if (engine->rootObjects().isEmpty())
         throw std::runtime_error("the main window failed to load");
@@ -281,10 +289,11 @@ QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, con
     return window;
 }
 
-QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps)
+QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps, bool startedHidden)
 {
     QPointer<QQuickWindow> shown(window);
-    co_await firstFrame(window);
+    if (!startedHidden)
+        co_await firstFrame(window);
     // Drawn from its SVG by an icon engine plugin that loads with it: nothing the first frame needs.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/run.qimo.zembrio.svg")));
     co_await steps.loadServerGroups();
@@ -344,7 +353,10 @@ void startTunnelAndTray(QWindow* window)
     // The tunnel's state is polled closely while the home screen or the tray menu shows it.
     TunnelController* tunnel = TunnelController::instance();
     tunnel->start();
-    Tray::install(window, tunnel);
+    // Before the first page, whose start-up checks it waits for.
+    new ConnectOnStart(&Session::instance(), tunnel, nullptr, tunnel);
+    if (!Tray::install(window, tunnel) && window && !window->isVisible())
+        window->show();
 }
 
 void startServerGroupRefresh()

@@ -24,6 +24,7 @@ struct Options {
     QString devConfigPath;                // developer builds only
     std::optional<quint16> inspectorPort; // developer builds only
     QString error;                        // set when the command line cannot be used
+    bool startHidden = false;             // started at login: the window waits in the tray
 };
 
 // The window toolkit, so platform facilities can be used before the first frame: the application's
@@ -77,11 +78,12 @@ void connectNativeChannels();
 AppLocaleController* loadSavedLanguage(QGuiApplication& app);
 // The process's owner of the tunnel, which every view observes; its poll starts with the interface.
 void createTunnelController(QObject* parent);
-// Creates the engine and the root and loads the window, without a page. Throws when the window
-// cannot be shown.
+// Creates the engine and the root and loads the window, without a page; hidden when asked and the
+// desktop may have a tray to bring it back from. Throws when the window cannot be shown.
 QQuickWindow* showWindow(QGuiApplication& app, AppLocaleController* locales, const Options& options);
-// Waits for the first frame, then runs `steps` in order and shows the first page.
-QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps);
+// Waits for the first frame (not for a window started hidden: it draws none), then runs `steps` in
+// order and shows the first page.
+QCoro::Task<> afterFirstFrame(QQuickWindow* window, DeferredSteps steps, bool startedHidden = false);
 // Completes when `window` has shown a frame, or after `limitMs` when it draws none (started hidden).
 QCoro::Task<> firstFrame(QQuickWindow* window, int limitMs = 3000);
 // The real deferred steps, in their order.
@@ -90,6 +92,7 @@ QCoro::Task<> loadDevFlags();
 QCoro::Task<> initExpiryNotifications();
 // Where a tapped chat-reply notification leads.
 void initReplyNotificationTaps();
+// A window started hidden is shown when no tray came up to bring it back from.
 void startTunnelAndTray(QWindow* window);
 // Looks for a newer server-group list in the background; its result is used by later calls.
 void startServerGroupRefresh();

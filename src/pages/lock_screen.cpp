@@ -240,6 +240,7 @@ QCoro::Task<bool> LockScreenController::probeThenEnter()
     if (!reachable)
         co_return false;
     Navigator::instance()->replace(entryId(), Route::VpnHomePage);
+    Session::instance().markVerified();
     co_return true;
 }
 

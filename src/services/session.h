@@ -43,9 +43,12 @@ public:
     // ended(), with `requester`: the page that asked (its stack entry; 0 for none), whose reaction
     // depends on that page still standing.
     QCoro::Task<> end(EndReason reason, QString endedToken = {}, int requester = 0);
+    // The start-up checks passed for the session begun with a stored token: the user enters.
+    void markVerified() { Q_EMIT verified(); }
 
 Q_SIGNALS:
     void signedIn();
+    void verified();
     // `tokenDeleted`: the stored token is gone as well (a failing store may have kept it).
     void ended(Session::EndReason reason, bool tokenDeleted, int requester);
 

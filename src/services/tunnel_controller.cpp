@@ -351,7 +351,17 @@ TunnelFailure TunnelController::failureOf(std::exception_ptr error)
 
 QCoro::Task<> TunnelController::runToggle()
 {
-    if (!canToggle())
+    return runSwitch(false);
+}
+
+QCoro::Task<> TunnelController::runConnect()
+{
+    return runSwitch(true);
+}
+
+QCoro::Task<> TunnelController::runSwitch(bool connectOnly)
+{
+    if (!canToggle() || (connectOnly && VpnState::isActive(m_state)))
         co_return;
     if (m_state == VpnConnectionState::unknown) {
         co_await recheckUnknownState();
@@ -359,16 +369,22 @@ QCoro::Task<> TunnelController::runToggle()
     }
     // Before the first wait: a second tap arriving meanwhile is ignored.
     ScopeExit busy = holdBusy();
+    // The core stops a tunnel that is in any way active (also one it is bringing back by itself).
+    const bool switchingOn = !VpnState::isActive(m_state);
     setState(m_state == VpnConnectionState::connected ? VpnConnectionState::disconnecting
                                                       : VpnConnectionState::connecting,
              false);
+    Q_EMIT switchStarted(switchingOn);
 
     QPointer<TunnelController> self(this);
     const std::shared_ptr<VpnPlatform> vpn = m_vpn;
     std::optional<VpnConnectionState> result;
     std::exception_ptr error;
     try {
-        result = co_await vpn->toggle();
+        if (connectOnly)
+            result = co_await vpn->start();
+        else
+            result = co_await vpn->toggle();
     } catch (...) {
         error = std::current_exception();
     }

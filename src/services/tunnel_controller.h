@@ -138,6 +138,8 @@ public:
 
     // The steps themselves, for callers and tests that wait for them.
     QCoro::Task<> runToggle();
+    // The toggle's connect alone: a tunnel the core finds already active is left as it is.
+    QCoro::Task<> runConnect();
     QCoro::Task<> refreshStatus();
     QCoro::Task<> refreshMetrics();
 
@@ -145,6 +147,8 @@ Q_SIGNALS:
     void stateChanged();
     void busyChanged();
     void shownStatsChanged();
+    // A toggle begins to switch the tunnel on (`on`) or off, whoever asked for it.
+    void switchStarted(bool on);
 
 private:
     // `confirmed`: the state comes from the core, not from an optimistic guess while a toggle runs.
@@ -154,6 +158,7 @@ private:
     // a poll that started before it sees, by the generation, that its answer is stale.
     [[nodiscard]] ScopeExit holdBusy();
     QCoro::Task<> report(TunnelFailure failure);
+    QCoro::Task<> runSwitch(bool connectOnly);
     // The failure a toggle's exception stands for, logged.
     static TunnelFailure failureOf(std::exception_ptr error);
     QCoro::Task<> recheckUnknownState();

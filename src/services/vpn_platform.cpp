@@ -132,11 +132,17 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggle()
 
 QCoro::Task<VpnConnectionState> VpnPlatform::stop()
 {
-    return toggleOf(m_d, true);
+    return toggleOf(m_d, Way::StopOnly);
 }
 
-QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, bool stopOnly)
+QCoro::Task<VpnConnectionState> VpnPlatform::start()
 {
+    return toggleOf(m_d, Way::StartOnly);
+}
+
+QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, Way way)
+{
+    const bool stopOnly = way == Way::StopOnly;
     const std::optional<VpnConnectionState> reading = co_await readStatus(d);
     if (!reading) {
         qCWarning(lcVpnPlatform).noquote() << QStringLiteral("[toggle] native core not running");
@@ -155,6 +161,8 @@ QCoro::Task<VpnConnectionState> VpnPlatform::toggleOf(std::shared_ptr<State> d, 
         throw VpnPlatformException(stateUnknownCode, std::nullopt);
     }
     if (stopOnly && !VpnState::isActive(current))
+        co_return current;
+    if (way == Way::StartOnly && VpnState::isActive(current))
         co_return current;
 
     QCborValue uuidHex(QCborValue::Null);

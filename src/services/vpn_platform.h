@@ -91,6 +91,9 @@ public:
     // Stops a running tunnel; never starts one, and leaves alone a tunnel whose state cannot be
     // read (yielding unknown). Otherwise fails as toggle() does.
     QCoro::Task<VpnConnectionState> stop();
+    // Starts a stopped tunnel; never stops one: a tunnel found active is left as it is (its state
+    // returned). Otherwise fails as toggle() does.
+    QCoro::Task<VpnConnectionState> start();
     // Waits until the core's state differs from `known` (or the core's long time-out passes). Never
     // fails.
     QCoro::Task<StatusUpdate> statusUpdate(VpnConnectionState known);
@@ -115,7 +118,8 @@ private:
     static QCoro::Task<VpnConnectionState> statusOf(std::shared_ptr<State> d);
     // nullopt: no core answers on the channel.
     static QCoro::Task<std::optional<VpnConnectionState>> readStatus(std::shared_ptr<State> d);
-    static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d, bool stopOnly = false);
+    enum class Way { Flip, StopOnly, StartOnly };
+    static QCoro::Task<VpnConnectionState> toggleOf(std::shared_ptr<State> d, Way way = Way::Flip);
     static QCoro::Task<NetworkMetrics> metricsOf(std::shared_ptr<State> d);
     static QCoro::Task<StatusUpdate> statusUpdateOf(std::shared_ptr<State> d, VpnConnectionState known);
     static QCoro::Task<ReconnectResult> reconnectOf(std::shared_ptr<State> d);

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zembrio
 
-// The settings tab: the AI model row, which opens the model sheet.
+// The settings tab: the AI model row, which opens the model sheet, and the start-up switches.
 ColumnLayout {
     id: section
     spacing: 8
@@ -71,5 +71,21 @@ ColumnLayout {
                 Accessible.ignored: true
             }
         }
+    }
+
+    SettingSwitchRow {
+        switchName: "settings_start_at_login_switch"
+        //% "Start at login"
+        text: qsTrId("settingsStartAtLogin")
+        checked: ctl.startAtLogin
+        onToggledTo: on => ctl.startAtLogin = on
+    }
+
+    SettingSwitchRow {
+        switchName: "settings_connect_on_start_switch"
+        //% "Connect on start"
+        text: qsTrId("settingsConnectOnStart")
+        checked: ctl.connectOnStart
+        onToggledTo: on => ctl.connectOnStart = on
     }
 }

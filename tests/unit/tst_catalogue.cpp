@@ -28,7 +28,7 @@ const QStringList kLanguages = {QStringLiteral("en"), QStringLiteral("es"), QStr
 // a model the AI server did not take, three for a tunnel the core could not make carry
 // (certificate, credential, no server), two for a tunnel service that is not installed or does not
 // serve this user, and 14 for the chat's search, export, reply notifications and their text switch.
-constexpr int kKeyCount = 433;
+constexpr int kKeyCount = 436;
 
 struct Message {
     QString source;

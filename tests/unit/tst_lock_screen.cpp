@@ -11,6 +11,7 @@
 #include "services/connectivity_service.h"
 #include "services/device_secret_service.h"
 #include "services/push_notification_service.h"
+#include "services/session.h"
 #include "support/fake_native_channel.h"
 #include "support/fake_stores.h"
 #include "support/navigation_policy.h"
@@ -351,11 +352,14 @@ private Q_SLOTS:
         backendReachable = backendUp;
         webReachable = webUp;
 
+        QSignalSpy verified(&Session::instance(), &Session::verified);
         auto ctl = open(services());
         QSignalSpy finished(ctl.get(), &LockScreenController::checkFinished);
         QVERIFY(waitRun(*ctl, finished));
 
         QCOMPARE(Navigator::instance()->typeNames(), QStringList{page});
+        // What a connect on start waits for: the session checked, and nothing short of it.
+        QCOMPARE(verified.size(), page == QLatin1String("VpnHomePage") ? 1 : 0);
         if (page == QLatin1String("LockScreen")) {
             QCOMPARE(ctl->verifying(), false);
             QCOMPARE(ctl->errorKey(), errorKey);

@@ -5,9 +5,12 @@
 
 #include "app/startup.h"
 #include "base/async.h"
+#include "l10n/app_locale_controller.h"
 #include "navigation/navigator.h"
+#include "platform/login_autostart.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -86,6 +89,42 @@ private Q_SLOTS:
             *finished = true;
         }(&hidden, &done);
         QTRY_VERIFY(done);
+    }
+
+    // Started at login, hidden in the tray: the window draws nothing, and the start does not wait for it.
+    void aWindowStartedHiddenGoesOnWithoutAFrame()
+    {
+        QQuickWindow hidden;
+        bool trayStep = false;
+        Startup::DeferredSteps steps;
+        steps.loadServerGroups = []() -> QCoro::Task<> { co_return; };
+        steps.loadDevFlags = steps.loadServerGroups;
+        steps.initExpiryNotifications = steps.loadServerGroups;
+        steps.startTunnelAndTray = [&trayStep](QWindow*) { trayStep = true; };
+        steps.firstPage = QStringLiteral("LockScreen");
+        const QCoro::Task<> sequence = Startup::afterFirstFrame(&hidden, steps, true);
+        // Well within the wait for a frame that a shown window gets.
+        QTRY_VERIFY_WITH_TIMEOUT(trayStep, 1500);
+        QVERIFY(!hidden.isVisible());
+    }
+
+    // The autostart entry's argument keeps the real window hidden until the tray step, which shows it
+    // where no tray came up (as on this offscreen platform).
+    void theHiddenStartArgumentKeepsTheWindowHidden()
+    {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        QVERIFY(app);
+        auto* locales = new AppLocaleController(
+            nullptr, [] { return QStringList{QStringLiteral("en-US")}; }, this);
+        AppLocaleController::setInstance(locales);
+        locales->load();
+        const Startup::Options options =
+            Startup::parseArguments({QStringLiteral("zembrio"), LoginAutostart::hiddenArgument});
+        QQuickWindow* window = Startup::showWindow(*app, locales, options);
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+        Startup::startTunnelAndTray(window);
+        QVERIFY(window->isVisible());
     }
 
     void widgetsOnlyWhereATrayCanExist_data()

@@ -1249,6 +1249,18 @@ in your pocket</translation>
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message id="settingsStartAtLogin">
+        <source>Start at login</source>
+        <translation>Start at login</translation>
+    </message>
+    <message id="settingsConnectOnStart">
+        <source>Connect on start</source>
+        <translation>Connect on start</translation>
+    </message>
+    <message id="settingsSwitchFailed">
+        <source>This setting could not be changed.</source>
+        <translation>This setting could not be changed.</translation>
+    </message>
     <message id="simplifiedChinese">
         <source>简体中文</source>
         <translation>简体中文</translation>

@@ -1249,6 +1249,18 @@ en tu bolsillo</translation>
         <source>Settings</source>
         <translation>Ajustes</translation>
     </message>
+    <message id="settingsStartAtLogin">
+        <source>Start at login</source>
+        <translation>Iniciar al abrir sesión</translation>
+    </message>
+    <message id="settingsConnectOnStart">
+        <source>Connect on start</source>
+        <translation>Conectar al iniciar</translation>
+    </message>
+    <message id="settingsSwitchFailed">
+        <source>This setting could not be changed.</source>
+        <translation>No se pudo cambiar este ajuste.</translation>
+    </message>
     <message id="simplifiedChinese">
         <source>简体中文</source>
         <translation>简体中文</translation>

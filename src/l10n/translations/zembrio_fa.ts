@@ -1249,6 +1249,18 @@ in your pocket</source>
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message id="settingsStartAtLogin">
+        <source>Start at login</source>
+        <translation>اجرا هنگام ورود به سیستم</translation>
+    </message>
+    <message id="settingsConnectOnStart">
+        <source>Connect on start</source>
+        <translation>اتصال هنگام اجرا</translation>
+    </message>
+    <message id="settingsSwitchFailed">
+        <source>This setting could not be changed.</source>
+        <translation>تغییر این تنظیم ممکن نشد.</translation>
+    </message>
     <message id="simplifiedChinese">
         <source>简体中文</source>
         <translation>简体中文</translation>

@@ -1249,6 +1249,18 @@ in your pocket</source>
         <source>Settings</source>
         <translation>Настройки</translation>
     </message>
+    <message id="settingsStartAtLogin">
+        <source>Start at login</source>
+        <translation>Запускать при входе в систему</translation>
+    </message>
+    <message id="settingsConnectOnStart">
+        <source>Connect on start</source>
+        <translation>Подключаться при запуске</translation>
+    </message>
+    <message id="settingsSwitchFailed">
+        <source>This setting could not be changed.</source>
+        <translation>Не удалось изменить этот параметр.</translation>
+    </message>
     <message id="simplifiedChinese">
         <source>简体中文</source>
         <translation>简体中文</translation>

@@ -1249,6 +1249,18 @@ in your pocket</source>
         <source>Settings</source>
         <translation>设置</translation>
     </message>
+    <message id="settingsStartAtLogin">
+        <source>Start at login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message id="settingsConnectOnStart">
+        <source>Connect on start</source>
+        <translation>启动时连接</translation>
+    </message>
+    <message id="settingsSwitchFailed">
+        <source>This setting could not be changed.</source>
+        <translation>无法更改此设置。</translation>
+    </message>
     <message id="simplifiedChinese">
         <source>简体中文</source>
         <translation>简体中文</translation>
