@@ -107,6 +107,46 @@ private Q_SLOTS:
         QVERIFY(statusBecomes(connectedTitle, 3'000));
     }
 
+    // With "Connect on start" on, the next start of a signed-in user connects once the session is
+    // verified; after the user switched the VPN off, the next start leaves it off.
+    void connectOnStartFollowsTheLastSwitch()
+    {
+        // The settings tab shows once connected (the sheet slides open with the tunnel).
+        QVERIFY(connectFromHome());
+        QVERIFY(openHomeTab(app(), QStringLiteral("home_settings_tab"),
+                            QStringLiteral("settings_connect_on_start_switch")));
+        QVERIFY(ok(app().click(QStringLiteral("settings_connect_on_start_switch"))));
+        QVERIFY(InspectorClient::waitFor([&] {
+            return app()
+                .request({{QStringLiteral("cmd"), QStringLiteral("property")},
+                          {QStringLiteral("name"), QStringLiteral("settings_connect_on_start_switch")},
+                          {QStringLiteral("property"), QStringLiteral("checked")}})
+                .value(QStringLiteral("value"))
+                .toBool();
+        }));
+        // The tunnel goes down without the user: their last switch was on.
+        const QString error =
+            stack->controlCore(QCborMap{{QStringLiteral("tunnel"), QStringLiteral("drop")}});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(statusBecomes(disconnectedTitle, 3'000));
+
+        const auto restart = [&] {
+            stack->stopApp();
+            return stack->startApp().isEmpty() &&
+                   onlyPage(app(), QStringLiteral("VpnHomePage"), startDeadlineMs);
+        };
+        QVERIFY(restart());
+        QVERIFY(statusBecomes(connectedTitle));
+        QVERIFY(hasLogged(app(), QStringLiteral("[connect-on-start] Connect")));
+
+        QVERIFY(ok(app().click(QStringLiteral("home_connect_button"))));
+        QVERIFY(statusBecomes(disconnectedTitle));
+        QVERIFY(restart());
+        QVERIFY(InspectorClient::waitFor(
+            [&] { return hasLogged(app(), QStringLiteral("[connect-on-start] UserSwitchedOff")); }));
+        QCOMPARE(status(), disconnectedTitle);
+    }
+
     // The backend ends every session (a password change elsewhere); the next call that needs the
     // sign-in finds it refused, and the app goes back through the lock screen to sign-in.
     void refusedSignInReturnsToSignIn()
