@@ -3,7 +3,7 @@
 // channel, and carries the traffic over VLESS through Debian's engine, which it starts and watches.
 // Prints "core listening on ..." once both channels accept connections.
 
-#include "channel_server.h"
+#include "core_channels.h"
 #include "core_config.h"
 #include "core_log.h"
 #include "core_service.h"
@@ -11,7 +11,6 @@
 
 #include "backend_exchange.h"
 
-#include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -107,18 +106,13 @@ int main(int argc, char** argv)
     options.engine.runtimeDir = runtime.path();
 
     CoreService core(options);
-    ChannelServer vpn(prefix + QStringLiteral("/vpn"),
-                      [&core](const auto& request, const auto& reply) { core.handleVpn(request, reply); });
-    ChannelServer push(prefix + QStringLiteral("/push"),
-                       [&core](const auto& request, const auto& reply) { core.handlePush(request, reply); });
+    CoreChannels channels(prefix, core);
     QString error;
-    if (!vpn.listen(&error) || !push.listen(&error))
+    if (!channels.listen(&error))
         return fail(error);
 
     ProcessSignals::quitOnSignals(app);
-    std::printf("core listening on %s/vpn and %s/push (sockets %s, %s)\n", qPrintable(prefix),
-                qPrintable(prefix), qPrintable(vpn.socketName()), qPrintable(push.socketName()));
-    std::fflush(stdout);
+    channels.announce();
     const int rc = app.exec();
     coreLog(QStringLiteral("stopping"));
     return rc;

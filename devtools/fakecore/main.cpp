@@ -2,11 +2,10 @@
 // one would be. Serves PREFIX/vpn (backend transport, simulated tunnel, browser proxy) and
 // PREFIX/push (push provider) and prints "core listening on ..." once both are up.
 
-#include "channel_server.h"
+#include "core_channels.h"
 #include "core_service.h"
 #include "quit_on_signals.h"
 
-#include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -86,18 +85,13 @@ int main(int argc, char** argv)
     }
 
     CoreService core(options, std::move(faults));
-    ChannelServer vpn(prefix + QStringLiteral("/vpn"),
-                      [&core](const auto& request, const auto& reply) { core.handleVpn(request, reply); });
-    ChannelServer push(prefix + QStringLiteral("/push"),
-                       [&core](const auto& request, const auto& reply) { core.handlePush(request, reply); });
+    CoreChannels channels(prefix, core);
     QString error;
-    if (!vpn.listen(&error) || !push.listen(&error))
+    if (!channels.listen(&error))
         return fail(error);
 
     ProcessSignals::quitOnSignals(app);
-    std::printf("core listening on %s/vpn and %s/push (sockets %s, %s)\n", qPrintable(prefix),
-                qPrintable(prefix), qPrintable(vpn.socketName()), qPrintable(push.socketName()));
-    std::fflush(stdout);
+    channels.announce();
     const int rc = app.exec();
     QTextStream(stderr) << "[core] stopping" << Qt::endl;
     return rc;
