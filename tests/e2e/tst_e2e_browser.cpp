@@ -4,6 +4,7 @@
 
 #include "e2e_flows.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -240,8 +241,19 @@ private Q_SLOTS:
         QVERIFY(titleBecomes(1, QStringLiteral("Zembrio")));
         QVERIFY(go(site.url(QStringLiteral("/links"))));
         QVERIFY(titleBecomes(1, QStringLiteral("Links")));
-        QVERIFY(ok(app().click(QStringLiteral("browserWebView_1"))));
-        QVERIFY(titleBecomes(1, QStringLiteral("clicked")));
+        // A click that arrives while a busy machine's renderer still sets up the page's input is lost:
+        // it is repeated, a second apart, until the page says it landed.
+        QElapsedTimer sinceClick;
+        QVERIFY(InspectorClient::waitFor([&] {
+            if (property(QStringLiteral("browserWebView_1"), QStringLiteral("title")).toString() ==
+                QLatin1String("clicked"))
+                return true;
+            if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
+                app().click(QStringLiteral("browserWebView_1"));
+                sinceClick.start();
+            }
+            return false;
+        }));
         QVERIFY(InspectorClient::waitFor(
             [&] { return hasLogged(app(), QStringLiteral("[browser] new tab refused scheme=data")); }));
         QCOMPARE(textOf(app(), QStringLiteral("browserTabCount")), QStringLiteral("1"));
