@@ -351,7 +351,8 @@ private Q_SLOTS:
         server.sendLine(QStringLiteral(":srv 001 ann :Welcome"));
         QTRY_VERIFY(connecting->done);
         QCOMPARE(connecting->error, QString());
-        QCOMPARE(server.lines.last(), QStringLiteral("JOIN #openclaw"));
+        // The join leaves as the connection completes; the server reads it a moment later.
+        QTRY_COMPARE(server.lines.last(), QStringLiteral("JOIN #openclaw"));
         server.sendLine(QStringLiteral(":srv 001 ann :Welcome again"));
         QTRY_COMPARE(server.lines.filter(QStringLiteral("JOIN #openclaw")).size(), 2);
 
