@@ -5,7 +5,7 @@ BUILD  := build/$(PRESET)
 # The sanitizer tree (clang; address and undefined-behaviour sanitizers; the fuzz targets).
 SAN    := build/asan
 
-.PHONY: deps configure build test test-dev test-asan fuzz demo bench screenshots check-format format clean
+.PHONY: deps configure build test test-dev test-package test-asan fuzz package demo bench screenshots check-format format clean
 
 deps:
 	@scripts/setup-deps
@@ -16,12 +16,24 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# Every label in the developer tree, then again under the sanitizers with the fuzz smoke runs (the
-# sanitizer tree takes about 25 minutes cold on two cores).
-test: test-dev test-asan
+# Every label in the developer tree, the package (built, checked, installed and purged), then every
+# label again under the sanitizers with the fuzz smoke runs (the sanitizer tree takes about 25
+# minutes cold on two cores).
+test: test-dev test-package test-asan
 
 test-dev: build
 	@scripts/run-tests $(BUILD)
+
+test-package: build
+	@scripts/test-package $(BUILD)
+
+# The Debian package, from a release build in build/package. A release needs the deployment's
+# settings and assets (cmake/ReleaseSettings.cmake): pass them in a CMake cache file,
+#   make package RELEASE_SETTINGS=deployment.cmake
+# without which the configure stops and names what is missing.
+package: deps
+	@cmake --preset package $(if $(RELEASE_SETTINGS),-C $(abspath $(RELEASE_SETTINGS))) >/dev/null
+	@cmake --build --preset package
 
 # The fuzz smoke runs after the other labels: busy fuzzers would slow the end-to-end tests beside them.
 # Its seed is fixed, so that it takes the same path on every run; `make fuzz` explores at random.

@@ -76,6 +76,9 @@ int main(int argc, char** argv)
          QStringLiteral(ZEMBRIO_CORE_ENGINE)},
         {QStringLiteral("server-ca"), QStringLiteral("The CA certificate (PEM) the VLESS servers' chain to."),
          QStringLiteral("FILE"), QStringLiteral(ZEMBRIO_CORE_SERVER_CA)},
+        {QStringLiteral("remove-leftovers"),
+         QStringLiteral("Remove the rules, route and limit a tunnel left behind, then exit (the package's "
+                        "removal runs it).")},
         {QStringLiteral("health-interval-ms"),
          QStringLiteral("Pause between two probes through the running tunnel."), QStringLiteral("MS"),
          QStringLiteral("5000")},
@@ -86,6 +89,13 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("must run as root (it is a system service: see the README)"));
     if (const QString problem = limitCapabilities(); !problem.isEmpty())
         return fail(problem);
+
+    const SystemCommands commands{QStringLiteral(ZEMBRIO_TUNNELD_NFT), QStringLiteral(ZEMBRIO_TUNNELD_IP),
+                                  QStringLiteral(ZEMBRIO_TUNNELD_TC)};
+    if (parser.isSet(QStringLiteral("remove-leftovers"))) {
+        TunnelRules(commands).removeAll();
+        return 0;
+    }
 
     const auto group = groupId(parser.value(QStringLiteral("group")));
     if (!group)
@@ -112,8 +122,7 @@ int main(int argc, char** argv)
         !QFile::setPermissions(settings.runtimeDir + QStringLiteral("/engine"),
                                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return fail(QStringLiteral("cannot make its folder %1").arg(settings.runtimeDir));
-    settings.commands = {QStringLiteral(ZEMBRIO_TUNNELD_NFT), QStringLiteral(ZEMBRIO_TUNNELD_IP),
-                         QStringLiteral(ZEMBRIO_TUNNELD_TC)};
+    settings.commands = commands;
 
     // Before anything else: whatever a helper that crashed left in place goes.
     TunnelRules(settings.commands).removeAll();
