@@ -31,6 +31,7 @@ inline const QString AboutSheet = QStringLiteral("AboutSheet");
 inline const QString AiModelSheet = QStringLiteral("AiModelSheet");
 inline const QString TweaksSheet = QStringLiteral("TweaksSheet");
 inline const QString BrowserTabSheet = QStringLiteral("BrowserTabSheet");
+inline const QString TweaksLanguageSheet = QStringLiteral("TweaksLanguageSheet");
 
 inline const QString ConfirmDialog = QStringLiteral("ConfirmDialog");
 inline const QString DeviceLimitDialog = QStringLiteral("DeviceLimitDialog");

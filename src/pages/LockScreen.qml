@@ -122,7 +122,7 @@ ZPage {
                     anchors.horizontalCenter: parent.horizontalCenter
                     kind: ZButton.Quiet
                     text: qsTrId("language") + ": " + AppLocaleController.labelForTag(AppLocaleController.localeTag)
-                    onActivated: Navigator.push("LanguageSheet", {}, Navigator.Sheet)
+                    onActivated: ctl.openLanguageSheet()
                 }
             }
         }

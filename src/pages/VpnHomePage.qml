@@ -91,7 +91,7 @@ ZPage {
                                     lineWidth: 1.5
                                 }
                             }
-                            onActivated: Navigator.push("BrowserPage", { proxy: ctl.browserProxy })
+                            onActivated: ctl.openBrowser()
                         }
                     }
 
@@ -111,7 +111,7 @@ ZPage {
                                 lineWidth: 1.6
                             }
                         }
-                        onActivated: Navigator.push("ProfileSheet", {}, Navigator.Sheet)
+                        onActivated: ctl.openProfile()
                     }
                 }
             }

@@ -255,3 +255,8 @@ QCoro::Task<> LockScreenController::retryConnectivityThenEnter()
     if (self)
         finishRun();
 }
+
+void LockScreenController::openLanguageSheet()
+{
+    Navigator::instance()->push(Route::LanguageSheet, {}, Navigator::Kind::Sheet);
+}

@@ -55,6 +55,8 @@ public:
 
     // The retry button under the message.
     Q_INVOKABLE void retry();
+    // The language button.
+    Q_INVOKABLE void openLanguageSheet();
 
     // One device check; ignored while a check runs.
     QCoro::Task<void> checkDeviceSecret();

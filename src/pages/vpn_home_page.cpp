@@ -2,6 +2,8 @@
 
 #include "base/async.h"
 #include "base/gui_application.h"
+#include "navigation/navigator.h"
+#include "navigation/routes.h"
 #include "services/auth_service.h"
 #include "services/tunnel_controller.h"
 
@@ -86,4 +88,16 @@ void VpnHomePageController::updateStatsShown()
     // the Metrics tab.
     m_tunnel->setWatching(this, m_visible);
     m_tunnel->setShowingStats(this, m_visible && m_selectedTab == metricsTab);
+}
+
+void VpnHomePageController::openBrowser()
+{
+    Navigator::instance()->push(
+        Route::BrowserPage,
+        {{QStringLiteral("proxy"), QVariant::fromValue(static_cast<QObject*>(m_browserProxy))}});
+}
+
+void VpnHomePageController::openProfile()
+{
+    Navigator::instance()->push(Route::ProfileSheet, {}, Navigator::Kind::Sheet);
 }

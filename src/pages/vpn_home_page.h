@@ -48,6 +48,11 @@ public:
     bool browserAvailable() const { return m_browserAvailable; }
     BrowserProxyPlatform* browserProxy() const { return m_browserProxy; }
 
+    // The globe button: a browser screen on this screen's proxy.
+    Q_INVOKABLE void openBrowser();
+    // The profile button.
+    Q_INVOKABLE void openProfile();
+
 Q_SIGNALS:
     void selectedTabChanged();
     void visibleChanged();

@@ -115,7 +115,7 @@ ZSheet {
             TweakButton {
                 objectName: "tweak_test_language"
                 text: qsTrId("tweaksTestLanguageWithValue").arg(AppLocaleController.labelForTag(AppLocaleController.localeTag))
-                onActivated: Navigator.push("TweaksLanguageSheet", {}, Navigator.Sheet)
+                onActivated: ctl.openLanguageSheet()
             }
             TweakButton {
                 objectName: "tweak_server_groups"

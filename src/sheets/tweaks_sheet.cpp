@@ -263,3 +263,8 @@ void TweaksSheetController::copyServerGroups()
     m_deps.copyText(serverGroupsJson());
     Notices::instance()->show(qtTrId("tweaksServerGroupsCopied"), noticeMs);
 }
+
+void TweaksSheetController::openLanguageSheet()
+{
+    Navigator::instance()->push(Route::TweaksLanguageSheet, {}, Navigator::Kind::Sheet);
+}

@@ -66,6 +66,8 @@ public:
 
     Q_INVOKABLE void open();
     Q_INVOKABLE void close();
+    // The language row: the sheet that also offers the languages not yet released.
+    Q_INVOKABLE void openLanguageSheet();
     // Each after the view's confirmation where one is asked.
     Q_INVOKABLE void resetFirstTimeUse();
     Q_INVOKABLE void resetMonthlyUnlinks();
