@@ -352,4 +352,23 @@ inline QString storedSecret(const QString& service, const QString& key)
     return job.error() == QKeychain::NoError ? job.textData() : QString();
 }
 
+// The start most end-to-end tests share: a new stack with `options`, and a client for its backend.
+// An empty text, or why the stack did not start.
+inline QString bringUpStack(std::unique_ptr<E2eStack>& stack, std::unique_ptr<BackendClient>& backend,
+                            const E2eStack::Options& options = {})
+{
+    stack = std::make_unique<E2eStack>();
+    const QString error = stack->start(options);
+    if (error.isEmpty())
+        backend = std::make_unique<BackendClient>(stack->backendUrl());
+    return error;
+}
+
+// The end of a test that had a backend client too.
+inline void reportAndStop(std::unique_ptr<E2eStack>& stack, std::unique_ptr<BackendClient>& backend)
+{
+    backend.reset();
+    ::reportAndStop(stack);
+}
+
 } // namespace e2e

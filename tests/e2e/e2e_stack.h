@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 // One isolated world for an end-to-end flow: the backend stand-in, the native core (the real one with
 // a VLESS server of its own, or the stand-in) and the real app (offscreen, inspector on a free port),
@@ -129,3 +130,19 @@ private:
     quint16 m_inspectorPort = 0;
     InspectorClient m_inspector;
 };
+
+// What a failed test leaves in the log: the pages the app shows, and the stack's own diagnostics.
+inline QString failureReport(E2eStack& stack)
+{
+    const QString pages = stack.appRunning() ? stack.inspector().pages().join(QLatin1Char(','))
+                                             : QStringLiteral("(the app is not running)");
+    return QStringLiteral("pages: %1\n%2").arg(pages, stack.diagnostics());
+}
+
+// The end of every end-to-end test: the report when it failed, then the stack stops.
+inline void reportAndStop(std::unique_ptr<E2eStack>& stack)
+{
+    if (QTest::currentTestFailed() && stack)
+        qWarning("%s", qPrintable(failureReport(*stack)));
+    stack.reset();
+}

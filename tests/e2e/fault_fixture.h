@@ -50,25 +50,16 @@ protected:
 
     void startStack()
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         // The stand-in: every fault is switched on in it.
         options.core = E2eStack::Core::Fake;
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
         email = uniqueEmail("faults");
     }
 
-    void stopStack()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void stopStack() { reportAndStop(stack, backend); }
 };
 
 } // namespace e2e

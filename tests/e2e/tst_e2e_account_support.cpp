@@ -64,13 +64,7 @@ class TestE2eAccountSupport : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() && stack)
-            qWarning("%s", qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     void testUserResetsToAFirstStart()
     {

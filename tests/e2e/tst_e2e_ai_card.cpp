@@ -86,7 +86,6 @@ class TestE2eAiCard : public QObject {
 private Q_SLOTS:
     void init()
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.startAi = true;
         options.aiArgs =
@@ -94,22 +93,14 @@ private Q_SLOTS:
                         QStringLiteral("--failing-skill"), failingSkill + QLatin1Char('=') + failingMessage};
         options.devConfig.insert(QStringLiteral("ai_status_poll_ms"), 500);
         options.devConfig.insert(QStringLiteral("skills_poll_ms"), 300);
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
         email = uniqueEmail("aicard");
         token = signUpAndReachHome(app(), *backend, email, password);
         QVERIFY(!token.isEmpty());
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     // Reserve → provisioning with its progress → ready → the week's usage → a skill installed, and one
     // whose installation fails with the server's error; a smart tip's prompt into the chat.

@@ -132,29 +132,20 @@ class TestE2eBrowser : public QObject {
 private Q_SLOTS:
     void init()
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         // The stand-in, whose proxy moves to a new port at each start: the web view keeps its own.
         options.core = E2eStack::Core::Fake;
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50"),
                                        QStringLiteral("--proxy-new-port")};
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
 
         email = uniqueEmail("browser");
         QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     void pagesComeThroughTheCoreProxyAndTabsOpenAndClose()
     {

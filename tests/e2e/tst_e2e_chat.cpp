@@ -103,28 +103,19 @@ class TestE2eChat : public QObject {
 private Q_SLOTS:
     void init()
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.startAi = true;
         // The answer wait, shortened so the one resend happens within the test.
         options.devConfig.insert(QStringLiteral("chat_response_timeout_ms"), 1500);
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
 
         const QString token = signUpAndReachHome(app(), *backend, uniqueEmail("chat"), password);
         QVERIFY(!token.isEmpty());
         QVERIFY(backend->createReadyAiServer(token));
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     // Send and answer; a long answer over several lines and a multi-line one each as one bubble; the
     // resend after the shortened wait; the history when the chat opens again; clearing the record.

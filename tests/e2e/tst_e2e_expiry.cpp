@@ -55,10 +55,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        stack.reset();
+        reportAndStop(stack);
         server.reset();
     }
 

@@ -21,16 +21,14 @@ class TestE2eFirstStart : public QObject {
     // Starts the stand-ins only; the app comes after the test has prepared them.
     void startStandIns(const QStringList& coreArgs = {}, const QJsonObject& devConfig = {})
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         // The stand-in, which can play each answer of the push permission.
         options.core = E2eStack::Core::Fake;
         options.coreArgs = coreArgs;
         options.devConfig = devConfig;
         options.startApp = false;
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
     }
 
     void startAppPastIntro()
@@ -52,13 +50,7 @@ class TestE2eFirstStart : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        if (QTest::currentTestFailed() && stack)
-            qWarning("%s", qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     // The device-secret request failing at the first start: a refusal (an error status) leads to the
     // bad-connection page, anything else (no answer, a body that is not JSON) to the lock screen's

@@ -169,8 +169,7 @@ private Q_SLOTS:
             QFile core(stack->folder() + QStringLiteral("/logs/core.err"));
             const QString coreLog =
                 core.open(QIODevice::ReadOnly) ? QString::fromUtf8(core.readAll().right(12'000)) : QString();
-            qWarning("pages: %s\n%s\n--- the core ---\n%s\n--- the helper ---\n%s",
-                     qPrintable(app().pages().join(QLatin1Char(','))), qPrintable(stack->diagnostics()),
+            qWarning("%s\n--- the core ---\n%s\n--- the helper ---\n%s", qPrintable(failureReport(*stack)),
                      qPrintable(coreLog), qPrintable(stack->helperLog()));
         }
         targets.reset();

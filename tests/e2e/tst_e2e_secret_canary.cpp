@@ -384,27 +384,18 @@ class TestE2eSecretCanary : public QObject {
 private Q_SLOTS:
     void init()
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         options.startAi = true;
         options.aiArgs = QStringList{QStringLiteral("--install-delay-ms"), QStringLiteral("300")};
         options.devConfig.insert(QStringLiteral("ai_status_poll_ms"), 500);
         options.devConfig.insert(QStringLiteral("skills_poll_ms"), 300);
         options.appEnv.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
         canaries.clear();
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     void noSecretLeftReadable()
     {

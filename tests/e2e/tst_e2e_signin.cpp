@@ -46,20 +46,11 @@ class TestE2eSignIn : public QObject {
 private Q_SLOTS:
     void init()
     {
-        stack = std::make_unique<E2eStack>();
-        const QString error = stack->start();
+        const QString error = bringUpStack(stack, backend);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     void registrationWithMailedCodeReachesHome()
     {

@@ -65,8 +65,7 @@ class TestE2eStartup : public QObject {
             },
             startDeadlineMs);
         if (!reached)
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
+            qWarning("%s", qPrintable(failureReport(*stack)));
         return reached;
     }
 
@@ -78,12 +77,7 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("%s", qPrintable(stack->diagnostics()));
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack); }
 
     void firstStartReachesItsFirstPage()
     {

@@ -43,27 +43,18 @@ class TestE2eVpn : public QObject {
 private Q_SLOTS:
     void init()
     {
-        stack = std::make_unique<E2eStack>();
         E2eStack::Options options;
         // The stand-in: its tunnel is dropped and its replies shaped on demand.
         options.core = E2eStack::Core::Fake;
         options.coreArgs = QStringList{QStringLiteral("--transition-ms"), QStringLiteral("50")};
-        const QString error = stack->start(options);
+        const QString error = bringUpStack(stack, backend, options);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        backend = std::make_unique<BackendClient>(stack->backendUrl());
 
         email = uniqueEmail("home");
         QVERIFY(!signUpAndReachHome(app(), *backend, email, password).isEmpty());
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            qWarning("pages: %s\n%s", qPrintable(app().pages().join(QLatin1Char(','))),
-                     qPrintable(stack->diagnostics()));
-        backend.reset();
-        stack.reset();
-    }
+    void cleanup() { reportAndStop(stack, backend); }
 
     void connectThenDisconnect()
     {
