@@ -373,7 +373,9 @@ private Q_SLOTS:
         const QList<qint64> engines = world.enginePids();
         QCOMPARE(engines.size(), 1);
         ::kill(pid_t(engines.first()), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!world.enginePids().isEmpty() && world.enginePids() != engines, 15'000);
+        // Within half a second when the core notices the exit; a loaded machine under the sanitizers
+        // once took 15 s (the next health probe), so the wait allows for that too.
+        QTRY_VERIFY_WITH_TIMEOUT(!world.enginePids().isEmpty() && world.enginePids() != engines, 30'000);
         // The web view keeps its proxy: same port, and it carries again.
         QTRY_COMPARE_WITH_TIMEOUT(fetch(web->url() + QStringLiteral("/again"), quint16(port)).status, 200,
                                   15'000);
