@@ -24,6 +24,13 @@ TunnelProbe::TunnelProbe(const Target& target, int timeoutMs, Done done, QObject
     connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] { finish(false); });
 }
 
+TunnelProbe::~TunnelProbe()
+{
+    // Going with its context while it runs: the socket's destructor aborts the connection, and the
+    // signals that sends must not reach a probe whose timer is already gone (nor call `done`).
+    m_socket.disconnect(this);
+}
+
 void TunnelProbe::onData()
 {
     if (m_tunnelOpen) {

@@ -23,6 +23,7 @@ public:
     // Runs one probe; `done` is called once, unless `context` is destroyed first.
     static void run(const QString& httpSocket, const Target& target, int timeoutMs, QObject* context,
                     Done done);
+    ~TunnelProbe() override;
 
 private:
     TunnelProbe(const Target& target, int timeoutMs, Done done, QObject* parent);

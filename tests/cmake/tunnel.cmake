@@ -7,6 +7,11 @@ if(TARGET zembrio-tunneld)
     target_link_libraries(tst_tunnel_request PRIVATE zembrio_engine Qt6::Test)
     add_test(NAME tst_tunnel_request COMMAND tst_tunnel_request)
     set_tests_properties(tst_tunnel_request PROPERTIES LABELS unit TIMEOUT 60)
+    # The check that a tunnel carries (the core's and the helper's), against a stand-in socket.
+    add_executable(tst_tunnel_probe ${CMAKE_CURRENT_SOURCE_DIR}/tunnel/tst_tunnel_probe.cpp)
+    target_link_libraries(tst_tunnel_probe PRIVATE zembrio_engine Qt6::Test)
+    add_test(NAME tst_tunnel_probe COMMAND tst_tunnel_probe)
+    set_tests_properties(tst_tunnel_probe PROPERTIES LABELS unit TIMEOUT 60)
 endif()
 if(TARGET zembrio-tunneld AND TARGET zembrio-core AND TARGET zembrio-devvless AND TARGET zembrio-devkeys)
     add_executable(tst_tunnel_netns ${CMAKE_CURRENT_SOURCE_DIR}/tunnel/tst_tunnel_netns.cpp
