@@ -62,7 +62,7 @@ set(CPACK_PACKAGE_NAME zembrio)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ZEMBRIO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Private VPN, private browser and a personal AI agent")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Zembrio is the desktop client of a privacy service. A signed-in user switches a\n"
     "VPN tunnel (VLESS over TLS) on and off and watches its traffic, browses in a\n"
     "private tabbed browser whose pages go through the tunnel, and chats with a\n"
@@ -70,7 +70,6 @@ set(CPACK_PACKAGE_DESCRIPTION
     "\n"
     "The package holds the client, its native core and the tunnel helper, a\n"
     "system service that alone changes the machine's network while the VPN is on.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -82,13 +81,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What the programs load or run by name, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
+string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, "
     "qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtquick-shapes, "
     "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtwebengine, "
     "qml6-module-qtwebchannel, qt6-qpa-plugins, libqt6sql6-sqlite, libqt6svg6, "
     "v2ray, nftables, iproute2, passwd")
-string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}")
 # A secret store for the session (any Secret Service), fonts for Persian and Chinese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
